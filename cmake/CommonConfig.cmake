@@ -1,0 +1,21 @@
+# Shared build settings: every target of the project links tavrolin_config.
+add_library(tavrolin_config INTERFACE)
+target_compile_features(tavrolin_config INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_definitions(tavrolin_config INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER)
+if(MSVC)
+    target_compile_options(tavrolin_config INTERFACE /W4 /permissive- /utf-8)
+else()
+    target_compile_options(tavrolin_config INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+endif()
+
+option(TAVROLIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TAVROLIN_SANITIZE)
+    target_compile_options(tavrolin_config INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(tavrolin_config INTERFACE -fsanitize=address,undefined)
+endif()

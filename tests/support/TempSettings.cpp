@@ -1,0 +1,18 @@
+#include "TempSettings.h"
+
+#include "app/Reg.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+TempSettings::TempSettings() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+}
+
+TempSettings::~TempSettings() = default;
+
+bool TempSettings::sectionExists(const QString& section) const {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, app::Company, section);
+    return QFileInfo::exists(s.fileName());
+}
