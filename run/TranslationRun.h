@@ -32,7 +32,8 @@ enum class RunOutcome {
     EmptySource, ///< nothing converted; endText says so, nothing else changes
     Finished,
     Stopped,     ///< StopTrans was set: no result, no end line
-    TooLargeForReport, ///< the report was asked for a source too large to report; nothing done
+    TooLargeForReport, ///< the report was asked for a source too large to report; nothing done,
+                       ///< and `message` says why (the window shows it in a message box)
 };
 
 /// Sent once before the first step, so the window can show the progress bar and the report window.
@@ -70,6 +71,7 @@ struct RunResult {
     QString status;      ///< panel 1 after the run ("" for an empty source: the change handler's text stays)
     int progressMaximum = 2;
     qsizetype sourceLength = 0;
+    QString message;     ///< for TooLargeForReport: why the run did not start
 };
 
 /// Sources above this length are not reported: a report costs up to about 50 characters per
