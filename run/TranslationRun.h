@@ -92,4 +92,11 @@ QString timeText(const QTime& t);
 RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable, engine::EngineState& engine,
                          RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay);
 
+/// The run's conversion once its tables are loaded: picks the source, walks it and builds the
+/// result, report and status texts, with `start` as the run's start time. RunTranslation calls
+/// it; tests call it directly with tables of their own.
+RunResult convertLoaded(const RunInput& input, const QTime& start, const engine::StandardTable& StandardTable,
+                        const engine::AdditionalTable& additional, engine::EngineState& engine,
+                        RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay);
+
 } // namespace run
