@@ -240,7 +240,7 @@ QString timeText(const QTime& t) {
 }
 
 RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable, engine::EngineState& engine,
-                         RunObserver* observer, const Clock& clock) {
+                         RunObserver* observer, const Clock& clock, TableSource tableSource) {
     if (input.srcText.isEmpty()) {
         RunResult result;
         result.outcome = RunOutcome::EmptySource;
@@ -260,7 +260,8 @@ RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardT
         return result;
     }
     const QTime start = clock();
-    tables::LoadStandartSymbols(StandardTable);
+    if (tableSource == TableSource::Store)
+        tables::LoadStandartSymbols(StandardTable);
     engine::AdditionalTable additional;
     // The additional table is read once, at the start of the run.
     if (directionOf(input) == Direction::Additional)

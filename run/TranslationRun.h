@@ -85,12 +85,20 @@ QTime systemTimeOfDay();
 /// A time of day as text in the user's locale format for times (hours, minutes, seconds).
 QString timeText(const QTime& t);
 
-/// Converts the source of a run: reloads `StandardTable` from the settings store, walks the
-/// source step by step and builds the result, the report text and the status texts. Reads
-/// `engine.StopTrans` before the steps and ends without a result when it is 1 (it leaves the flag
-/// as it is; the window resets it). Safe to call from a worker thread: it touches no window.
+/// Where a run takes its standard table from.
+enum class TableSource {
+    Store,   ///< reloaded from the settings store at the start, as the program always does
+    AsGiven, ///< used as it stands (the console converter's default table)
+};
+
+/// Converts the source of a run: reloads `StandardTable` from the settings store, reads the
+/// additional table when the direction names one, walks the source step by step and builds the
+/// result, the report text and the status texts. Reads `engine.StopTrans` between steps and ends
+/// without a result when it is 1 (it leaves the flag as it is; the window resets it). Safe to call
+/// from a worker thread: it touches no window.
 RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable, engine::EngineState& engine,
-                         RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay);
+                         RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay,
+                         TableSource tableSource = TableSource::Store);
 
 /// The run's conversion once its tables are loaded: picks the source, walks it and builds the
 /// result, report and status texts, with `start` as the run's start time. RunTranslation calls
