@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace mainwindow {
+
+/// A multi-line text box whose text, as the rest of the program sees it, has CR LF line breaks
+/// that count as two characters. The document underneath keeps one block per line; the
+/// conversion happens only when the whole text is read or set, so lengths stay cheap.
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    /// The whole text with CR LF line breaks. Costs a pass over the text.
+    QString text() const;
+    /// Replaces the whole text; CR LF, a lone LF and a lone CR all start a new line. The caret
+    /// goes to position 0, as after any text the program sets.
+    void setText(const QString& text);
+
+    /// Length of text() without building it: line breaks count two.
+    qsizetype textLength() const;
+    bool isEmpty() const;
+
+    /// The selected part with CR LF line breaks, empty when nothing is selected.
+    QString selectedText() const;
+    /// The caret as the number of characters before it, line breaks counting two.
+    qsizetype caretPosition() const;
+    /// Whether the caret stands after the last character.
+    bool caretAtEnd() const;
+    /// Appends text at the very end; a caret standing at the end moves along behind it.
+    void append(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace mainwindow

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include <vector>
+
+namespace run {
+
+/// A read-only view of a text of any size (the report of a long run can be hundreds of megabytes).
+/// It keeps the text as one string with an index of its line starts and lays out only the lines
+/// it shows, so setting and scrolling cost the same for a small and a huge text. The user can
+/// select by mouse and keyboard and copy (Ctrl+C, Ctrl+A, context menu). Lines do not wrap.
+class LargeTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    /// Where each line begins. Lines end at LF; a CR before it is not shown.
+    struct Lines {
+        std::vector<qsizetype> starts{0};
+        qsizetype longest = 0; ///< the line with the most characters
+    };
+    /// One pass over the text; safe to call on any thread.
+    static Lines indexLines(QStringView text);
+
+    explicit LargeTextView(QWidget* parent = nullptr);
+
+    void setText(QString text);
+    /// Takes a text together with its index made by indexLines.
+    void setText(QString text, Lines lines);
+    const QString& text() const { return m_text; }
+    qsizetype lineCount() const { return static_cast<qsizetype>(m_lines.starts.size()); }
+
+    /// Selection as offsets into text(); the cursor is where keyboard moves start.
+    void setSelection(qsizetype anchor, qsizetype cursor);
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    QString selectedText() const;
+    qsizetype cursorPosition() const { return m_cursor; }
+    qsizetype firstVisibleLine() const;
+
+public slots:
+    void copy();
+    void selectAll();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    qsizetype lineOf(qsizetype position) const;
+    qsizetype lineStart(qsizetype line) const;
+    /// Offset of the line's end, before its CR LF or LF.
+    qsizetype lineEnd(qsizetype line) const;
+    qsizetype positionAt(const QPoint& viewportPoint) const;
+    void moveCursor(qsizetype position, bool keepAnchor);
+    void ensureCursorVisible();
+    void updateScrollBars();
+    int lineHeight() const;
+    int visibleLines() const;
+
+    QString m_text;
+    Lines m_lines;
+    int m_longestWidth = 0;
+    qsizetype m_anchor = 0;
+    qsizetype m_cursor = 0;
+};
+
+} // namespace run
