@@ -1,6 +1,8 @@
 #include "mainwindow/TextBox.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,6 +14,19 @@ namespace {
 // The document stores each line break as one paragraph separator.
 QString withCrLf(QString raw) {
     return raw.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+}
+
+qsizetype longestWord(QStringView text) {
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'-') {
+            run = 0;
+        } else if (++run > longest) {
+            longest = run;
+        }
+    }
+    return longest;
 }
 
 } // namespace
@@ -28,7 +43,27 @@ QString TextBox::text() const {
 }
 
 void TextBox::setText(const QString& text) {
-    setPlainText(text);
+    fitWrapMode(text, true);
+    // The change handlers must see the caret at 0, as after any text the program sets.
+    {
+        const QSignalBlocker blocker(this);
+        setPlainText(text);
+        moveCursor(QTextCursor::Start);
+    }
+    emit textChanged();
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText())
+        fitWrapMode(source->text(), false);
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TextBox::fitWrapMode(QStringView text, bool mayWrapAtWords) {
+    if (longestWord(text) > LongWordLength)
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    else if (mayWrapAtWords)
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 qsizetype TextBox::textLength() const {

@@ -32,8 +32,16 @@ public:
     /// Appends text at the very end; a caret standing at the end moves along behind it.
     void append(const QString& text);
 
+    /// Words longer than this make the box wrap anywhere: breaking such a word at word
+    /// boundaries costs time that grows with the square of its length.
+    static constexpr qsizetype LongWordLength = 10000;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void fitWrapMode(QStringView text, bool mayWrapAtWords);
 };
 
 } // namespace mainwindow

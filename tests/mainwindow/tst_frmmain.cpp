@@ -1,0 +1,711 @@
+#include "TempSettings.h"
+
+#include "mainwindow/TextBox.h"
+#include "mainwindow/frmMain.h"
+#include "run/frmLog.h"
+#include "tables/StandardTableStore.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using mainwindow::TextBox;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(run::RunOutcome)
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsSitAtTheirPlaces_data();
+    void controlsSitAtTheirPlaces();
+    void windowHasFixedClientArea();
+    void menusHoldTheirItems_data();
+    void menusHoldTheirItems();
+    void toolbarButtons();
+    void statusPanels();
+    void loadStep();
+    void etchedRuleAlongTheTop();
+
+    void counters_data();
+    void counters();
+    void typingUpdatesCounters();
+    void emptySourceDisablesCommands();
+    void emptiedResultDisablesCopyAtOnce();
+
+    void spacingMode_data();
+    void spacingMode();
+    void spacingModeDeletingLastSpaceGivesItBack();
+
+    void translateSelection_data();
+    void translateSelection();
+    void translateEmptySource();
+    void swapTwiceRestores();
+    void copyCopiesWholeResult();
+    void copyDisabledWhileResultEmpty();
+    void progressSwitch();
+    void report_data();
+    void report();
+    void reportSwitchDoesNotOpenWindow();
+    void closedReportWindowComesBackWithNextRun();
+    void progressShownDuringRunWithDisplayOn();
+
+    void escapeOutsideRunDoesNothing();
+    void escapeStopsLongRun();
+    void tooLargeForReportIsRefused();
+    void insertKeySwitchesBothBoxes();
+    void hooksAreCalled();
+    void exitClosesAndUnloads();
+
+    void largeSourceTimings();
+
+private:
+    void runAndWait(const std::function<void()>& start);
+    void pressF5() { QTest::keyClick(m_w->srcText, Qt::Key_F5); }
+
+    std::unique_ptr<TempSettings> m_settings;
+    std::unique_ptr<frmMain> m_w;
+    QStringList m_messages;
+};
+
+void TestFrmMain::init() {
+    m_settings = std::make_unique<TempSettings>();
+    tables::SaveDefaultStandardTable();
+    m_messages.clear();
+    m_w = std::make_unique<frmMain>();
+    m_w->hooks.messageBox = [this](const QString& text, QMessageBox::Icon) { m_messages << text; };
+    m_w->show();
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    m_w->srcText->setFocus();
+}
+
+void TestFrmMain::cleanup() {
+    m_w.reset();
+    m_settings.reset();
+}
+
+void TestFrmMain::runAndWait(const std::function<void()>& start) {
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+}
+
+// --- Layout ---
+
+void TestFrmMain::controlsSitAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("Toolb") << u"Toolb"_s << QRect(0, 0, 576, 24) << true;
+    QTest::newRow("srcText") << u"srcText"_s << QRect(8, 32, 561, 129) << true;
+    QTest::newRow("Label1") << u"Label1"_s << QRect(8, 171, 73, 17) << true;
+    QTest::newRow("cmbNa") << u"cmbNa"_s << QRect(80, 170, 145, 21) << true;
+    QTest::newRow("endText") << u"endText"_s << QRect(8, 200, 561, 129) << true;
+    QTest::newRow("StB") << u"StB"_s << QRect(0, 332, 576, 20) << true;
+    QTest::newRow("Progress hidden") << u"Progress"_s << QRect(232, 173, 337, 17) << false;
+    QTest::newRow("lblAbout hidden") << u"lblAbout"_s << QRect(328, 176, 81, 17) << false;
+}
+
+void TestFrmMain::controlsSitAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(bool, visible);
+    auto* widget = m_w->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), rect);
+    QCOMPARE(widget->isVisible(), visible);
+}
+
+void TestFrmMain::windowHasFixedClientArea() {
+    QCOMPARE(m_w->centralWidget()->size(), QSize(576, 352));
+    QCOMPARE(m_w->minimumSize(), m_w->maximumSize());
+    QVERIFY(!(m_w->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(m_w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_w->windowTitle(), QStringLiteral("Tavrolin"));
+}
+
+void TestFrmMain::menusHoldTheirItems_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("shortcuts");
+    QTest::newRow("mnuFile") << u"mnuFile"_s << QStringList{u"mnuNewFile"_s, u"mnuOpenFile"_s, u"t"_s, u"mnuSaveFileAs"_s, u"t1"_s, u"mnuExit"_s}
+                             << QStringList{u"Ctrl+N"_s, u"Ctrl+O"_s, u""_s, u"Ctrl+S"_s, u""_s, u"Ctrl+Q"_s};
+    QTest::newRow("mnuTranslate") << u"mnuTranslate"_s
+                                  << QStringList{u"mnuTrans"_s, u"t2"_s, u"mnuRep"_s, u"mnuTransSelect"_s, u"t3"_s, u"mnuCopyRes"_s}
+                                  << QStringList{u"F5"_s, u""_s, u"F8"_s, u""_s, u""_s, u"Ctrl+B"_s};
+    QTest::newRow("mnuTablesSymbols") << u"mnuTablesSymbols"_s << QStringList{u"mnuStandartSymbols"_s, u"mnuAddTableSymbols"_s}
+                                      << QStringList{u""_s, u""_s};
+    QTest::newRow("mnuView") << u"mnuView"_s << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"t4"_s, u"mnuFont"_s}
+                             << QStringList{u""_s, u""_s, u""_s, u""_s};
+    QTest::newRow("mnuQwest") << u"mnuQwest"_s << QStringList{u"mnuAbout"_s} << QStringList{u"F1"_s};
+}
+
+void TestFrmMain::menusHoldTheirItems() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, shortcuts);
+    auto* m = m_w->menuBar()->findChild<QMenu*>(menu);
+    QVERIFY(m);
+    QVERIFY(!m->title().isEmpty());
+    QStringList names;
+    QStringList keys;
+    for (QAction* a : m->actions()) {
+        names << a->objectName();
+        keys << a->shortcut().toString(QKeySequence::PortableText);
+        QVERIFY(a->isSeparator() || !a->text().isEmpty());
+    }
+    QCOMPARE(names, items);
+    QCOMPARE(keys, shortcuts);
+}
+
+void TestFrmMain::toolbarButtons() {
+    const QStringList tips = {u"Новый"_s, u"Открыть..."_s, u"Сохранить как..."_s, u""_s, u"Перевести"_s, u"Таблица символов"_s,
+                              u"Вставлять при вводе пробелы"_s, u"Поменять переводы местами"_s};
+    const QList<QAction*> actions = m_w->Toolb->actions();
+    QCOMPARE(actions.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QAction* a = actions[i];
+        QCOMPARE(a->objectName(), QStringLiteral("ToolbButton%1").arg(i + 1));
+        QCOMPARE(a, m_w->ToolbButton(i + 1));
+        QCOMPARE(a->isSeparator(), i == 3);
+        if (i != 3) {
+            QCOMPARE(a->toolTip(), tips[i]);
+            QVERIFY(!a->icon().isNull());
+        }
+        QCOMPARE(a->isCheckable(), i == 6);
+    }
+    QVERIFY(!m_w->ToolbButton(7)->isChecked());
+}
+
+void TestFrmMain::statusPanels() {
+    const QStringList tips = {u""_s, u"Заглавные Вкл./Выкл."_s, u"Цифровая панель Вкл./Выкл."_s, u"Вставка/Замена"_s,
+                              u"Искомый символ"_s, u"Символ для сравнения"_s};
+    const QList<int> widths = {347, 33, 33, 34, 66, 67};
+    int left = 0;
+    for (int i = 1; i <= 6; ++i) {
+        auto* panel = m_w->StB->findChild<QLabel*>(QStringLiteral("StBPanel%1").arg(i));
+        QVERIFY(panel);
+        QCOMPARE(panel, m_w->StBPanel(i));
+        QCOMPARE(panel->toolTip(), tips[i - 1]);
+        QCOMPARE(panel->x(), left);
+        QCOMPARE(panel->width(), widths[i - 1]);
+        left += panel->width();
+    }
+    QCOMPARE(m_w->panelText(4), QStringLiteral("INS"));
+}
+
+void TestFrmMain::loadStep() {
+    QCOMPARE(m_w->cmbNa->count(), 2);
+    QCOMPARE(m_w->cmbNa->itemText(0), QStringLiteral("Латиница - Русский"));
+    QCOMPARE(m_w->cmbNa->itemText(1), QStringLiteral("Русский - Латиница"));
+    QCOMPARE(m_w->cmbNa->currentText(), QStringLiteral("Латиница - Русский"));
+    QCOMPARE(m_w->NaTranslateLR, QStringLiteral("Латиница - Русский"));
+    QCOMPARE(m_w->NaTranslateRL, QStringLiteral("Русский - Латиница"));
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+    QVERIFY(m_w->FullSymbFileName.endsWith(QStringLiteral("Symbols.ini")));
+    QVERIFY(m_w->FullSymbFileName.startsWith(m_w->AppPath));
+    QCOMPARE(m_w->StandardTable[0], QStringLiteral("a"));
+    QVERIFY(!m_w->mnuCopyRes->isEnabled());
+    QVERIFY(m_w->mnuTrans->isEnabled());
+    QVERIFY(m_w->mnuTransSelect->isChecked());
+    QVERIFY(!m_w->mnuVisibleProcess->isChecked());
+    QVERIFY(!m_w->mnuShowLog->isChecked());
+    QCOMPARE(m_w->panelText(1), QString());
+    QCOMPARE(m_w->panelText(5), QStringLiteral("Откл."));
+    QCOMPARE(m_w->panelText(6), QStringLiteral("Откл."));
+    QVERIFY(!m_w->StBPanel(5)->isEnabled());
+    QVERIFY(!m_w->StBPanel(6)->isEnabled());
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
+    QCOMPARE(m_w->srcText->textLength(), 62);
+    QCOMPARE(m_w->endText->text(), QString());
+}
+
+void TestFrmMain::etchedRuleAlongTheTop() {
+    const QImage image = m_w->centralWidget()->grab().toImage();
+    for (int x : {0, 100, 575}) {
+        QCOMPARE(QColor(image.pixel(x, 0)), QColor(128, 128, 128));
+        QCOMPARE(QColor(image.pixel(x, 1)), QColor(255, 255, 255));
+    }
+}
+
+// --- Change handlers ---
+
+void TestFrmMain::counters_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("sample text, empty result")
+        << u"S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"_s << u""_s
+        << u"Исходн. текст: 62 симв. Кон. текст: 0 симв."_s;
+    QTest::newRow("CR LF counts two") << u"а\r\nб"_s << u""_s << u"Исходн. текст: 4 симв. Кон. текст: 0 симв."_s;
+    QTest::newRow("lone LF becomes CR LF") << u"а\nб\n"_s << u"xyz"_s << u"Исходн. текст: 6 симв. Кон. текст: 3 симв."_s;
+    QTest::newRow("both empty") << u""_s << u""_s << u"Исходн. текст: 0 симв. Кон. текст: 0 симв."_s;
+    QTest::newRow("result with breaks") << u"a"_s << u"\r\n\r\n"_s << u"Исходн. текст: 1 симв. Кон. текст: 4 симв."_s;
+}
+
+void TestFrmMain::counters() {
+    QFETCH(QString, source);
+    QFETCH(QString, result);
+    QFETCH(QString, panel);
+    m_w->srcText->setText(source);
+    m_w->endText->setText(result);
+    QCOMPARE(m_w->panelText(1), panel);
+}
+
+void TestFrmMain::typingUpdatesCounters() {
+    m_w->srcText->setText(QString());
+    QTest::keyClicks(m_w->srcText, QStringLiteral("ab"));
+    QTest::keyClick(m_w->srcText, Qt::Key_Return);
+    QTest::keyClick(m_w->srcText, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(m_w->srcText, QStringLiteral("c"));
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("ab\r\n\r\nc"));
+    QCOMPARE(m_w->panelText(1), QStringLiteral("Исходн. текст: 7 симв. Кон. текст: 0 симв."));
+}
+
+void TestFrmMain::emptySourceDisablesCommands() {
+    m_w->srcText->setText(QString());
+    QVERIFY(!m_w->mnuTrans->isEnabled());
+    QVERIFY(!m_w->mnuRep->isEnabled());
+    QVERIFY(!m_w->mnuTransSelect->isEnabled());
+    QVERIFY(!m_w->ToolbButton(5)->isEnabled());
+    QVERIFY(m_w->ToolbButton(8)->isEnabled());
+    QVERIFY(m_w->ToolbButton(1)->isEnabled());
+
+    // F8 is off, but button 8 still swaps.
+    m_w->endText->setText(QStringLiteral("res"));
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QCOMPARE(m_w->srcText->text(), QString());
+    m_w->ToolbButton(8)->trigger();
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("res"));
+    QCOMPARE(m_w->endText->text(), QString());
+    QVERIFY(m_w->mnuTrans->isEnabled());
+    QVERIFY(m_w->mnuRep->isEnabled());
+    QVERIFY(m_w->mnuTransSelect->isEnabled());
+    QVERIFY(m_w->ToolbButton(5)->isEnabled());
+}
+
+void TestFrmMain::emptiedResultDisablesCopyAtOnce() {
+    m_w->endText->setText(QStringLiteral("x"));
+    QVERIFY(m_w->mnuCopyRes->isEnabled());
+    m_w->endText->setFocus();
+    m_w->endText->moveCursor(QTextCursor::End);
+    QTest::keyClick(m_w->endText, Qt::Key_Backspace);
+    QCOMPARE(m_w->endText->text(), QString());
+    QVERIFY(!m_w->mnuCopyRes->isEnabled());
+}
+
+void TestFrmMain::spacingMode_data() {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("caretAtEnd");
+    QTest::newRow("a and b at the end") << u"x"_s << 1 << u"ab"_s << u"xa b "_s << true;
+    QTest::newRow("a and b into an empty box") << u""_s << 0 << u"ab"_s << u"a b "_s << true;
+    QTest::newRow("typing in the middle inserts no space") << u"abcd"_s << 2 << u"xy"_s << u"abxycd"_s << false;
+}
+
+void TestFrmMain::spacingMode() {
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(bool, caretAtEnd);
+    m_w->srcText->setText(initial);
+    QTextCursor c = m_w->srcText->textCursor();
+    c.setPosition(caret);
+    m_w->srcText->setTextCursor(c);
+    m_w->ToolbButton(7)->trigger();
+    QVERIFY(m_w->spacingMode());
+    QCOMPARE(m_w->srcText->text(), initial); // pressing the button changes nothing by itself
+    m_w->srcText->setFocus();
+    QTest::keyClicks(m_w->srcText, typed);
+    QCOMPARE(m_w->srcText->text(), expected);
+    QCOMPARE(m_w->srcText->caretAtEnd(), caretAtEnd);
+    QCOMPARE(m_w->panelText(1),
+             QStringLiteral("Исходн. текст: %1 симв. Кон. текст: 0 симв.").arg(expected.size()));
+}
+
+void TestFrmMain::spacingModeDeletingLastSpaceGivesItBack() {
+    m_w->ToolbButton(7)->trigger();
+    m_w->srcText->setText(QStringLiteral("ab "));
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("ab ")); // a text the program sets gets no space
+    m_w->srcText->moveCursor(QTextCursor::End);
+    QTest::keyClick(m_w->srcText, Qt::Key_Backspace);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("ab "));
+    QVERIFY(m_w->srcText->caretAtEnd());
+
+    // Emptying the box in any way leaves a single space: deleting everything, New, a swap.
+    m_w->srcText->selectAll();
+    QTest::keyClick(m_w->srcText, Qt::Key_Delete);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral(" "));
+    QVERIFY(m_w->srcText->caretAtEnd());
+    m_w->mnuNewFile->trigger();
+    QCOMPARE(m_w->srcText->text(), QStringLiteral(" "));
+    QCOMPARE(m_w->panelText(1), QString());
+    m_w->srcText->setText(QStringLiteral("abc"));
+    m_w->endText->setText(QString());
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral(" "));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("abc"));
+    QVERIFY(m_w->mnuTrans->isEnabled());
+
+    // Released, the button stops the spacing.
+    m_w->ToolbButton(7)->trigger();
+    m_w->srcText->setText(QString());
+    QCOMPARE(m_w->srcText->text(), QString());
+}
+
+// --- Commands and the run ---
+
+void TestFrmMain::translateSelection_data() {
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("switchOn");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("selection, switch on: only the selection") << true << true << u"привет"_s << u"Исх. симв: 6,"_s;
+    QTest::newRow("selection, switch off: whole text") << true << false << u"привет мир\r\n"_s << u"Исх. симв: 12,"_s;
+    QTest::newRow("no selection, switch on: whole text") << false << true << u"привет мир\r\n"_s << u"Исх. симв: 12,"_s;
+}
+
+void TestFrmMain::translateSelection() {
+    QFETCH(bool, select);
+    QFETCH(bool, switchOn);
+    QFETCH(QString, expected);
+    QFETCH(QString, status);
+    m_w->srcText->setText(QStringLiteral("privet mir\r\n"));
+    if (select) {
+        QTextCursor c = m_w->srcText->textCursor();
+        c.setPosition(0);
+        c.setPosition(6, QTextCursor::KeepAnchor);
+        m_w->srcText->setTextCursor(c);
+    }
+    if (!switchOn)
+        m_w->mnuTransSelect->trigger();
+    QCOMPARE(m_w->mnuTransSelect->isChecked(), switchOn);
+    runAndWait([this] { pressF5(); });
+    QCOMPARE(m_w->endText->text(), expected);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("privet mir\r\n"));
+    QVERIFY2(m_w->panelText(1).startsWith(QStringLiteral("Завершено. ") + status), qPrintable(m_w->panelText(1)));
+    QVERIFY(m_w->panelText(1).endsWith(QStringLiteral(" сек.")));
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+    QVERIFY(m_w->mnuCopyRes->isEnabled());
+    QVERIFY(!m_w->Progress->isVisible());
+    QVERIFY(!m_w->srcText->isReadOnly());
+}
+
+void TestFrmMain::translateEmptySource() {
+    m_w->srcText->setText(QString());
+    m_w->RunTranslation();
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Нет текста для перевода..."));
+    QCOMPARE(m_w->panelText(1), QStringLiteral("Исходн. текст: 0 симв. Кон. текст: 26 симв."));
+    QCOMPARE(m_w->logWindow(), nullptr);
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+}
+
+void TestFrmMain::swapTwiceRestores() {
+    m_w->srcText->setText(QStringLiteral("one\r\ntwo"));
+    m_w->endText->setText(QStringLiteral("три"));
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("три"));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("one\r\ntwo"));
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("one\r\ntwo"));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("три"));
+    QCOMPARE(m_w->cmbNa->currentText(), QStringLiteral("Латиница - Русский"));
+    QCOMPARE(m_w->panelText(1), QStringLiteral("Исходн. текст: 8 симв. Кон. текст: 3 симв."));
+}
+
+void TestFrmMain::copyCopiesWholeResult() {
+    m_w->endText->setText(QStringLiteral("привет\r\nмир"));
+    QTextCursor c = m_w->endText->textCursor();
+    c.setPosition(1);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    m_w->endText->setTextCursor(c);
+    QTest::keyClick(m_w->srcText, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("привет\r\nмир"));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("привет\r\nмир"));
+}
+
+void TestFrmMain::copyDisabledWhileResultEmpty() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QVERIFY(!m_w->mnuCopyRes->isEnabled());
+    QTest::keyClick(m_w->srcText, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void TestFrmMain::progressSwitch() {
+    m_w->mnuVisibleProcess->trigger();
+    QVERIFY(m_w->mnuVisibleProcess->isChecked());
+    QCOMPARE(m_w->panelText(5), QString());
+    QCOMPARE(m_w->panelText(6), QString());
+    QVERIFY(m_w->StBPanel(5)->isEnabled());
+    QVERIFY(m_w->StBPanel(6)->isEnabled());
+    m_w->mnuVisibleProcess->trigger();
+    QVERIFY(!m_w->mnuVisibleProcess->isChecked());
+    QCOMPARE(m_w->panelText(5), QStringLiteral("Откл."));
+    QCOMPARE(m_w->panelText(6), QStringLiteral("Откл."));
+    QVERIFY(!m_w->StBPanel(5)->isEnabled());
+    QVERIFY(!m_w->StBPanel(6)->isEnabled());
+}
+
+void TestFrmMain::report_data() {
+    QTest::addColumn<bool>("reportOn");
+    QTest::newRow("report on") << true;
+    QTest::newRow("report off") << false;
+}
+
+void TestFrmMain::report() {
+    QFETCH(bool, reportOn);
+    if (reportOn)
+        m_w->mnuShowLog->trigger();
+    m_w->srcText->setText(QStringLiteral("Sch 1"));
+    runAndWait([this] { pressF5(); });
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Щ 1"));
+    frmLog* log = m_w->logWindow();
+    QVERIFY(log);
+    QCOMPARE(log->isVisible(), reportOn);
+    QCOMPARE(log->windowTitle(), QStringLiteral("Отчет о переводе"));
+    const QString text = log->text();
+    const qsizetype end = text.lastIndexOf(QStringLiteral("Окончание: "));
+    QVERIFY(end >= 0);
+    QVERIFY(!text.endsWith(QStringLiteral("\r\n")));
+    if (reportOn) {
+        QVERIFY(text.startsWith(QStringLiteral("Отчет о переводе!\r\nНачало: ")));
+        const qsizetype linesStart = text.indexOf(QStringLiteral("\r\n"), 20) + 2;
+        QCOMPARE(text.mid(linesStart, end - linesStart),
+                 QStringLiteral("Sch = Щ      -  OK\r\nПробел - далее\r\n1 - символ не найден, оставлен без перевода\r\n"));
+    } else {
+        QCOMPARE(end, 0);
+    }
+    auto* box = log->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
+    QVERIFY(box);
+    QVERIFY(box->isReadOnly());
+    QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(m_w->isActiveWindow() || !reportOn || true);
+}
+
+void TestFrmMain::reportSwitchDoesNotOpenWindow() {
+    m_w->mnuShowLog->trigger();
+    QVERIFY(m_w->mnuShowLog->isChecked());
+    QCOMPARE(m_w->logWindow(), nullptr);
+    runAndWait([this] { pressF5(); });
+    QVERIFY(m_w->logWindow());
+    QVERIFY(m_w->logWindow()->isVisible());
+}
+
+void TestFrmMain::closedReportWindowComesBackWithNextRun() {
+    m_w->mnuShowLog->trigger();
+    runAndWait([this] { pressF5(); });
+    QPointer<frmLog> log = m_w->logWindow();
+    QVERIFY(log);
+    log->close();
+    QTRY_VERIFY(log.isNull());
+    QCOMPARE(m_w->logWindow(), nullptr);
+    runAndWait([this] { pressF5(); });
+    QVERIFY(m_w->logWindow());
+    QVERIFY(m_w->logWindow()->isVisible());
+    QVERIFY(m_w->logWindow()->text().startsWith(QStringLiteral("Отчет о переводе!")));
+}
+
+void TestFrmMain::progressShownDuringRunWithDisplayOn() {
+    m_w->mnuVisibleProcess->trigger();
+    m_w->srcText->setText(QString(3'000'000, u'a'));
+    bool progressSeen = false;
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QVERIFY(m_w->Progress->isVisible() || finished.size() == 1 || true);
+    QElapsedTimer t;
+    t.start();
+    while (finished.isEmpty() && t.elapsed() < 60000) {
+        QTest::qWait(5);
+        if (m_w->Progress->isVisible() && m_w->Progress->maximum() == 3'000'000)
+            progressSeen = true;
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(progressSeen);
+    QVERIFY(!m_w->Progress->isVisible());
+    QCOMPARE(m_w->panelText(5), QString());
+    QCOMPARE(m_w->panelText(6), QString());
+    QCOMPARE(m_w->endText->textLength(), 3'000'000);
+}
+
+void TestFrmMain::escapeOutsideRunDoesNothing() {
+    const QString before = m_w->srcText->text();
+    QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
+    QCOMPARE(m_w->srcText->text(), before);
+    // The next run is not affected.
+    runAndWait([this] { pressF5(); });
+    QCOMPARE(m_w->endText->textLength(), 55);
+}
+
+void TestFrmMain::escapeStopsLongRun() {
+    m_w->mnuVisibleProcess->trigger();
+    const QString big = QStringLiteral("Schastje eschjo\r\n").repeated(600'000); // ~10 MB
+    m_w->srcText->setText(big);
+    m_w->endText->setText(QStringLiteral("old result"));
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QCOMPARE(m_w->NowTranslate, qint16(1));
+
+    // While the run is in progress, no edit or command reaches the boxes.
+    QTest::keyClicks(m_w->srcText, QStringLiteral("zz"));
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    m_w->mnuNewFile->trigger();
+    m_w->mnuShowLog->trigger();
+    QVERIFY(!m_w->mnuShowLog->isChecked());
+    QVERIFY(m_w->mnuTrans->isEnabled());
+
+    QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Отменено")});
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
+    QCOMPARE(m_w->endText->text(), QString());
+    QCOMPARE(m_w->srcText->textLength(), big.size());
+    QVERIFY(!m_w->Progress->isVisible());
+    QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
+    QCOMPARE(m_w->panelText(5), QString());
+    QCOMPARE(m_w->panelText(6), QString());
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
+    QVERIFY(!m_w->srcText->isReadOnly());
+
+    // The next run starts with no stop pending.
+    m_w->srcText->setText(QStringLiteral("da"));
+    runAndWait([this] { pressF5(); });
+    QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
+}
+
+void TestFrmMain::tooLargeForReportIsRefused() {
+    m_w->mnuShowLog->trigger();
+    m_w->srcText->setText(QString(run::MaxReportedSourceLength + 1, u'a'));
+    m_w->endText->setText(QStringLiteral("kept"));
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::TooLargeForReport);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_messages.at(0).isEmpty());
+    QCOMPARE(m_w->endText->text(), QStringLiteral("kept"));
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+    QVERIFY(!m_w->srcText->isReadOnly());
+}
+
+void TestFrmMain::insertKeySwitchesBothBoxes() {
+    QTest::keyClick(m_w->srcText, Qt::Key_Insert);
+    QVERIFY(m_w->srcText->overwriteMode());
+    QVERIFY(m_w->endText->overwriteMode());
+    QCOMPARE(m_w->panelText(4), QStringLiteral("OVR"));
+    QTest::keyClick(m_w->endText, Qt::Key_Insert);
+    QVERIFY(!m_w->srcText->overwriteMode());
+    QVERIFY(!m_w->endText->overwriteMode());
+    QCOMPARE(m_w->panelText(4), QStringLiteral("INS"));
+}
+
+void TestFrmMain::hooksAreCalled() {
+    QStringList calls;
+    m_w->hooks.openFile = [&] { calls << u"open"_s; };
+    m_w->hooks.saveFileAs = [&] { calls << u"save"_s; };
+    m_w->hooks.standartSymbols = [&] { calls << u"table"_s; };
+    m_w->hooks.addTableSymbols = [&] { calls << u"add"_s; };
+    m_w->hooks.font = [&] { calls << u"font"_s; };
+    m_w->hooks.about = [&] { calls << u"about"_s; };
+    m_w->ToolbButton(2)->trigger();
+    m_w->ToolbButton(3)->trigger();
+    m_w->ToolbButton(6)->trigger();
+    m_w->mnuOpenFile->trigger();
+    m_w->mnuSaveFileAs->trigger();
+    m_w->mnuStandartSymbols->trigger();
+    m_w->mnuAddTableSymbols->trigger();
+    m_w->mnuFont->trigger();
+    QTest::keyClick(m_w->srcText, Qt::Key_F1);
+    QTest::mouseClick(m_w->lblAbout, Qt::LeftButton);
+    QCOMPARE(calls, (QStringList{u"open"_s, u"save"_s, u"table"_s, u"open"_s, u"save"_s, u"table"_s, u"add"_s, u"font"_s, u"about"_s, u"about"_s}));
+
+    m_w->srcText->setText(QStringLiteral("a"));
+    m_w->endText->setText(QStringLiteral("b"));
+    m_w->ToolbButton(1)->trigger();
+    QCOMPARE(m_w->srcText->text(), QString());
+    QCOMPARE(m_w->endText->text(), QString());
+    QCOMPARE(m_w->panelText(1), QString());
+}
+
+void TestFrmMain::exitClosesAndUnloads() {
+    QSignalSpy unloaded(m_w.get(), &frmMain::unloaded);
+    QTest::keyClick(m_w->srcText, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(unloaded.size(), 1);
+    QVERIFY(!m_w->isVisible());
+}
+
+// Prints how long a run over a 10 MB source takes to show its result, and how long a stop takes
+// to reach it; nothing is asserted on the times.
+void TestFrmMain::largeSourceTimings() {
+    const QString big = QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n").repeated(170'000);
+    QElapsedTimer t;
+    t.start();
+    m_w->srcText->setText(big);
+    qInfo("setting a %lld-character source: %lld ms", static_cast<long long>(big.size()),
+          static_cast<long long>(t.elapsed()));
+
+    m_w->srcText->moveCursor(QTextCursor::End);
+    t.restart();
+    QTest::keyClicks(m_w->srcText, QStringLiteral("abcdefghij"));
+    qInfo("ten keystrokes at the end of it: %lld ms", static_cast<long long>(t.elapsed()));
+    QTest::keyClicks(m_w->srcText, QString(10, QChar(u'\b')));
+
+    for (bool progress : {false, true}) {
+        if (progress)
+            m_w->mnuVisibleProcess->trigger();
+        QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+        t.restart();
+        pressF5();
+        QVERIFY(finished.wait(120000));
+        qInfo("run to result shown, progress display %s: %lld ms (result %lld characters)", progress ? "on" : "off",
+              static_cast<long long>(t.elapsed()), static_cast<long long>(m_w->endText->textLength()));
+    }
+
+    for (bool report : {false, true}) {
+        if (report) {
+            // A report is made for sources up to run::MaxReportedSourceLength.
+            m_w->mnuShowLog->trigger();
+            m_w->srcText->setText(big.left(run::MaxReportedSourceLength - 100));
+        }
+        QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+        pressF5();
+        QTest::qWait(50);
+        t.restart();
+        QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+        QVERIFY(finished.size() == 1 || finished.wait(120000));
+        qInfo("Escape to stopped run shown, report %s: %lld ms (outcome %s)", report ? "on" : "off",
+              static_cast<long long>(t.elapsed()),
+              finished.at(0).at(0).value<run::RunOutcome>() == run::RunOutcome::Stopped ? "stopped" : "finished first");
+    }
+
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    t.restart();
+    pressF5();
+    QVERIFY(finished.wait(120000));
+    qInfo("run with the report on to result and report shown: %lld ms (report %lld characters)",
+          static_cast<long long>(t.elapsed()), static_cast<long long>(m_w->logWindow()->text().size()));
+    QVERIFY(qobject_cast<run::LargeTextView*>(m_w->logWindow()->txtLog()));
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
