@@ -12,24 +12,29 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 // The window's layout is given in twips; at 96 dots per inch a pixel is 15 twips.
-constexpr int px(int twips) { return (twips * 2 + 15) / 30; }
+constexpr int px(int twips) {
+    return (twips * 2 + 15) / 30;
+}
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(left + width) - px(left), px(top + height) - px(top));
 }
@@ -42,6 +47,18 @@ constexpr std::array<int, 6> PanelWidths = {5200, 500, 500, 500, 1000, 1000};
 constexpr int LockPollMs = 300;
 
 const QString Off = QStringLiteral("Откл.");
+constexpr qreal SmallestFitPoints = 6.0;
+
+// The label keeps its place and size; a caption or status text that would be cut there is shown
+// in a smaller font instead, down to a readable limit.
+void fitTextToWidth(QLabel* label, const QFont& base) {
+    QFont f = base;
+    const int room = label->contentsRect().width() - 2 * std::max(0, label->indent()) - 2;
+    while (f.pointSizeF() > SmallestFitPoints && QFontMetrics(f).horizontalAdvance(label->text()) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != label->font())
+        label->setFont(f);
+}
 
 // A picture of the resources, else one of the icon theme, else a standard icon of the style.
 QIcon toolbarIcon(const QStringList& names, const QString& themeName, QStyle::StandardPixmap fallback) {
@@ -81,6 +98,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     setWindowTitle(QStringLiteral("Tavrolin"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+
+    // The layout is sized for the 8-point font of the classic desktop; a larger default font
+    // would cut the direction list and the labels.
+    QFont small = font();
+    if (small.pointSizeF() > 8.0) {
+        small.setPointSizeF(8.0);
+        setFont(small);
+    }
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -125,7 +150,9 @@ void frmMain::createMenus() {
         a->setShortcut(key);
         return a;
     };
-    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); };
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QLatin1String(name));
+    };
     auto menu = [this](const char* name, const QString& text) {
         QMenu* m = menuBar()->addMenu(text);
         m->setObjectName(QLatin1String(name));
@@ -150,8 +177,9 @@ void frmMain::createMenus() {
     mnuTransSelect->setCheckable(true);
     mnuTransSelect->setChecked(m_transSelect);
     separator(mnuTranslate, "t3");
-    mnuCopyRes = item(mnuTranslate, "mnuCopyRes", QStringLiteral("Copy the text in the buffer of an exchange"),
-                      QKeySequence(Qt::CTRL | Qt::Key_B));
+    mnuCopyRes =
+        item(mnuTranslate, "mnuCopyRes", QStringLiteral("Copy the text in the buffer of an exchange"),
+             QKeySequence(Qt::CTRL | Qt::Key_B));
 
     mnuTablesSymbols = menu("mnuTablesSymbols", QStringLiteral("Tables of symbols"));
     mnuStandartSymbols =
@@ -184,6 +212,7 @@ void frmMain::createControls() {
     Label1 = new QLabel(QStringLiteral("Direction:"), m_client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(120, 2565, 1095, 255));
+    Label1->installEventFilter(this);
 
     cmbNa = new QComboBox(m_client);
     cmbNa->setObjectName(QStringLiteral("cmbNa"));
@@ -227,21 +256,35 @@ void frmMain::createToolbar() {
         QStyle::StandardPixmap fallback;
     };
     const std::array<Button, 8> buttons = {{
-        {QStringLiteral("Новый"), {QStringLiteral("new"), QStringLiteral("IMG1")}, QStringLiteral("document-new"),
+        {QStringLiteral("Новый"),
+         {QStringLiteral("new"), QStringLiteral("IMG1")},
+         QStringLiteral("document-new"),
          QStyle::SP_FileIcon},
-        {QStringLiteral("Открыть..."), {QStringLiteral("open"), QStringLiteral("IMG2")},
-         QStringLiteral("document-open"), QStyle::SP_DialogOpenButton},
-        {QStringLiteral("Сохранить как..."), {QStringLiteral("save"), QStringLiteral("IMG3")},
-         QStringLiteral("document-save-as"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("Открыть..."),
+         {QStringLiteral("open"), QStringLiteral("IMG2")},
+         QStringLiteral("document-open"),
+         QStyle::SP_DialogOpenButton},
+        {QStringLiteral("Сохранить как..."),
+         {QStringLiteral("save"), QStringLiteral("IMG3")},
+         QStringLiteral("document-save-as"),
+         QStyle::SP_DialogSaveButton},
         {},
-        {QStringLiteral("Перевести"), {QStringLiteral("translate"), QStringLiteral("IMG7")},
-         QStringLiteral("system-run"), QStyle::SP_MediaPlay},
-        {QStringLiteral("Таблица символов"), {QStringLiteral("table"), QStringLiteral("IMG8")},
-         QStringLiteral("x-office-spreadsheet"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Вставлять при вводе пробелы"), {QStringLiteral("spaces"), QStringLiteral("IMG9")},
-         QStringLiteral("format-text-direction-ltr"), QStyle::SP_ArrowRight},
-        {QStringLiteral("Поменять переводы местами"), {QStringLiteral("swap"), QStringLiteral("IMG10")},
-         QStringLiteral("view-refresh"), QStyle::SP_BrowserReload},
+        {QStringLiteral("Перевести"),
+         {QStringLiteral("translate"), QStringLiteral("IMG7")},
+         QStringLiteral("system-run"),
+         QStyle::SP_MediaPlay},
+        {QStringLiteral("Таблица символов"),
+         {QStringLiteral("table"), QStringLiteral("IMG8")},
+         QStringLiteral("x-office-spreadsheet"),
+         QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Вставлять при вводе пробелы"),
+         {QStringLiteral("spaces"), QStringLiteral("IMG9")},
+         QStringLiteral("format-text-direction-ltr"),
+         QStyle::SP_ArrowRight},
+        {QStringLiteral("Поменять переводы местами"),
+         {QStringLiteral("swap"), QStringLiteral("IMG10")},
+         QStringLiteral("view-refresh"),
+         QStyle::SP_BrowserReload},
     }};
     for (int i = 0; i < 8; ++i) {
         const Button& b = buttons[static_cast<size_t>(i)];
@@ -286,6 +329,7 @@ void frmMain::createStatusBar() {
         left += width;
         m_panels[static_cast<size_t>(i)] = panel;
     }
+    StBPanel(1)->installEventFilter(this);
     setPanelText(4, QStringLiteral("INS"));
 }
 
@@ -346,7 +390,8 @@ void frmMain::load() {
     cmbNa->addItem(NaTranslateRL);
     cmbNa->setCurrentIndex(cmbNa->findText(NaTranslateLR));
     const QString separator = QDir::separator();
-    FullSymbFileName = AppPath + (AppPath.endsWith(separator) ? QString() : separator) + QStringLiteral("Symbols.ini");
+    FullSymbFileName =
+        AppPath + (AppPath.endsWith(separator) ? QString() : separator) + QStringLiteral("Symbols.ini");
     tables::LoadStandartSymbols(StandardTable);
     switchVisibleProcess();
     if (hooks.loadFile)
@@ -377,6 +422,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == Label1 || watched == StBPanel(1)) && event->type() == QEvent::Paint)
+        fitTextToWidth(static_cast<QLabel*>(watched), font());
     if (watched == lblAbout && event->type() == QEvent::MouseButtonRelease) {
         showAbout();
         return true;
@@ -565,8 +612,15 @@ void frmMain::setRunning(bool on) {
 }
 
 frmLog* frmMain::ensureLogWindow() {
-    if (!m_log)
+    if (!m_log) {
         m_log = new frmLog(this);
+        // Beside the main window, so the report does not hide the boxes, where the screen has room.
+        const QRect frame = frameGeometry();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        const QPoint place = frame.topRight() + QPoint(8, 0);
+        if (screen.contains(QRect(place, m_log->frameSize())))
+            m_log->move(place);
+    }
     return m_log;
 }
 

@@ -43,14 +43,14 @@ public:
     /// Where the other parts of the program plug in. Each hook is called by its menu item and by
     /// its toolbar button; an empty hook does nothing.
     struct Hooks {
-        std::function<void()> openFile;          ///< mnuOpenFile, button 2
-        std::function<void()> saveFileAs;        ///< mnuSaveFileAs, button 3
-        std::function<void()> font;              ///< mnuFont
-        std::function<void()> standartSymbols;   ///< mnuStandartSymbols, button 6
-        std::function<void()> addTableSymbols;   ///< mnuAddTableSymbols
-        std::function<void()> about;             ///< mnuAbout, a click on lblAbout
-        std::function<void()> loadFile;          ///< load step 7: append the additional tables to cmbNa
-        std::function<void()> loadCaptions;      ///< load step 10: captions of this window and frmAbout
+        std::function<void()> openFile;        ///< mnuOpenFile, button 2
+        std::function<void()> saveFileAs;      ///< mnuSaveFileAs, button 3
+        std::function<void()> font;            ///< mnuFont
+        std::function<void()> standartSymbols; ///< mnuStandartSymbols, button 6
+        std::function<void()> addTableSymbols; ///< mnuAddTableSymbols
+        std::function<void()> about;           ///< mnuAbout, a click on lblAbout
+        std::function<void()> loadFile;        ///< load step 7: append the additional tables to cmbNa
+        std::function<void()> loadCaptions;    ///< load step 10: captions of this window and frmAbout
         /// Shows a message box titled "Tavrolin" with an OK button. Tests replace it so nothing blocks.
         std::function<void(const QString& text, QMessageBox::Icon icon)> messageBox;
     };
@@ -61,9 +61,9 @@ public:
     QString FullSymbFileName;
     QString NaTranslateLR;
     QString NaTranslateRL;
-    qint16 NowTranslate = 0; ///< 1 while a run is in progress
-    qint32 Symb = 0;         ///< 1 at the start of a run
-    engine::EngineState Engine; ///< holds StopTrans
+    qint16 NowTranslate = 0;             ///< 1 while a run is in progress
+    qint32 Symb = 0;                     ///< 1 at the start of a run
+    engine::EngineState Engine;          ///< holds StopTrans
     engine::StandardTable StandardTable; ///< the working table; the editor edits it, a run reloads it
 
     // Controls.

@@ -19,7 +19,9 @@ constexpr int Margin = 3;
 // Only so much of one line is laid out: a view line is never wider than this anyway.
 constexpr qsizetype MaxShownLineLength = 10000;
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 } // namespace
 
@@ -157,7 +159,8 @@ void LargeTextView::paintEvent(QPaintEvent*) {
             r.format.setForeground(pal.brush(QPalette::HighlightedText));
             selections.append(r);
         }
-        const QPointF origin(Margin - horizontalScrollBar()->value(), static_cast<qreal>((line - first) * lh));
+        const QPointF origin(Margin - horizontalScrollBar()->value(),
+                             static_cast<qreal>((line - first) * lh));
         layout.draw(&p, origin, selections);
         if (hasFocus() && lineOf(m_cursor) == line)
             layout.drawCursor(&p, origin, static_cast<int>(std::min(m_cursor - start, length)));
@@ -165,7 +168,8 @@ void LargeTextView::paintEvent(QPaintEvent*) {
 }
 
 qsizetype LargeTextView::positionAt(const QPoint& point) const {
-    qsizetype line = firstVisibleLine() + (point.y() < 0 ? -1 - (-point.y() / lineHeight()) : point.y() / lineHeight());
+    qsizetype line =
+        firstVisibleLine() + (point.y() < 0 ? -1 - (-point.y() / lineHeight()) : point.y() / lineHeight());
     line = std::clamp<qsizetype>(line, 0, lineCount() - 1);
     const qsizetype start = lineStart(line);
     const qsizetype length = std::min(lineEnd(line) - start, MaxShownLineLength);
@@ -271,10 +275,16 @@ void LargeTextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void LargeTextView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        moveCursor(positionAt(event->position().toPoint()),
-                   event->modifiers().testFlag(Qt::ShiftModifier));
-    QAbstractScrollArea::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    moveCursor(positionAt(event->position().toPoint()), event->modifiers().testFlag(Qt::ShiftModifier));
+    event->accept();
+}
+
+void LargeTextView::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
 }
 
 void LargeTextView::mouseMoveEvent(QMouseEvent* event) {

@@ -143,14 +143,19 @@ void TestFrmMain::menusHoldTheirItems_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QStringList>("shortcuts");
-    QTest::newRow("mnuFile") << u"mnuFile"_s << QStringList{u"mnuNewFile"_s, u"mnuOpenFile"_s, u"t"_s, u"mnuSaveFileAs"_s, u"t1"_s, u"mnuExit"_s}
+    QTest::newRow("mnuFile") << u"mnuFile"_s
+                             << QStringList{u"mnuNewFile"_s,    u"mnuOpenFile"_s, u"t"_s,
+                                            u"mnuSaveFileAs"_s, u"t1"_s,          u"mnuExit"_s}
                              << QStringList{u"Ctrl+N"_s, u"Ctrl+O"_s, u""_s, u"Ctrl+S"_s, u""_s, u"Ctrl+Q"_s};
     QTest::newRow("mnuTranslate") << u"mnuTranslate"_s
-                                  << QStringList{u"mnuTrans"_s, u"t2"_s, u"mnuRep"_s, u"mnuTransSelect"_s, u"t3"_s, u"mnuCopyRes"_s}
+                                  << QStringList{u"mnuTrans"_s,       u"t2"_s, u"mnuRep"_s,
+                                                 u"mnuTransSelect"_s, u"t3"_s, u"mnuCopyRes"_s}
                                   << QStringList{u"F5"_s, u""_s, u"F8"_s, u""_s, u""_s, u"Ctrl+B"_s};
-    QTest::newRow("mnuTablesSymbols") << u"mnuTablesSymbols"_s << QStringList{u"mnuStandartSymbols"_s, u"mnuAddTableSymbols"_s}
-                                      << QStringList{u""_s, u""_s};
-    QTest::newRow("mnuView") << u"mnuView"_s << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"t4"_s, u"mnuFont"_s}
+    QTest::newRow("mnuTablesSymbols")
+        << u"mnuTablesSymbols"_s << QStringList{u"mnuStandartSymbols"_s, u"mnuAddTableSymbols"_s}
+        << QStringList{u""_s, u""_s};
+    QTest::newRow("mnuView") << u"mnuView"_s
+                             << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"t4"_s, u"mnuFont"_s}
                              << QStringList{u""_s, u""_s, u""_s, u""_s};
     QTest::newRow("mnuQwest") << u"mnuQwest"_s << QStringList{u"mnuAbout"_s} << QStringList{u"F1"_s};
 }
@@ -174,8 +179,14 @@ void TestFrmMain::menusHoldTheirItems() {
 }
 
 void TestFrmMain::toolbarButtons() {
-    const QStringList tips = {u"Новый"_s, u"Открыть..."_s, u"Сохранить как..."_s, u""_s, u"Перевести"_s, u"Таблица символов"_s,
-                              u"Вставлять при вводе пробелы"_s, u"Поменять переводы местами"_s};
+    const QStringList tips = {u"Новый"_s,
+                              u"Открыть..."_s,
+                              u"Сохранить как..."_s,
+                              u""_s,
+                              u"Перевести"_s,
+                              u"Таблица символов"_s,
+                              u"Вставлять при вводе пробелы"_s,
+                              u"Поменять переводы местами"_s};
     const QList<QAction*> actions = m_w->Toolb->actions();
     QCOMPARE(actions.size(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -193,8 +204,12 @@ void TestFrmMain::toolbarButtons() {
 }
 
 void TestFrmMain::statusPanels() {
-    const QStringList tips = {u""_s, u"Заглавные Вкл./Выкл."_s, u"Цифровая панель Вкл./Выкл."_s, u"Вставка/Замена"_s,
-                              u"Искомый символ"_s, u"Символ для сравнения"_s};
+    const QStringList tips = {u""_s,
+                              u"Заглавные Вкл./Выкл."_s,
+                              u"Цифровая панель Вкл./Выкл."_s,
+                              u"Вставка/Замена"_s,
+                              u"Искомый символ"_s,
+                              u"Символ для сравнения"_s};
     const QList<int> widths = {347, 33, 33, 34, 66, 67};
     int left = 0;
     for (int i = 1; i <= 6; ++i) {
@@ -230,7 +245,8 @@ void TestFrmMain::loadStep() {
     QCOMPARE(m_w->panelText(6), QStringLiteral("Откл."));
     QVERIFY(!m_w->StBPanel(5)->isEnabled());
     QVERIFY(!m_w->StBPanel(6)->isEnabled());
-    QCOMPARE(m_w->srcText->text(), QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
+    QCOMPARE(m_w->srcText->text(),
+             QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
     QCOMPARE(m_w->srcText->textLength(), 62);
     QCOMPARE(m_w->endText->text(), QString());
 }
@@ -252,10 +268,13 @@ void TestFrmMain::counters_data() {
     QTest::newRow("sample text, empty result")
         << u"S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"_s << u""_s
         << u"Исходн. текст: 62 симв. Кон. текст: 0 симв."_s;
-    QTest::newRow("CR LF counts two") << u"а\r\nб"_s << u""_s << u"Исходн. текст: 4 симв. Кон. текст: 0 симв."_s;
-    QTest::newRow("lone LF becomes CR LF") << u"а\nб\n"_s << u"xyz"_s << u"Исходн. текст: 6 симв. Кон. текст: 3 симв."_s;
+    QTest::newRow("CR LF counts two")
+        << u"а\r\nб"_s << u""_s << u"Исходн. текст: 4 симв. Кон. текст: 0 симв."_s;
+    QTest::newRow("lone LF becomes CR LF")
+        << u"а\nб\n"_s << u"xyz"_s << u"Исходн. текст: 6 симв. Кон. текст: 3 симв."_s;
     QTest::newRow("both empty") << u""_s << u""_s << u"Исходн. текст: 0 симв. Кон. текст: 0 симв."_s;
-    QTest::newRow("result with breaks") << u"a"_s << u"\r\n\r\n"_s << u"Исходн. текст: 1 симв. Кон. текст: 4 симв."_s;
+    QTest::newRow("result with breaks")
+        << u"a"_s << u"\r\n\r\n"_s << u"Исходн. текст: 1 симв. Кон. текст: 4 симв."_s;
 }
 
 void TestFrmMain::counters() {
@@ -317,7 +336,8 @@ void TestFrmMain::spacingMode_data() {
     QTest::addColumn<bool>("caretAtEnd");
     QTest::newRow("a and b at the end") << u"x"_s << 1 << u"ab"_s << u"xa b "_s << true;
     QTest::newRow("a and b into an empty box") << u""_s << 0 << u"ab"_s << u"a b "_s << true;
-    QTest::newRow("typing in the middle inserts no space") << u"abcd"_s << 2 << u"xy"_s << u"abxycd"_s << false;
+    QTest::newRow("typing in the middle inserts no space")
+        << u"abcd"_s << 2 << u"xy"_s << u"abxycd"_s << false;
 }
 
 void TestFrmMain::spacingMode() {
@@ -378,9 +398,12 @@ void TestFrmMain::translateSelection_data() {
     QTest::addColumn<bool>("switchOn");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("status");
-    QTest::newRow("selection, switch on: only the selection") << true << true << u"привет"_s << u"Исх. симв: 6,"_s;
-    QTest::newRow("selection, switch off: whole text") << true << false << u"привет мир\r\n"_s << u"Исх. симв: 12,"_s;
-    QTest::newRow("no selection, switch on: whole text") << false << true << u"привет мир\r\n"_s << u"Исх. симв: 12,"_s;
+    QTest::newRow("selection, switch on: only the selection")
+        << true << true << u"привет"_s << u"Исх. симв: 6,"_s;
+    QTest::newRow("selection, switch off: whole text")
+        << true << false << u"привет мир\r\n"_s << u"Исх. симв: 12,"_s;
+    QTest::newRow("no selection, switch on: whole text")
+        << false << true << u"привет мир\r\n"_s << u"Исх. симв: 12,"_s;
 }
 
 void TestFrmMain::translateSelection() {
@@ -401,7 +424,8 @@ void TestFrmMain::translateSelection() {
     runAndWait([this] { pressF5(); });
     QCOMPARE(m_w->endText->text(), expected);
     QCOMPARE(m_w->srcText->text(), QStringLiteral("privet mir\r\n"));
-    QVERIFY2(m_w->panelText(1).startsWith(QStringLiteral("Завершено. ") + status), qPrintable(m_w->panelText(1)));
+    QVERIFY2(m_w->panelText(1).startsWith(QStringLiteral("Завершено. ") + status),
+             qPrintable(m_w->panelText(1)));
     QVERIFY(m_w->panelText(1).endsWith(QStringLiteral(" сек.")));
     QCOMPARE(m_w->NowTranslate, qint16(0));
     QVERIFY(m_w->mnuCopyRes->isEnabled());
@@ -488,8 +512,10 @@ void TestFrmMain::report() {
     if (reportOn) {
         QVERIFY(text.startsWith(QStringLiteral("Отчет о переводе!\r\nНачало: ")));
         const qsizetype linesStart = text.indexOf(QStringLiteral("\r\n"), 20) + 2;
-        QCOMPARE(text.mid(linesStart, end - linesStart),
-                 QStringLiteral("Sch = Щ      -  OK\r\nПробел - далее\r\n1 - символ не найден, оставлен без перевода\r\n"));
+        QCOMPARE(
+            text.mid(linesStart, end - linesStart),
+            QStringLiteral(
+                "Sch = Щ      -  OK\r\nПробел - далее\r\n1 - символ не найден, оставлен без перевода\r\n"));
     } else {
         QCOMPARE(end, 0);
     }
@@ -497,7 +523,7 @@ void TestFrmMain::report() {
     QVERIFY(box);
     QVERIFY(box->isReadOnly());
     QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QVERIFY(m_w->isActiveWindow() || !reportOn || true);
+    QTRY_VERIFY(m_w->isActiveWindow()); // the run ends by giving the main window the focus
 }
 
 void TestFrmMain::reportSwitchDoesNotOpenWindow() {
@@ -529,7 +555,6 @@ void TestFrmMain::progressShownDuringRunWithDisplayOn() {
     bool progressSeen = false;
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);
     pressF5();
-    QVERIFY(m_w->Progress->isVisible() || finished.size() == 1 || true);
     QElapsedTimer t;
     t.start();
     while (finished.isEmpty() && t.elapsed() < 60000) {
@@ -637,7 +662,8 @@ void TestFrmMain::hooksAreCalled() {
     m_w->mnuFont->trigger();
     QTest::keyClick(m_w->srcText, Qt::Key_F1);
     QTest::mouseClick(m_w->lblAbout, Qt::LeftButton);
-    QCOMPARE(calls, (QStringList{u"open"_s, u"save"_s, u"table"_s, u"open"_s, u"save"_s, u"table"_s, u"add"_s, u"font"_s, u"about"_s, u"about"_s}));
+    QCOMPARE(calls, (QStringList{u"open"_s, u"save"_s, u"table"_s, u"open"_s, u"save"_s, u"table"_s, u"add"_s,
+                                 u"font"_s, u"about"_s, u"about"_s}));
 
     m_w->srcText->setText(QStringLiteral("a"));
     m_w->endText->setText(QStringLiteral("b"));
@@ -657,7 +683,8 @@ void TestFrmMain::exitClosesAndUnloads() {
 // Prints how long a run over a 10 MB source takes to show its result, and how long a stop takes
 // to reach it; nothing is asserted on the times.
 void TestFrmMain::largeSourceTimings() {
-    const QString big = QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n").repeated(170'000);
+    const QString big =
+        QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n").repeated(170'000);
     QElapsedTimer t;
     t.start();
     m_w->srcText->setText(big);
@@ -677,8 +704,9 @@ void TestFrmMain::largeSourceTimings() {
         t.restart();
         pressF5();
         QVERIFY(finished.wait(120000));
-        qInfo("run to result shown, progress display %s: %lld ms (result %lld characters)", progress ? "on" : "off",
-              static_cast<long long>(t.elapsed()), static_cast<long long>(m_w->endText->textLength()));
+        qInfo("run to result shown, progress display %s: %lld ms (result %lld characters)",
+              progress ? "on" : "off", static_cast<long long>(t.elapsed()),
+              static_cast<long long>(m_w->endText->textLength()));
     }
 
     for (bool report : {false, true}) {
@@ -695,7 +723,8 @@ void TestFrmMain::largeSourceTimings() {
         QVERIFY(finished.size() == 1 || finished.wait(120000));
         qInfo("Escape to stopped run shown, report %s: %lld ms (outcome %s)", report ? "on" : "off",
               static_cast<long long>(t.elapsed()),
-              finished.at(0).at(0).value<run::RunOutcome>() == run::RunOutcome::Stopped ? "stopped" : "finished first");
+              finished.at(0).at(0).value<run::RunOutcome>() == run::RunOutcome::Stopped ? "stopped"
+                                                                                        : "finished first");
     }
 
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);

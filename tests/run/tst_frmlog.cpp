@@ -1,0 +1,152 @@
+#include "run/LargeTextView.h"
+#include "run/frmLog.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using run::LargeTextView;
+
+class TestFrmLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void indexLines_data();
+    void indexLines();
+    void keyboardSelectionAndCopy();
+    void selectAllCopiesEverything();
+    void mouseDragSelects();
+    void windowPicksViewBySize();
+    void closingDiscardsWindow();
+    void hugeReportStaysCheap();
+};
+
+void TestFrmLog::indexLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("starts");
+    QTest::addColumn<qsizetype>("longest");
+    QTest::newRow("empty text is one empty line") << QString() << QList<qsizetype>{0} << qsizetype(0);
+    QTest::newRow("CR LF lines") << u"ab\r\ncde\r\nf"_s << QList<qsizetype>{0, 4, 9} << qsizetype(1);
+    QTest::newRow("final line break opens an empty last line")
+        << u"a\r\n"_s << QList<qsizetype>{0, 3} << qsizetype(0);
+    QTest::newRow("lone LF") << u"x\nyy"_s << QList<qsizetype>{0, 2} << qsizetype(1);
+}
+
+void TestFrmLog::indexLines() {
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, starts);
+    QFETCH(qsizetype, longest);
+    const LargeTextView::Lines lines = LargeTextView::indexLines(text);
+    QCOMPARE(QList<qsizetype>(lines.starts.begin(), lines.starts.end()), starts);
+    QCOMPARE(lines.longest, longest);
+}
+
+void TestFrmLog::keyboardSelectionAndCopy() {
+    LargeTextView view;
+    view.resize(300, 200);
+    view.setText(u"first\r\nsecond\r\nthird"_s);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Down);                   // to the start of "second"
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier); // select "second"
+    QCOMPARE(view.selectedText(), u"second"_s);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier); // over the line break
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(view.selectedText(), u"second\r\nt"_s);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"second\r\nt"_s);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view.cursorPosition(), 0);
+    QVERIFY(!view.hasSelection());
+}
+
+void TestFrmLog::selectAllCopiesEverything() {
+    LargeTextView view;
+    view.setText(u"a\r\nb\r\n"_s);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"a\r\nb\r\n"_s);
+}
+
+void TestFrmLog::mouseDragSelects() {
+    LargeTextView view;
+    view.resize(300, 200);
+    view.setText(u"abcdef\r\nghijkl"_s);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int lh = view.fontMetrics().lineSpacing();
+    QWidget* vp = view.viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, lh / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, lh + lh / 2), vp->mapToGlobal(QPointF(250, lh + lh / 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(250, lh + lh / 2));
+    QCOMPARE(view.selectedText(), u"abcdef\r\nghijkl"_s);
+}
+
+void TestFrmLog::windowPicksViewBySize() {
+    frmLog log;
+    QCOMPARE(log.windowTitle(), u"Отчет о переводе"_s);
+    QCOMPARE(log.size(), QSize(305, 290));
+    log.setReport(frmLog::prepareReport(u"Отчет о переводе!\r\nНачало: 10:00:00\r\n"_s));
+    auto* small = qobject_cast<QPlainTextEdit*>(log.txtLog());
+    QVERIFY(small);
+    QCOMPARE(small->objectName(), u"txtLog"_s);
+    QVERIFY(small->isReadOnly());
+    QCOMPARE(small->geometry(), QRect(0, 0, 305, 289));
+
+    const QString large = u"a = а      -  OK\r\n"_s.repeated(100'000);
+    log.setReport(frmLog::prepareReport(large));
+    auto* view = qobject_cast<LargeTextView*>(log.txtLog());
+    QVERIFY(view);
+    QCOMPARE(view->objectName(), u"txtLog"_s);
+    QCOMPARE(view->lineCount(), 100'001);
+    QCOMPARE(log.text(), large);
+
+    log.setReport(frmLog::prepareReport(u"Окончание: 10:00:01"_s));
+    QVERIFY(qobject_cast<QPlainTextEdit*>(log.txtLog()));
+    QCOMPARE(log.findChildren<QWidget*>(u"txtLog"_s).size(), 1);
+}
+
+void TestFrmLog::closingDiscardsWindow() {
+    QPointer<frmLog> log = new frmLog;
+    log->show();
+    log->close();
+    QTRY_VERIFY(log.isNull());
+}
+
+// Prints the cost of showing a report of 150 million characters; asserts only that it works.
+void TestFrmLog::hugeReportStaysCheap() {
+    QString huge = u"Sch = Щ      -  OK\r\n"_s.repeated(7'500'000);
+    QElapsedTimer t;
+    t.start();
+    frmLog::Report report = frmLog::prepareReport(std::move(huge));
+    const qint64 indexMs = t.restart();
+    frmLog log;
+    log.setReport(std::move(report));
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    auto* view = qobject_cast<LargeTextView*>(log.txtLog());
+    QVERIFY(view);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->viewport()->repaint();
+    qInfo("index %lld ms, set, show and scroll to the end %lld ms, %lld lines",
+          static_cast<long long>(indexMs), static_cast<long long>(t.elapsed()),
+          static_cast<long long>(view->lineCount()));
+    QCOMPARE(view->lineCount(), 7'500'001);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(view->selectedText(), u"Sch = Щ      -  OK\r\n"_s);
+}
+
+QTEST_MAIN(TestFrmLog)
+#include "tst_frmlog.moc"
