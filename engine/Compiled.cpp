@@ -57,13 +57,13 @@ int CompiledLatinTable::lookupMulti(std::uint64_t k) const {
 
 Match CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos) const {
     const qsizetype rest = length - pos;
-    const char16_t a = lowerUnit(text[pos]);
+    const char16_t a = m_lower[text[pos]];
     // Near the end of the text the three-character group is as long as what is left, so a
     // match of what is left is found by the first pass, which moves the position on by three.
     if (rest >= 2 && (m_multiStart[a / 64] >> (a % 64) & 1)) {
-        const char16_t b = lowerUnit(text[pos + 1]);
+        const char16_t b = m_lower[text[pos + 1]];
         if (rest >= 3) {
-            const int i = lookupMulti(key(3, a, b, lowerUnit(text[pos + 2])));
+            const int i = lookupMulti(key(3, a, b, m_lower[text[pos + 2]]));
             if (i >= 0)
                 return {i, 3};
         }

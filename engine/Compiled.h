@@ -42,6 +42,7 @@ private:
         return (std::uint64_t(len) << 48) | (std::uint64_t(a) << 32) | (std::uint64_t(b) << 16) | c;
     }
 
+    const char16_t* m_lower = lowerTable();
     // Lowest index of each one-character entry; -1 where none.
     std::unique_ptr<std::int8_t[]> m_single;
     // Which characters begin an entry of two or three characters.

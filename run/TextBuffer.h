@@ -19,7 +19,13 @@ public:
     void append(const char16_t* p, qsizetype n) {
         if (m_size + n > m_capacity)
             reserve(std::max(m_size + n, m_capacity + m_capacity / 2));
-        std::memcpy(m_data + m_size, p, size_t(n) * sizeof(char16_t));
+        // Most pieces are one to three units long: a loop beats a call to memcpy.
+        if (n <= 8) {
+            for (qsizetype i = 0; i < n; ++i)
+                m_data[m_size + i] = p[i];
+        } else {
+            std::memcpy(m_data + m_size, p, size_t(n) * sizeof(char16_t));
+        }
         m_size += n;
     }
     void append(char16_t c) {

@@ -134,14 +134,16 @@ bool walkLatin(const QString& source, const engine::StandardTable& table, StepWr
         upper[size_t(i)] = engine::upperUnit(engine::Letters[size_t(i)]);
     }
     static constexpr char16_t fixed[2][3][3] = {{u"в", u"кс", u"кв"}, {u"В", u"КС", u"КВ"}};
+    const char16_t* lowerOf = engine::lowerTable();
+    const char16_t* upperOf = engine::upperTable();
     const char16_t* s = units(source);
     const qsizetype length = source.size();
 
     auto step = [&](qsizetype pos) -> qsizetype {
         const char16_t c = s[pos];
-        char16_t a = engine::lowerUnit(c);
+        char16_t a = lowerOf[c];
         // The grave accent and the apostrophe stand for ъ and ь and are never capitals.
-        const bool capital = c != u'`' && c != u'\'' && engine::upperUnchanged(c);
+        const bool capital = c != u'`' && c != u'\'' && upperOf[c] == c;
         Piece group{&a, 1};
         if (a == u'w' || a == u'x' || a == u'q') {
             const int rule = a == u'w' ? 0 : a == u'x' ? 1 : 2;
@@ -150,7 +152,7 @@ bool walkLatin(const QString& source, const engine::StandardTable& table, StepWr
         }
         const engine::Match m = compiled.find(s, length, pos);
         if (m.index < 0) {
-            char16_t same = capital ? engine::upperUnit(a) : a;
+            char16_t same = capital ? upperOf[a] : a;
             writer.step(group, {&same, 1});
             return 1;
         }
@@ -166,8 +168,15 @@ bool walkLatin(const QString& source, const engine::StandardTable& table, StepWr
 bool walkCyrillic(const QString& source, const engine::StandardTable& table, StepWriter& writer,
                   engine::EngineState& engine, RunObserver* observer) {
     std::array<QString, engine::LetterCount> upperEntries;
-    for (int i = 0; i < engine::LetterCount; ++i)
+    std::array<Piece, engine::LetterCount> entry;
+    std::array<Piece, engine::LetterCount> upperEntry;
+    for (int i = 0; i < engine::LetterCount; ++i) {
         upperEntries[size_t(i)] = engine::upperSimple(table[size_t(i)]);
+        entry[size_t(i)] = pieceOf(table[size_t(i)]);
+        upperEntry[size_t(i)] = pieceOf(upperEntries[size_t(i)]);
+    }
+    const char16_t* lowerOf = engine::lowerTable();
+    const char16_t* upperOf = engine::upperTable();
     // а .. я, ѐ, ё: the 33 letters lie in this range.
     std::array<std::int8_t, 0x22> indexOf;
     indexOf.fill(-1);
@@ -178,15 +187,15 @@ bool walkCyrillic(const QString& source, const engine::StandardTable& table, Ste
 
     auto step = [&](qsizetype pos) -> qsizetype {
         const char16_t c = s[pos];
-        char16_t a = engine::lowerUnit(c);
-        const bool capital = engine::upperUnchanged(c);
+        char16_t a = lowerOf[c];
+        const bool capital = upperOf[c] == c;
         const unsigned offset = unsigned(a) - u'а';
         const int i = offset < indexOf.size() ? indexOf[offset] : -1;
         if (i < 0) {
-            char16_t same = capital ? engine::upperUnit(a) : a;
+            char16_t same = capital ? upperOf[a] : a;
             writer.step({&a, 1}, {&same, 1});
         } else {
-            writer.step({&a, 1}, pieceOf(capital ? upperEntries[size_t(i)] : table[size_t(i)]));
+            writer.step({&a, 1}, capital ? upperEntry[size_t(i)] : entry[size_t(i)]);
         }
         return 1;
     };
