@@ -1,5 +1,8 @@
 #include "app/frmAbout.h"
 
+#include "app/ScreenCentre.h"
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +44,23 @@ void fitToText(QLineEdit* box, const QRect& design, int windowWidth) {
     box->setGeometry(design.left() + (design.width() - width) / 2, design.top(), width, design.height());
 }
 
+// The purpose text was laid out for an 8-point font; with a larger interface font it would run out
+// of its framed box, so the label's font shrinks until the whole text fits.
+void fitToBox(QLabel* label) {
+    QFont font = label->parentWidget()->font();
+    const QRect box = label->contentsRect().adjusted(2, 2, -2, -2);
+    constexpr qreal SmallestPointSize = 6.0;
+    for (;;) {
+        const QRect needed =
+            QFontMetrics(font).boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, label->text());
+        if ((needed.height() <= box.height() && needed.width() <= box.width()) ||
+            font.pointSizeF() <= SmallestPointSize)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+}
+
 } // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
@@ -76,10 +96,17 @@ void frmAbout::setTexts(const QString& purpose, const QString& author, const QSt
     QString shown = purpose;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     Label->setText(shown);
+    fitToBox(Label);
     Text2->setText(author);
     Text1->setText(contact);
     fitToText(Text2, Text2Design, width());
     fitToText(Text1, Text1Design, width());
     Text2->setCursorPosition(0);
     Text1->setCursorPosition(0);
+}
+
+void frmAbout::showEvent(QShowEvent* event) {
+    // Centred on the screen, not over the main window.
+    app::centreOnScreen(this);
+    QDialog::showEvent(event);
 }

@@ -21,4 +21,7 @@ public:
     QLineEdit* Text2;
     QLineEdit* Text1;
     QPushButton* Command1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

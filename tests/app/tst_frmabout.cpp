@@ -1,6 +1,7 @@
 #include "app/LoadRes.h"
 #include "app/frmAbout.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,7 +54,11 @@ void TestFrmAbout::textsInTheUsersLanguage() {
     QCOMPARE(about.Text1->text(), QStringLiteral("Kestrovar soft, Tavrolin"));
     QCOMPARE(about.windowTitle(), QStringLiteral("Извечный диалог <О программе>"));
     QCOMPARE(about.Command1->text(), QStringLiteral("Да, да ОК"));
-    // Each line shows whole and stays inside the window.
+    // The purpose text fits its framed box; each line shows whole and stays inside the window.
+    const QRect needed = QFontMetrics(about.Label->font())
+                             .boundingRect(about.Label->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap,
+                                           about.Label->text());
+    QVERIFY(needed.height() <= about.Label->contentsRect().height());
     for (QLineEdit* box : {about.Text2, about.Text1}) {
         QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) < box->width());
         QVERIFY(about.rect().contains(box->geometry()));
