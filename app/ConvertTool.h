@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+class QIODevice;
+
+namespace app {
+
+/// The console converter, over the same run as the window:
+///   tavrolin-convert [--direction lr|rl|ENTRY] [--default-table] [--symbols FILE] [--report FILE] [FILE]
+/// Reads FILE (or `in` when none is given), converts it and writes the result to `out` as UTF-8,
+/// byte for byte; the final status text goes to `err`. `arguments` excludes the program name.
+/// Returns the exit status: 0 on success, 2 on a bad argument or an unreadable file (with one
+/// line on `err` saying why).
+int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevice& err);
+
+} // namespace app

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/StandardTable.h"
+
+#include <QString>
+#include <QTime>
+
+#include <atomic>
+#include <functional>
+
+namespace run {
+
+/// The two fixed direction entries.
+inline const QString NaTranslateLR = QStringLiteral("Латиница - Русский");
+inline const QString NaTranslateRL = QStringLiteral("Русский - Латиница");
+
+/// What a run reads from the window when it starts.
+struct RunInput {
+    QString srcText;          ///< whole text of the source box (line breaks as CR LF)
+    QString selectedText;     ///< its selected part, empty when nothing is selected
+    bool transSelect = true;  ///< check mark of mnuTransSelect
+    bool visibleProcess = false; ///< check mark of mnuVisibleProcess
+    bool showLog = false;     ///< check mark of mnuShowLog
+    QString direction;        ///< text of cmbNa
+    QString NaTranslateLR = run::NaTranslateLR;
+    QString NaTranslateRL = run::NaTranslateRL;
+    QString FullSymbFileName; ///< the additional tables file
+};
+
+enum class RunOutcome {
+    EmptySource, ///< nothing converted; endText says so, nothing else changes
+    Finished,
+    Stopped,     ///< StopTrans was set: no result, no end line
+    TooLargeForReport, ///< the report was asked for a source too large to report; nothing done,
+                       ///< and `message` says why (the window shows it in a message box)
+};
+
+/// Sent once before the first step, so the window can show the progress bar and the report window.
+struct RunStarted {
+    int progressMinimum = 1;
+    int progressMaximum = 2;
+    bool showProgress = false; ///< the progress bar is visible during the run
+    bool showLog = false;      ///< frmLog is shown
+    QString reportHeader;      ///< the report text at the start ("" with the report off)
+    QString status;            ///< panel 1 during the run
+};
+
+/// Sent at a steady rate (a few dozen times a second) while the progress display is on.
+struct RunProgress {
+    qint64 value = 0;  ///< the progress bar's value (steps done)
+    QString panel5;    ///< the character being converted, as the step left it
+    QString panel6;    ///< its conversion
+};
+
+/// Receives what happens during a run. Called on the thread that runs the conversion.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void started(const RunStarted&) {}
+    virtual void progress(const RunProgress&) {}
+};
+
+/// What the run leaves in the window.
+struct RunResult {
+    RunOutcome outcome = RunOutcome::EmptySource;
+    QString endText;     ///< the result box's new text (empty after a stop)
+    bool reportWritten = false; ///< false only for an empty source: txtLog keeps what it had
+    QString txtLog;      ///< the report text box's text after the run
+    bool showLog = false; ///< frmLog is to be shown
+    QString status;      ///< panel 1 after the run ("" for an empty source: the change handler's text stays)
+    int progressMaximum = 2;
+    qsizetype sourceLength = 0;
+    QString message;     ///< for TooLargeForReport: why the run did not start
+};
+
+/// Sources above this length are not reported: a report costs up to about 50 characters per
+/// source character, and beyond this it would not fit a window or sane memory.
+inline constexpr qsizetype MaxReportedSourceLength = 8 * 1024 * 1024;
+
+/// The time of day, whole seconds. Tests pass their own clock.
+using Clock = std::function<QTime()>;
+QTime systemTimeOfDay();
+
+/// A time of day as text in the user's locale format for times (hours, minutes, seconds).
+QString timeText(const QTime& t);
+
+/// Where a run takes its standard table from.
+enum class TableSource {
+    Store,   ///< reloaded from the settings store at the start, as the program always does
+    AsGiven, ///< used as it stands (the console converter's default table)
+};
+
+/// Converts the source of a run: reloads `StandardTable` from the settings store, reads the
+/// additional table when the direction names one, walks the source step by step and builds the
+/// result, the report text and the status texts. Reads `engine.StopTrans` between steps and ends
+/// without a result when it is 1 (it leaves the flag as it is; the window resets it). Safe to call
+/// from a worker thread: it touches no window.
+RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable, engine::EngineState& engine,
+                         RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay,
+                         TableSource tableSource = TableSource::Store);
+
+/// The run's conversion once its tables are loaded: picks the source, walks it and builds the
+/// result, report and status texts, with `start` as the run's start time. RunTranslation calls
+/// it; tests call it directly with tables of their own.
+RunResult convertLoaded(const RunInput& input, const QTime& start, const engine::StandardTable& StandardTable,
+                        const engine::AdditionalTable& additional, engine::EngineState& engine,
+                        RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay);
+
+} // namespace run

@@ -1,0 +1,145 @@
+#include "TempSettings.h"
+
+#include "app/ConvertTool.h"
+#include "app/Reg.h"
+#include "app/TextEncoding.h"
+#include "tables/StandardTableStore.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome convert(const QStringList& args, const QByteArray& input = {}) {
+    QByteArray inBytes = input;
+    QBuffer in(&inBytes);
+    in.open(QIODevice::ReadOnly);
+    Outcome o;
+    QBuffer out(&o.out);
+    QBuffer err(&o.err);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    o.status = app::runConvertTool(args, in, out, err);
+    return o;
+}
+
+} // namespace
+
+class TestConvertTool : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_settings = std::make_unique<TempSettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void convertsStandardInput_data();
+    void convertsStandardInput();
+    void readsAFileAndWritesTheReport();
+    void usesTheStoredTable();
+    void badArguments_data();
+    void badArguments();
+    void survivesAnyBytes();
+
+private:
+    std::unique_ptr<TempSettings> m_settings;
+};
+
+void TestConvertTool::convertsStandardInput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("sample, Latin to Cyrillic by default")
+        << QStringList() << QByteArray("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n")
+        << QStringLiteral("Съешь ещё етих мягких французских булок, да выпей чаю\r\n").toUtf8();
+    QTest::newRow("line ends kept as they stand")
+        << QStringList() << QByteArray("a\nb\r\nc\r") << QStringLiteral("а\nб\r\nц\r").toUtf8();
+    QTest::newRow("UTF-8 Cyrillic to Latin")
+        << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")} << QStringLiteral("Щука ёж").toUtf8()
+        << QByteArray("SCHuka jozh");
+    QTest::newRow("Windows-1251 input")
+        << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")}
+        << app::encodeWindows1251(u"Привет") << QByteArray("Privet");
+    QTest::newRow("empty input gives empty output") << QStringList() << QByteArray() << QByteArray();
+}
+
+void TestConvertTool::convertsStandardInput() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    const Outcome o = convert(args, input);
+    QCOMPARE(o.status, 0);
+    QCOMPARE(o.out, output);
+}
+
+void TestConvertTool::readsAFileAndWritesTheReport() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("in.txt"));
+    const QString report = dir.filePath(QStringLiteral("report.txt"));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Sch 1");
+    f.close();
+    const Outcome o = convert({QStringLiteral("--report"), report, source});
+    QCOMPARE(o.status, 0);
+    QCOMPARE(QString::fromUtf8(o.out), QStringLiteral("Щ 1"));
+    QFile r(report);
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(r.readAll());
+    QVERIFY2(text.contains(QStringLiteral("\r\nSch = Щ      -  OK\r\nПробел - далее\r\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Окончание: ")));
+    QVERIFY2(QString::fromUtf8(o.err).startsWith(QStringLiteral("Завершено. Исх. симв: 5, кон. символов: 3 за ")),
+             o.err.constData());
+}
+
+void TestConvertTool::usesTheStoredTable() {
+    tables::SaveDefaultStandardTable();
+    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("ц"), QStringLiteral("ts"));
+    QCOMPARE(convert({QStringLiteral("--direction"), QStringLiteral("rl")}, QStringLiteral("ц").toUtf8()).out,
+             QByteArray("ts"));
+    QCOMPARE(convert({QStringLiteral("--direction"), QStringLiteral("rl"), QStringLiteral("--default-table")},
+                     QStringLiteral("ц").toUtf8())
+                 .out,
+             QByteArray("c"));
+}
+
+void TestConvertTool::badArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")};
+    QTest::newRow("direction without value") << QStringList{QStringLiteral("--direction")};
+    QTest::newRow("table entry without a symbols file") << QStringList{QStringLiteral("--direction"),
+                                                                        QStringLiteral("Alpha")};
+    QTest::newRow("missing input file") << QStringList{QStringLiteral("/nonexistent/letter.txt")};
+    QTest::newRow("two input files") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+}
+
+void TestConvertTool::badArguments() {
+    QFETCH(QStringList, args);
+    const Outcome o = convert(args, "abc");
+    QCOMPARE(o.status, 2);
+    QVERIFY(o.out.isEmpty());
+    QCOMPARE(o.err.count('\n'), 1);
+    QVERIFY(o.err.startsWith("tavrolin-convert: "));
+}
+
+void TestConvertTool::survivesAnyBytes() {
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray bytes(int(rng.bounded(64)), Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(rng.bounded(256));
+        for (const char* d : {"lr", "rl"})
+            QCOMPARE(convert({QStringLiteral("--direction"), QString::fromLatin1(d)}, bytes).status, 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConvertTool)
+#include "tst_converttool.moc"

@@ -1,0 +1,153 @@
+#include "TempSettings.h"
+
+#include "app/Reg.h"
+#include "tables/StandardTableStore.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+using app::Company;
+using app::GetRegString;
+using app::SaveRegString;
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_settings = std::make_unique<TempSettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void readBack_data();
+    void readBack();
+    void numbersAreText();
+    void missingValueGivesTrimmedDefault();
+    void readCreatesNoSection();
+    void secondSaveWins();
+    void readCutsAt255();
+
+    void loadGivesDefaultsAfterFirstRun();
+    void loadTrimsDefaultsAndCuts_data();
+    void loadTrimsDefaultsAndCuts();
+    void saveWritesAlphabeticalOrderUnchanged();
+    void loadTwiceChangesNothing();
+
+private:
+    std::unique_ptr<TempSettings> m_settings;
+};
+
+void TestStore::readBack_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("plain") << "abc" << "abc";
+    QTest::newRow("spaces trimmed") << "  ch " << "ch";
+    QTest::newRow("only spaces trimmed, tab kept") << "\tx " << "\tx";
+    QTest::newRow("empty gives default") << "" << "No";
+    QTest::newRow("spaces only give default") << "   " << "No";
+    QTest::newRow("Cyrillic") << "щука" << "щука";
+    QTest::newRow("control characters kept") << QStringLiteral("a\u0001b\r\n") << QStringLiteral("a\u0001b\r\n");
+}
+
+void TestStore::readBack() {
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Value"), stored);
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Value"), QStringLiteral("No")), read);
+}
+
+void TestStore::numbersAreText() {
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("FontSize"), 8);
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("FontSize"), QStringLiteral("x")),
+             QStringLiteral("8"));
+    const QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Company, QStringLiteral("Tavrolin"));
+    QCOMPARE(raw.value(QStringLiteral("FontSize")).typeId(), QMetaType::QString);
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Nothing"), 0), QStringLiteral("0"));
+}
+
+void TestStore::missingValueGivesTrimmedDefault() {
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Path"), QStringLiteral("  NotInstall ")),
+             QStringLiteral("NotInstall"));
+}
+
+void TestStore::readCreatesNoSection() {
+    QCOMPARE(GetRegString(Company, QStringLiteral("Never"), QStringLiteral("Path"), QStringLiteral("d")),
+             QStringLiteral("d"));
+    QVERIFY(!m_settings->sectionExists(QStringLiteral("Never")));
+}
+
+void TestStore::secondSaveWins() {
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("/a"));
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("/b"));
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("No")),
+             QStringLiteral("/b"));
+}
+
+void TestStore::readCutsAt255() {
+    const QString longValue = QString(250, QLatin1Char('x')) + QStringLiteral("     yyyyy");
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Long"), longValue);
+    // The first 255 characters end in spaces, which the read then trims.
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Long"), QStringLiteral("No")),
+             QString(250, QLatin1Char('x')));
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Huge"), QString(10000, QLatin1Char('z')));
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Huge"), QStringLiteral("No")),
+             QString(255, QLatin1Char('z')));
+}
+
+void TestStore::loadGivesDefaultsAfterFirstRun() {
+    engine::StandardTable table;
+    tables::LoadStandartSymbols(table);
+    for (const QString& e : table)
+        QCOMPARE(e, QStringLiteral("No"));
+    tables::SaveDefaultStandardTable();
+    tables::LoadStandartSymbols(table);
+    QCOMPARE(table, engine::defaultStandardTable());
+}
+
+void TestStore::loadTrimsDefaultsAndCuts_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("spaces around") << " ch " << "ch";
+    QTest::newRow("spaces only") << "   " << "No";
+    QTest::newRow("empty") << "" << "No";
+    QTest::newRow("four characters cut to three") << "abcd" << "abc";
+    QTest::newRow("cut after the trim") << "  abcdef" << "abc";
+}
+
+void TestStore::loadTrimsDefaultsAndCuts() {
+    QFETCH(QString, stored);
+    QFETCH(QString, loaded);
+    tables::SaveDefaultStandardTable();
+    SaveRegString(Company, app::SectionSymbols, QStringLiteral("ч"), stored);
+    engine::StandardTable table;
+    tables::LoadStandartSymbols(table);
+    QCOMPARE(table[22], loaded);
+    QCOMPARE(table[23], QStringLiteral("sh"));
+}
+
+void TestStore::saveWritesAlphabeticalOrderUnchanged() {
+    engine::StandardTable table = engine::defaultStandardTable();
+    table[32] = QStringLiteral(" yo");
+    table[0] = QString();
+    tables::SaveStandardTable(table);
+    const QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Company, app::SectionSymbols);
+    QCOMPARE(raw.allKeys().size(), 33);
+    QCOMPARE(raw.value(QStringLiteral("ё")).toString(), QStringLiteral(" yo"));
+    QCOMPARE(raw.value(QStringLiteral("а")).toString(), QString());
+    engine::StandardTable loaded;
+    tables::LoadStandartSymbols(loaded);
+    QCOMPARE(loaded[32], QStringLiteral("yo"));
+    QCOMPARE(loaded[0], QStringLiteral("No"));
+}
+
+void TestStore::loadTwiceChangesNothing() {
+    tables::SaveDefaultStandardTable();
+    engine::StandardTable first;
+    engine::StandardTable second;
+    tables::LoadStandartSymbols(first);
+    second = first;
+    tables::LoadStandartSymbols(second);
+    QCOMPARE(second, first);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
