@@ -56,7 +56,9 @@ QPainterPath iconSquare() {
     return p;
 }
 
-QRectF iconBar() { return QRectF(9, 36, 30, 4); }
+QRectF iconBar() {
+    return QRectF(9, 36, 30, 4);
+}
 
 void paintIcon(QPainter& p, qreal size) {
     p.save();
@@ -118,7 +120,8 @@ bool writeIconSvg() {
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">\n"
       << "  <title>Tavrolin</title>\n"
       << "  <defs>\n"
-      << "    <linearGradient id=\"bg\" x1=\"0\" y1=\"2\" x2=\"0\" y2=\"46\" gradientUnits=\"userSpaceOnUse\">\n"
+      << "    <linearGradient id=\"bg\" x1=\"0\" y1=\"2\" x2=\"0\" y2=\"46\" "
+         "gradientUnits=\"userSpaceOnUse\">\n"
       << "      <stop offset=\"0\" stop-color=\"" << IconTop.name() << "\"/>\n"
       << "      <stop offset=\"1\" stop-color=\"" << IconBottom.name() << "\"/>\n"
       << "    </linearGradient>\n"
@@ -386,21 +389,21 @@ int main(int argc, char** argv) {
     g_outDir = QString::fromLocal8Bit(argv[1]);
     const QString fonts = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
     QString bold;
-    if (!loadFont(fonts + QStringLiteral("DejaVuSans-Bold.ttf"), &bold)
-        || !loadFont(fonts + QStringLiteral("DejaVuSans.ttf"), &g_sans) || bold != g_sans) {
+    if (!loadFont(fonts + QStringLiteral("DejaVuSans-Bold.ttf"), &bold) ||
+        !loadFont(fonts + QStringLiteral("DejaVuSans.ttf"), &g_sans) || bold != g_sans) {
         std::fprintf(stderr, "the DejaVu fonts are missing (fonts-dejavu-core)\n");
         return 1;
     }
     for (const char* dir : {"icons", "toolbar", "windows"})
         QDir(g_outDir).mkpath(QString::fromLatin1(dir));
 
-    const bool ok = writeIconSvg() && writeIconPngs() && writeSplash()
-                    && savePng(drawNew(), QStringLiteral("toolbar/new.png"))
-                    && savePng(drawOpen(), QStringLiteral("toolbar/open.png"))
-                    && savePng(drawSaveAs(), QStringLiteral("toolbar/saveas.png"))
-                    && savePng(drawTranslate(), QStringLiteral("toolbar/translate.png"))
-                    && savePng(drawTable(), QStringLiteral("toolbar/table.png"))
-                    && savePng(drawSpaces(), QStringLiteral("toolbar/spaces.png"))
-                    && savePng(drawSwap(), QStringLiteral("toolbar/swap.png"));
+    const bool ok = writeIconSvg() && writeIconPngs() && writeSplash() &&
+                    savePng(drawNew(), QStringLiteral("toolbar/new.png")) &&
+                    savePng(drawOpen(), QStringLiteral("toolbar/open.png")) &&
+                    savePng(drawSaveAs(), QStringLiteral("toolbar/saveas.png")) &&
+                    savePng(drawTranslate(), QStringLiteral("toolbar/translate.png")) &&
+                    savePng(drawTable(), QStringLiteral("toolbar/table.png")) &&
+                    savePng(drawSpaces(), QStringLiteral("toolbar/spaces.png")) &&
+                    savePng(drawSwap(), QStringLiteral("toolbar/swap.png"));
     return ok ? 0 : 1;
 }
