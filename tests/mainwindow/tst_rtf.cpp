@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@ private slots:
     void brokenDocuments_data();
     void brokenDocuments();
     void deepNestingIsLinear();
+    void mutatedDocumentsDoNotCrash();
     void notRtf_data();
     void notRtf();
     void libreOfficeReadsOurDocument();
@@ -207,6 +209,34 @@ void TestRtf::deepNestingIsLinear() {
     for (qsizetype n = 0; n <= own.size(); ++n)
         (void)rtfPlainText(own.first(n));
     QVERIFY2(timer.elapsed() < 20'000, "reading broken documents takes far too long");
+}
+
+void TestRtf::mutatedDocumentsDoNotCrash() {
+    const QDir data(qEnvironmentVariable("TAVROLIN_TEST_DATA") + QStringLiteral("/rtf"));
+    const QStringList files = data.entryList({QStringLiteral("*.rtf")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    QRandomGenerator random(20240314);
+    static constexpr char interesting[] = "{}\\'*0123456789-abinucpar ";
+    for (const QString& name : files) {
+        QFile f(data.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bytes = original;
+            const int edits = 1 + random.bounded(8);
+            for (int e = 0; e < edits; ++e) {
+                const qsizetype at = random.bounded(static_cast<int>(bytes.size()));
+                const char c = random.bounded(2) ? interesting[random.bounded(int(sizeof interesting - 1))]
+                                                 : static_cast<char>(random.bounded(256));
+                switch (random.bounded(3)) {
+                case 0: bytes[at] = c; break;
+                case 1: bytes.insert(at, c); break;
+                default: bytes.remove(at, 1 + random.bounded(16)); break;
+                }
+            }
+            (void)rtfPlainText(bytes);
+        }
+    }
 }
 
 void TestRtf::notRtf_data() {
