@@ -86,15 +86,19 @@ const std::unordered_map<std::string_view, WordInfo>& controlWords() {
         };
         // Destinations without document text. Every "\*" destination is skipped as well, so
         // this list only needs those that writers put down without the star.
-        for (const std::string_view name :
-             {"colortbl", "stylesheet", "info", "pict", "nonshppict", "shprslt", "sp", "sn", "sv",
-              "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
-              "footnote", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "annotation",
-              "atnid", "atnauthor", "atnref", "atntime", "atndate", "atnicn", "fldinst", "datafield",
-              "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend", "objdata", "objclass", "objname",
-              "pn", "pntxta", "pntxtb", "upr", "ud", "listtable", "listoverridetable", "revtbl",
-              "rsidtbl", "filetbl", "generator", "template", "fchars", "lchars", "background",
-              "mmath", "keywords", "title", "subject", "author", "operator", "comment", "doccomm"})
+        // clang-format off
+        static constexpr std::string_view noText[] = {
+            "colortbl", "stylesheet", "info", "pict", "nonshppict", "shprslt", "sp", "sn", "sv",
+            "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
+            "footnote", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "annotation",
+            "atnid", "atnauthor", "atnref", "atntime", "atndate", "atnicn", "fldinst", "datafield",
+            "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend", "objdata", "objclass", "objname",
+            "pn", "pntxta", "pntxtb", "upr", "ud", "listtable", "listoverridetable", "revtbl",
+            "rsidtbl", "filetbl", "generator", "template", "fchars", "lchars", "background",
+            "mmath", "keywords", "title", "subject", "author", "operator", "comment", "doccomm",
+        };
+        // clang-format on
+        for (const std::string_view name : noText)
             w.emplace(name, WordInfo{Word::NoText});
         return w;
     }();
@@ -105,23 +109,40 @@ const std::unordered_map<std::string_view, WordInfo>& controlWords() {
 /// charsets follow \ansicpg, as the document was written on a system with that code page).
 int codePageOfCharset(int charset) {
     switch (charset) {
-    case 2: return 1252; // symbol fonts: their byte values
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return 0;
+    case 2:
+        return 1252; // symbol fonts: their byte values
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 437;
+    default:
+        return 0;
     }
 }
 
@@ -142,9 +163,15 @@ constexpr QStringView crLf = u"\r\n";
 
 // Line breaks come from \par and \line only, so that the text's breaks are all CR LF; NUL is
 // no text.
-bool isCharacter(char16_t c) { return c != 0 && c != u'\r' && c != u'\n'; }
-bool isLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
+bool isCharacter(char16_t c) {
+    return c != 0 && c != u'\r' && c != u'\n';
+}
+bool isLetter(uchar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(uchar c) {
+    return c >= '0' && c <= '9';
+}
 int hexValue(uchar c) {
     if (isDigit(c))
         return c - '0';

@@ -38,7 +38,8 @@ QByteArray plainTextToRtf(QStringView text) {
     const QHash<char16_t, uchar>& cp1251 = windows1251Bytes();
     QByteArray out;
     out.reserve(text.size() * 2 + 200);
-    out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans Serif;}}\r\n"
+    out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans "
+           "Serif;}}\r\n"
            "\\viewkind4\\uc1\\pard\\f0\\fs17 ";
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {

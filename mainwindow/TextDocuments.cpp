@@ -14,7 +14,9 @@ namespace mainwindow {
 
 namespace {
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 QString tooLarge(const QString& path) {
     return QStringLiteral("Файл «%1» слишком велик: открыть можно файл не больше %2 МБ.")
@@ -22,7 +24,9 @@ QString tooLarge(const QString& path) {
         .arg(maxDocumentBytes / (1024 * 1024));
 }
 
-OpenResult refused(QString error) { return {std::move(error), QString(), std::nullopt}; }
+OpenResult refused(QString error) {
+    return {std::move(error), QString(), std::nullopt};
+}
 
 } // namespace
 
@@ -38,10 +42,12 @@ OpenResult openDocument(const QString& path) {
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown(path), file.errorString()));
+        return refused(
+            QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown(path), file.errorString()));
     const QByteArray bytes = file.read(maxDocumentBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return refused(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown(path), file.errorString()));
+        return refused(
+            QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown(path), file.errorString()));
     if (bytes.size() > maxDocumentBytes)
         return refused(tooLarge(path));
 

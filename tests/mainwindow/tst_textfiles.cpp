@@ -20,9 +20,11 @@ using mainwindow::saveDocument;
 namespace {
 
 const QByteArray head1251 = "\xC8\xF1\xF5\xEE\xE4\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2:"; // Исходный текст:
-const QByteArray result1251 = "\xCF\xE5\xF0\xE5\xE2\xEE\xE4:";                         // Перевод:
+const QByteArray result1251 = "\xCF\xE5\xF0\xE5\xE2\xEE\xE4:";                        // Перевод:
 
-QString sample() { return QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"); }
+QString sample() {
+    return QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n");
+}
 
 QByteArray cp1251(const QString& text) {
     QStringEncoder e("windows-1251");
@@ -76,19 +78,21 @@ void TestTextFiles::layoutBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("initial sample, empty result")
         << sample() << QString()
-        << head1251 + "\r\n\r\nS`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n\r\n\r\n" + result1251 +
-               "\r\n\r\n\r\n";
+        << head1251 + "\r\n\r\nS`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n\r\n\r\n" +
+               result1251 + "\r\n\r\n\r\n";
     QTest::newRow("result with line breaks")
         << QStringLiteral("a") << QStringLiteral("а\r\n\r\nb")
         << head1251 + "\r\n\r\na\r\n\r\n" + result1251 + "\r\n\r\n" + QByteArray("\xE0\r\n\r\nb\r\n");
     QTest::newRow("cyrillic result") << QStringLiteral("Sjesh'") << QStringLiteral("Съешь")
-                                     << head1251 + "\r\n\r\nSjesh'\r\n\r\n" + result1251 + "\r\n\r\n\xD1\xFA\xE5\xF8\xFC\r\n";
+                                     << head1251 + "\r\n\r\nSjesh'\r\n\r\n" + result1251 +
+                                            "\r\n\r\n\xD1\xFA\xE5\xF8\xFC\r\n";
     QTest::newRow("lone LF and CR written as CR LF")
         << QStringLiteral("a\nb\rc") << QStringLiteral("d\n")
         << head1251 + "\r\n\r\na\r\nb\r\nc\r\n\r\n" + result1251 + "\r\n\r\nd\r\n\r\n";
     QTest::newRow("outside Windows-1251: UTF-8 with a byte-order mark")
         << QStringLiteral("über") << QStringLiteral("ё")
-        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Исходный текст:\r\n\r\nüber\r\n\r\nПеревод:\r\n\r\nё\r\n").toUtf8();
+        << QByteArray("\xEF\xBB\xBF") +
+               QStringLiteral("Исходный текст:\r\n\r\nüber\r\n\r\nПеревод:\r\n\r\nё\r\n").toUtf8();
 }
 
 void TestTextFiles::layoutBytes() {
@@ -109,20 +113,26 @@ void TestTextFiles::roundTrip_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("result");
     QTest::newRow("initial sample keeps its final line break") << sample() << QString();
-    QTest::newRow("two lines stay two lines") << QStringLiteral("first\r\nsecond") << QStringLiteral("первая\r\nвторая");
-    QTest::newRow("empty lines everywhere") << QStringLiteral("\r\n\r\na\r\n\r\n\r\nb\r\n\r\n") << QStringLiteral("\r\n");
+    QTest::newRow("two lines stay two lines")
+        << QStringLiteral("first\r\nsecond") << QStringLiteral("первая\r\nвторая");
+    QTest::newRow("empty lines everywhere")
+        << QStringLiteral("\r\n\r\na\r\n\r\n\r\nb\r\n\r\n") << QStringLiteral("\r\n");
     QTest::newRow("only line breaks") << QStringLiteral("\r\n") << QStringLiteral("\r\n\r\n");
     QTest::newRow("both empty") << QString() << QString();
     QTest::newRow("commas, quotes, leading spaces")
         << QStringLiteral("  \"a\", 'b',\tc ,") << QStringLiteral(" «ёж», \"x\"  ");
-    QTest::newRow("outside Windows-1251") << QString::fromUcs4(U"über 漢字 \U0001F600\r\nñ") << QStringLiteral("½ ё");
+    QTest::newRow("outside Windows-1251")
+        << QString::fromUcs4(U"über 漢字 \U0001F600\r\nñ") << QStringLiteral("½ ё");
     QTest::newRow("headings inside the source")
         << QStringLiteral("Исходный текст:\r\n\r\nx\r\n\r\nПеревод:\r\n\r\ny\r\n") << QStringLiteral("z");
     QTest::newRow("an opened RTF document as the source")
         << QStringLiteral("Исходный текст:\r\n") + sample() + QStringLiteral("\r\nПеревод:\r\n") << QString();
-    QTest::newRow("headings as the whole texts") << QStringLiteral("Перевод:") << QStringLiteral("Исходный текст:");
-    QTest::newRow("heading lines in the result") << QStringLiteral("a") << QStringLiteral("Перевод:\r\nИсходный текст:\r\nb");
-    QTest::newRow("headings with spaces are text") << QStringLiteral(" Перевод: ") << QStringLiteral("Перевод: ");
+    QTest::newRow("headings as the whole texts")
+        << QStringLiteral("Перевод:") << QStringLiteral("Исходный текст:");
+    QTest::newRow("heading lines in the result")
+        << QStringLiteral("a") << QStringLiteral("Перевод:\r\nИсходный текст:\r\nb");
+    QTest::newRow("headings with spaces are text")
+        << QStringLiteral(" Перевод: ") << QStringLiteral("Перевод: ");
 }
 
 void TestTextFiles::roundTrip() {
@@ -167,10 +177,12 @@ void TestTextFiles::encodingsOpenTheSame_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("result");
-    const QString layout = QStringLiteral("Исходный текст:\r\n\r\nSjesh'\r\n\r\nПеревод:\r\n\r\nСъешь ещё\r\n");
-    QTest::newRow("our layout") << "a.txt" << layout << QStringLiteral("Sjesh'") << QStringLiteral("Съешь ещё");
-    QTest::newRow("any other file") << "a.dat" << QStringLiteral("Съешь\nещё") << QStringLiteral("Съешь\r\nещё")
-                                    << QStringLiteral("<none>");
+    const QString layout =
+        QStringLiteral("Исходный текст:\r\n\r\nSjesh'\r\n\r\nПеревод:\r\n\r\nСъешь ещё\r\n");
+    QTest::newRow("our layout") << "a.txt" << layout << QStringLiteral("Sjesh'")
+                                << QStringLiteral("Съешь ещё");
+    QTest::newRow("any other file") << "a.dat" << QStringLiteral("Съешь\nещё")
+                                    << QStringLiteral("Съешь\r\nещё") << QStringLiteral("<none>");
 }
 
 void TestTextFiles::encodingsOpenTheSame() {
@@ -204,26 +216,31 @@ void TestTextFiles::otherTextFiles_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("result");
     QTest::newRow(".txt without headings keeps its lines, nothing in front")
-        << "notes.txt" << QByteArray("one\ntwo\r\n\r\nthree\n") << QStringLiteral("one\r\ntwo\r\n\r\nthree\r\n") << QString();
+        << "notes.txt" << QByteArray("one\ntwo\r\n\r\nthree\n")
+        << QStringLiteral("one\r\ntwo\r\n\r\nthree\r\n") << QString();
     QTest::newRow(".txt without headings or final line end")
         << "notes.txt" << QByteArray("one\rtwo") << QStringLiteral("one\r\ntwo") << QString();
     QTest::newRow("empty .txt") << "empty.txt" << QByteArray() << QString() << QString();
     QTest::newRow("headings without the empty lines")
-        << "short.txt" << head1251 + "\nline1\nline2\n" + result1251 + "\nr1\nr2\n" << QStringLiteral("line1\r\nline2")
-        << QStringLiteral("r1\r\nr2");
+        << "short.txt" << head1251 + "\nline1\nline2\n" + result1251 + "\nr1\nr2\n"
+        << QStringLiteral("line1\r\nline2") << QStringLiteral("r1\r\nr2");
     QTest::newRow("text before the first heading")
-        << "intro.txt" << "intro\n" + head1251 + "\n\nS\n\n" + result1251 + "\n\nR\n" << QStringLiteral("intro\r\nS")
-        << QStringLiteral("R");
-    QTest::newRow("only the result heading")
-        << "r.txt" << "a\n\n" + result1251 + "\n\nb\n" << QStringLiteral("a") << QStringLiteral("b");
+        << "intro.txt"
+        << "intro\n" + head1251 + "\n\nS\n\n" + result1251 + "\n\nR\n"
+        << QStringLiteral("intro\r\nS") << QStringLiteral("R");
+    QTest::newRow("only the result heading") << "r.txt"
+                                             << "a\n\n" + result1251 + "\n\nb\n"
+                                             << QStringLiteral("a") << QStringLiteral("b");
     QTest::newRow("headings with spaces around are ordinary lines")
-        << "spaces.txt" << " " + head1251 + "\n" + result1251 + " \n" << QStringLiteral(" Исходный текст:\r\nПеревод: \r\n")
-        << QString();
+        << "spaces.txt"
+        << " " + head1251 + "\n" + result1251 + " \n"
+        << QStringLiteral(" Исходный текст:\r\nПеревод: \r\n") << QString();
     QTest::newRow("other file: text as it is, our layout not split")
         << "saved.bak" << mainwindow::translationTextBytes(u"a", u"b")
-        << QStringLiteral("Исходный текст:\r\n\r\na\r\n\r\nПеревод:\r\n\r\nb\r\n") << QStringLiteral("<none>");
-    QTest::newRow("other file with LF only") << "readme" << QByteArray("a\nb\n") << QStringLiteral("a\r\nb\r\n")
-                                             << QStringLiteral("<none>");
+        << QStringLiteral("Исходный текст:\r\n\r\na\r\n\r\nПеревод:\r\n\r\nb\r\n")
+        << QStringLiteral("<none>");
+    QTest::newRow("other file with LF only")
+        << "readme" << QByteArray("a\nb\n") << QStringLiteral("a\r\nb\r\n") << QStringLiteral("<none>");
 }
 
 void TestTextFiles::otherTextFiles() {
@@ -243,16 +260,26 @@ void TestTextFiles::otherTextFiles() {
 void TestTextFiles::extensionRule_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
-    QTest::newRow(".txt") << "a.txt" << "text";
-    QTest::newRow(".Txt") << "a.Txt" << "text";
-    QTest::newRow(".tXT") << "a.tXT" << "text";
-    QTest::newRow(".TXT") << "a.TXT" << "text";
-    QTest::newRow(".rtf") << "a.rtf" << "rtf";
-    QTest::newRow(".RTF") << "a.RTF" << "rtf";
-    QTest::newRow(".Rtf") << "a.Rtf" << "rtf";
-    QTest::newRow(".txt.bak") << "a.txt.bak" << "other";
-    QTest::newRow("no dot") << "atxt" << "other";
-    QTest::newRow(".text") << "a.text" << "other";
+    QTest::newRow(".txt") << "a.txt"
+                          << "text";
+    QTest::newRow(".Txt") << "a.Txt"
+                          << "text";
+    QTest::newRow(".tXT") << "a.tXT"
+                          << "text";
+    QTest::newRow(".TXT") << "a.TXT"
+                          << "text";
+    QTest::newRow(".rtf") << "a.rtf"
+                          << "rtf";
+    QTest::newRow(".RTF") << "a.RTF"
+                          << "rtf";
+    QTest::newRow(".Rtf") << "a.Rtf"
+                          << "rtf";
+    QTest::newRow(".txt.bak") << "a.txt.bak"
+                              << "other";
+    QTest::newRow("no dot") << "atxt"
+                            << "other";
+    QTest::newRow(".text") << "a.text"
+                           << "other";
 }
 
 void TestTextFiles::extensionRule() {
@@ -272,7 +299,8 @@ void TestTextFiles::extensionRule() {
         QCOMPARE(opened.source, mainwindow::rtfDocumentText(source, result));
         QVERIFY(!opened.result.has_value());
     } else {
-        QCOMPARE(opened.source, QStringLiteral("Исходный текст:\r\n\r\nS\r\nline\r\n\r\nПеревод:\r\n\r\nR\r\n"));
+        QCOMPARE(opened.source,
+                 QStringLiteral("Исходный текст:\r\n\r\nS\r\nline\r\n\r\nПеревод:\r\n\r\nR\r\n"));
         QVERIFY(!opened.result.has_value());
     }
 }
@@ -286,7 +314,8 @@ void TestTextFiles::rtfSaveAndOpen() {
     QVERIFY(readFile(path).startsWith("{\\rtf1\\ansi\\ansicpg1251\\deff0"));
     const OpenResult opened = openDocument(path);
     QVERIFY2(opened.ok(), qPrintable(opened.error));
-    QCOMPARE(opened.source, QStringLiteral("Исходный текст:\r\n") + source + QStringLiteral("\r\nПеревод:\r\n") + result);
+    QCOMPARE(opened.source,
+             QStringLiteral("Исходный текст:\r\n") + source + QStringLiteral("\r\nПеревод:\r\n") + result);
     QVERIFY(!opened.result.has_value());
 
     // The filter decides the layout, the name the reading: RTF saved as ".txt" opens as text.
@@ -320,8 +349,8 @@ void TestTextFiles::defaultExtension() {
 
 void TestTextFiles::filters() {
     QCOMPARE(mainwindow::fileNameFilters(),
-             QStringList({QStringLiteral("Текстовые документы (*.txt)"), QStringLiteral("Документ RTF (*.rtf)"),
-                          QStringLiteral("Все файлы (*.*)")}));
+             QStringList({QStringLiteral("Текстовые документы (*.txt)"),
+                          QStringLiteral("Документ RTF (*.rtf)"), QStringLiteral("Все файлы (*.*)")}));
 }
 
 void TestTextFiles::saveReplacesTheOldFile() {
@@ -392,7 +421,8 @@ void TestTextFiles::failedWriteKeepsTheOldFile() {
     QVERIFY(!errorText.isEmpty());
     QVERIFY(!errorRtf.isEmpty());
     QCOMPARE(readFile(path), QByteArray("old content"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tavrolin.txt")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Tavrolin.txt")});
 #else
     QSKIP("needs a file-size limit");
 #endif
@@ -403,7 +433,10 @@ void TestTextFiles::openRefusals_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("missing file") << "missing.txt" << QByteArray();
     QTest::newRow("folder") << "folder.txt" << QByteArray();
-    QTest::newRow("binary .txt") << "program.txt" << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12);
+    QTest::newRow("binary .txt") << "program.txt"
+                                 << QByteArray("\x7F"
+                                               "ELF\x02\x01\x01\0\0\0\0\0",
+                                               12);
     QTest::newRow("binary other file") << "program" << QByteArray("MZ\x90\0\x03\0\0\0", 8);
     QTest::newRow("NUL in the middle of text") << "a.txt" << QByteArray("Hello\0world", 11);
     QTest::newRow("UTF-32 is no UTF-16") << "u.txt" << QByteArray("\xFF\xFE\0\0a\0\0\0", 8);
