@@ -13,8 +13,12 @@ namespace {
 
 constexpr qint64 ChunkBytes = 64 * 1024;
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isLineEnd(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
 
 /// Feeds bytes through a decoder for its error state only. decode() is lazy: the bytes are
 /// looked at only when its result is taken as text.
@@ -154,12 +158,14 @@ void SymbolsItemSplitter::finish() {
     m_afterCr = false;
 }
 
-SymbolsReadStatus readSymbolsFile(const QString& fileName, const std::function<void(const SymbolsItem&)>& onItem) {
+SymbolsReadStatus readSymbolsFile(const QString& fileName,
+                                  const std::function<void(const SymbolsItem&)>& onItem) {
     const QFileInfo info(fileName);
     if (!info.exists()) {
         // Only a missing file in a folder that is there counts as missing: with the folder gone
         // the file could not be created either.
-        return QFileInfo(info.absolutePath()).isDir() ? SymbolsReadStatus::Missing : SymbolsReadStatus::Failed;
+        return QFileInfo(info.absolutePath()).isDir() ? SymbolsReadStatus::Missing
+                                                      : SymbolsReadStatus::Failed;
     }
     // Folders, devices and pipes are no tables file; a pipe could block the reader for good.
     if (!info.isFile())

@@ -88,6 +88,7 @@ enum class SymbolsReadStatus {
 /// and contain non-ASCII bytes, is UTF-8; any other file is Windows-1251 (the rule of
 /// app::decodeText). The file is read twice in chunks, once to decide the encoding and once to
 /// cut it into items, so time is linear and memory stays within a chunk and the longest line.
-SymbolsReadStatus readSymbolsFile(const QString& fileName, const std::function<void(const SymbolsItem&)>& onItem);
+SymbolsReadStatus readSymbolsFile(const QString& fileName,
+                                  const std::function<void(const SymbolsItem&)>& onItem);
 
 } // namespace tables

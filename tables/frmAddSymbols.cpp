@@ -1,5 +1,6 @@
 #include "tables/frmAddSymbols.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tables {
 
@@ -56,7 +59,6 @@ frmAddSymbols::frmAddSymbols(const QString& FullSymbFileName, QWidget* parent)
       m_fileName(FullSymbFileName) {
     setObjectName(QStringLiteral("frmAddSymbols"));
     setWindowTitle(QStringLiteral("Дополнительные символы"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     cmbNa = new QComboBox(this);
     cmbNa->setObjectName(QStringLiteral("cmbNa"));
@@ -108,7 +110,13 @@ frmAddSymbols::frmAddSymbols(const QString& FullSymbFileName, QWidget* parent)
     warnIfMissing(status, parent);
 }
 
-void frmAddSymbols::setWarningHandler(WarningHandler handler) { warningHandler() = std::move(handler); }
+void frmAddSymbols::reject() {
+    hide();
+}
+
+void frmAddSymbols::setWarningHandler(WarningHandler handler) {
+    warningHandler() = std::move(handler);
+}
 
 void frmAddSymbols::warnIfMissing(SymbolsReadStatus status, QWidget* parent) {
     if (status == SymbolsReadStatus::Missing)
@@ -143,6 +151,12 @@ void frmAddSymbols::showRows() {
         srcS[k]->setCursorPosition(0);
         endS[k]->setCursorPosition(0);
     }
+}
+
+void frmAddSymbols::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        deleteLater();
 }
 
 void frmAddSymbols::showEvent(QShowEvent* event) {

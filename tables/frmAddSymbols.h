@@ -21,9 +21,10 @@ namespace tables {
 /// reading) and at each table switch; nothing in it can be edited.
 ///
 /// Lifetime: cmdClose and Escape hide the window, which keeps its list, rows and scroll
-/// position. The close button in the title bar unloads it: the window has Qt::WA_DeleteOnClose,
-/// so the owner should hold it in a QPointer and create it anew (running the first reading
-/// again) when that has become null.
+/// position. The close button in the title bar unloads it: the window deletes itself
+/// (deleteLater, also safe while it runs modally in exec()), so the owner should hold it in a
+/// QPointer and create it anew, running the first reading again, when that has become null.
+/// (Qt::WA_DeleteOnClose would not do: exec() then deletes the window at every ending.)
 class frmAddSymbols : public QDialog {
     Q_OBJECT
 public:
@@ -40,8 +41,12 @@ public:
 
     const AddSymbolsModel& model() const { return m_model; }
 
+    /// Escape: hides, as cmdClose does. (QDialog's own would delete the window.)
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void tableChosen(int index);

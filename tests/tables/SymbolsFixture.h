@@ -43,9 +43,8 @@ inline QString describe(const tables::SymbolsItem& item) {
 /// What readSymbolsFile passes on, described item by item.
 inline QStringList readDescribed(const QString& fileName, tables::SymbolsReadStatus* status = nullptr) {
     QStringList items;
-    const auto s = tables::readSymbolsFile(fileName, [&items](const tables::SymbolsItem& item) {
-        items.append(describe(item));
-    });
+    const auto s = tables::readSymbolsFile(
+        fileName, [&items](const tables::SymbolsItem& item) { items.append(describe(item)); });
     if (status)
         *status = s;
     return items;

@@ -31,14 +31,17 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestSymbolsBig::initTestCase() { QVERIFY(m_dir.isValid()); }
+void TestSymbolsBig::initTestCase() {
+    QVERIFY(m_dir.isValid());
+}
 
 void TestSymbolsBig::fiftyMegabytes() {
     // 100,000 tables of about 500 bytes each, Cyrillic names, UTF-8.
     constexpr int Tables = 100000;
     QByteArray bytes;
     bytes.reserve(52 * 1024 * 1024);
-    const QByteArray pairs = QStringLiteral("Trshch=щ,Trsh=ш\r\nTrja=я\r\nЗамечание к таблице\r\n").toUtf8().repeated(8);
+    const QByteArray pairs =
+        QStringLiteral("Trshch=щ,Trsh=ш\r\nTrja=я\r\nЗамечание к таблице\r\n").toUtf8().repeated(8);
     for (int t = 0; t < Tables; ++t) {
         bytes += QStringLiteral("LNG Таблица %1\r\n").arg(t).toUtf8();
         bytes += pairs;
@@ -75,8 +78,8 @@ void TestSymbolsBig::megabyteLines() {
     for (int i = 0; i < 120000; ++i)
         manyItems += "Tr" + QByteArray::number(i) + "=y,";
     QVERIFY(manyItems.size() > 1024 * 1024);
-    const QByteArray bytes = "LNG A\r\nTrlong=" + longTarget + "\r\n" + manyItems + "\r\n\"Trunclosed=" + longTarget +
-                             "\r\nLNG B\r\nTrb=2\r\n";
+    const QByteArray bytes = "LNG A\r\nTrlong=" + longTarget + "\r\n" + manyItems +
+                             "\r\n\"Trunclosed=" + longTarget + "\r\nLNG B\r\nTrb=2\r\n";
     const QString file = path(u"lines.ini"_s);
     QVERIFY(writeBytes(file, bytes));
 

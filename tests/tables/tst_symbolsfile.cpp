@@ -58,12 +58,14 @@ void TestSymbolsFile::splitter_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("items");
 
-    QTest::newRow("one item per line") << QStringLiteral("LNG A\r\nTrs=с\r\n") << QStringList{u"LNG A"_s, u"Trs=с"_s};
+    QTest::newRow("one item per line")
+        << QStringLiteral("LNG A\r\nTrs=с\r\n") << QStringList{u"LNG A"_s, u"Trs=с"_s};
     QTest::newRow("several items on a line")
         << QStringLiteral("Tr<<=«,Tr>>=»,x") << QStringList{u"Tr<<=«"_s, u"Tr>>=»"_s, u"x"_s};
     QTest::newRow("quoted item keeps its commas")
         << QStringLiteral("\"Tr,=;\",Tra=b") << QStringList{u"Tr,=;"_s, u"Tra=b"_s};
-    QTest::newRow("spaces in front skipped") << QStringLiteral("   LNG A,  Trs=с") << QStringList{u"LNG A"_s, u"Trs=с"_s};
+    QTest::newRow("spaces in front skipped")
+        << QStringLiteral("   LNG A,  Trs=с") << QStringList{u"LNG A"_s, u"Trs=с"_s};
     QTest::newRow("tabs in front skipped") << QStringLiteral("\t \tTrs=с") << QStringList{u"Trs=с"_s};
     QTest::newRow("trailing spaces of an unquoted item dropped")
         << QStringLiteral("Trs=с  \r\nLNG A \t,Trb=б ") << QStringList{u"Trs=с"_s, u"LNG A"_s, u"Trb=б"_s};
@@ -72,21 +74,27 @@ void TestSymbolsFile::splitter_data() {
         << QStringLiteral("\"Trx= \"") << QStringList{u"Trx= "_s};
     QTest::newRow("quoted item keeps leading spaces")
         << QStringLiteral("\"  Trx=y\"") << QStringList{u"  Trx=y"_s};
-    QTest::newRow("lone LF ends a line") << QStringLiteral("Tra=b\nTrc=d\n") << QStringList{u"Tra=b"_s, u"Trc=d"_s};
-    QTest::newRow("lone CR ends a line") << QStringLiteral("Tra=b\rTrc=d\r") << QStringList{u"Tra=b"_s, u"Trc=d"_s};
+    QTest::newRow("lone LF ends a line")
+        << QStringLiteral("Tra=b\nTrc=d\n") << QStringList{u"Tra=b"_s, u"Trc=d"_s};
+    QTest::newRow("lone CR ends a line")
+        << QStringLiteral("Tra=b\rTrc=d\r") << QStringList{u"Tra=b"_s, u"Trc=d"_s};
     QTest::newRow("CR LF is one line end")
         << QStringLiteral("Tra=b\r\n\"Trc=d") << QStringList{u"Tra=b"_s, u"Trc=d"_s};
     QTest::newRow("LF CR is two line ends") << QStringLiteral("a\n\rb") << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("blank lines give nothing") << QStringLiteral("\r\n\r\n  \r\nx\r\n\r\n") << QStringList{u"x"_s};
-    QTest::newRow("empty items between commas give nothing") << QStringLiteral(",,a,,b,") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("blank lines give nothing")
+        << QStringLiteral("\r\n\r\n  \r\nx\r\n\r\n") << QStringList{u"x"_s};
+    QTest::newRow("empty items between commas give nothing")
+        << QStringLiteral(",,a,,b,") << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("text after a closing quote dropped")
         << QStringLiteral("\"Tra=b\" tail,Trc=d\r\n\"Tre=f\"junk\r\nTrg=h")
         << QStringList{u"Tra=b"_s, u"Trc=d"_s, u"Tre=f"_s, u"Trg=h"_s};
     QTest::newRow("quote inside an unquoted item is a character")
         << QStringLiteral("Tr\"=«,Tra\"b=c\"d") << QStringList{u"Tr\"=«"_s, u"Tra\"b=c\"d"_s};
     QTest::newRow("unclosed quote ends at the line end")
-        << QStringLiteral("\"Tra=b, c\r\nLNG B\r\nTrx=y") << QStringList{u"Tra=b, c"_s, u"LNG B"_s, u"Trx=y"_s};
-    QTest::newRow("unclosed quote at the end of the text") << QStringLiteral("\"Tra=b") << QStringList{u"Tra=b"_s};
+        << QStringLiteral("\"Tra=b, c\r\nLNG B\r\nTrx=y")
+        << QStringList{u"Tra=b, c"_s, u"LNG B"_s, u"Trx=y"_s};
+    QTest::newRow("unclosed quote at the end of the text")
+        << QStringLiteral("\"Tra=b") << QStringList{u"Tra=b"_s};
     QTest::newRow("empty quoted item gives nothing") << QStringLiteral("\"\",a") << QStringList{u"a"_s};
     QTest::newRow("header with a comma in its name")
         << QStringLiteral("LNG Знаки, прочие") << QStringList{u"LNG Знаки"_s, u"прочие"_s};
@@ -118,15 +126,18 @@ void TestSymbolsFile::classify_data() {
     QTest::newRow("header") << QStringLiteral("LNG Украинский") << QStringLiteral("H:Украинский");
     QTest::newRow("LNG alone has the empty name") << QStringLiteral("LNG") << QStringLiteral("H:");
     QTest::newRow("four characters have the empty name") << QStringLiteral("LNGx") << QStringLiteral("H:");
-    QTest::newRow("fourth character skipped whatever it is") << QStringLiteral("LNG_Знаки") << QStringLiteral("H:Знаки");
-    QTest::newRow("two spaces: name begins with a space") << QStringLiteral("LNG  A") << QStringLiteral("H: A");
+    QTest::newRow("fourth character skipped whatever it is")
+        << QStringLiteral("LNG_Знаки") << QStringLiteral("H:Знаки");
+    QTest::newRow("two spaces: name begins with a space")
+        << QStringLiteral("LNG  A") << QStringLiteral("H: A");
     QTest::newRow("small lng is no header") << QStringLiteral("lng A") << QStringLiteral("O");
     QTest::newRow("pair") << QStringLiteral("Trje=є") << QStringLiteral("P:je|є");
     QTest::newRow("only the first = divides") << QStringLiteral("Tr:-==тире") << QStringLiteral("P::-|=тире");
     QTest::newRow("empty source") << QStringLiteral("Tr=x") << QStringLiteral("P:|x");
     QTest::newRow("empty target") << QStringLiteral("Trx=") << QStringLiteral("P:x|");
     QTest::newRow("spaces around = belong to both") << QStringLiteral("Tra = b") << QStringLiteral("P:a | b");
-    QTest::newRow("a word beginning with Tr is a pair") << QStringLiteral("Travel=far") << QStringLiteral("P:avel|far");
+    QTest::newRow("a word beginning with Tr is a pair")
+        << QStringLiteral("Travel=far") << QStringLiteral("P:avel|far");
     QTest::newRow("small tr is no pair") << QStringLiteral("trx=y") << QStringLiteral("O");
     QTest::newRow("pair without = is passed over") << QStringLiteral("Trabc") << QStringLiteral("O");
     QTest::newRow("Tr alone is passed over") << QStringLiteral("Tr") << QStringLiteral("O");
@@ -144,18 +155,20 @@ void TestSymbolsFile::readLines_data() {
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("the two tables of the format's example")
-        << QStringList{u"LNG Украинский"_s, u"Trje=є"_s, u"Trji=ї"_s, u"Tri=і"_s, u"Замечания к таблице"_s,
-                       QString(), u"LNG Знаки"_s, u"Tr(c)=©"_s, u"Tr<<=«,Tr>>=»"_s, u"Tr:-==тире"_s}
-        << QStringList{u"H:Украинский"_s, u"P:je|є"_s, u"P:ji|ї"_s, u"P:i|і"_s, u"H:Знаки"_s,
-                       u"P:(c)|©"_s, u"P:<<|«"_s, u"P:>>|»"_s, u"P::-|=тире"_s};
+        << QStringList{u"LNG Украинский"_s,      u"Trje=є"_s,    u"Trji=ї"_s,    u"Tri=і"_s,
+                       u"Замечания к таблице"_s, QString(),      u"LNG Знаки"_s, u"Tr(c)=©"_s,
+                       u"Tr<<=«,Tr>>=»"_s,       u"Tr:-==тире"_s}
+        << QStringList{u"H:Украинский"_s, u"P:je|є"_s, u"P:ji|ї"_s, u"P:i|і"_s,     u"H:Знаки"_s,
+                       u"P:(c)|©"_s,      u"P:<<|«"_s, u"P:>>|»"_s, u"P::-|=тире"_s};
     QTest::newRow("pair before the first header is passed on as it is")
         << QStringList{u"Tra=b"_s, u"LNG A"_s, u"Trc=d"_s} << QStringList{u"P:a|b"_s, u"H:A"_s, u"P:c|d"_s};
     QTest::newRow("pair without = neither stops nor fails the reading")
-        << QStringList{u"LNG A"_s, u"Trnothing"_s, u"Trc=d"_s, u"LNG B"_s} << QStringList{u"H:A"_s, u"P:c|d"_s, u"H:B"_s};
+        << QStringList{u"LNG A"_s, u"Trnothing"_s, u"Trc=d"_s, u"LNG B"_s}
+        << QStringList{u"H:A"_s, u"P:c|d"_s, u"H:B"_s};
     QTest::newRow("quoted pair with a comma in source and target")
         << QStringList{u"LNG A"_s, u"\"Tr,=,\""_s} << QStringList{u"H:A"_s, u"P:,|,"_s};
-    QTest::newRow("leading spaces before LNG and Tr") << QStringList{u"   LNG A"_s, u"  Tra=b"_s}
-                                                      << QStringList{u"H:A"_s, u"P:a|b"_s};
+    QTest::newRow("leading spaces before LNG and Tr")
+        << QStringList{u"   LNG A"_s, u"  Tra=b"_s} << QStringList{u"H:A"_s, u"P:a|b"_s};
     QTest::newRow("empty file") << QStringList{} << QStringList{};
 }
 
@@ -208,8 +221,8 @@ void TestSymbolsFile::encodings() {
 }
 
 void TestSymbolsFile::sameTablesInBothEncodings() {
-    const QStringList lines{u"LNG Украинский"_s, u"Trje=є"_s, u"Trji=ї"_s, u"LNG Знаки"_s,
-                            u"Tr(c)=©,Tr<<=«"_s, u"Trщ=shch"_s};
+    const QStringList lines{u"LNG Украинский"_s, u"Trje=є"_s,         u"Trji=ї"_s,
+                            u"LNG Знаки"_s,      u"Tr(c)=©,Tr<<=«"_s, u"Trщ=shch"_s};
     const QString utf8 = m_dir.filePath(QStringLiteral("utf8.ini"));
     const QString cp1251 = m_dir.filePath(QStringLiteral("cp1251.ini"));
     QVERIFY(app::fitsWindows1251(lines.join(QString())));
@@ -224,8 +237,8 @@ void TestSymbolsFile::utf8AcrossChunks() {
     // Lines of varying byte lengths put two-byte letters across every kind of chunk boundary.
     QString text = QStringLiteral("LNG Кириллица\r\n");
     for (int i = 0; i < 40000; ++i)
-        text += QStringLiteral("Tr") + QString(i % 7 + 1, u'ж') + QStringLiteral("=ё") + QString(i % 3, u'a') +
-                QStringLiteral("\r\n");
+        text += QStringLiteral("Tr") + QString(i % 7 + 1, u'ж') + QStringLiteral("=ё") +
+                QString(i % 3, u'a') + QStringLiteral("\r\n");
     const QByteArray bytes = text.toUtf8();
     QVERIFY(bytes.size() > 3 * 64 * 1024);
     const QString file = m_dir.filePath(QStringLiteral("long.ini"));
@@ -235,8 +248,8 @@ void TestSymbolsFile::utf8AcrossChunks() {
     QCOMPARE(items.size(), 40001);
     QCOMPARE(items.first(), QStringLiteral("H:Кириллица"));
     for (int i = 0; i < 40000; ++i) {
-        const QString expected = QStringLiteral("P:") + QString(i % 7 + 1, u'ж') + QStringLiteral("|ё") +
-                                 QString(i % 3, u'a');
+        const QString expected =
+            QStringLiteral("P:") + QString(i % 7 + 1, u'ж') + QStringLiteral("|ё") + QString(i % 3, u'a');
         if (items.at(i + 1) != expected)
             QFAIL(qPrintable(QStringLiteral("pair %1 read as %2").arg(i).arg(items.at(i + 1))));
     }
@@ -249,7 +262,8 @@ void TestSymbolsFile::status_data() {
     QTest::newRow("file missing") << QStringLiteral("Symbols.ini") << SymbolsReadStatus::Missing;
     QTest::newRow("path is a folder") << QStringLiteral("folder") << SymbolsReadStatus::Failed;
     QTest::newRow("folder missing") << QStringLiteral("nowhere/Symbols.ini") << SymbolsReadStatus::Failed;
-    QTest::newRow("folder is a regular file") << QStringLiteral("there.ini/Symbols.ini") << SymbolsReadStatus::Failed;
+    QTest::newRow("folder is a regular file")
+        << QStringLiteral("there.ini/Symbols.ini") << SymbolsReadStatus::Failed;
 }
 
 void TestSymbolsFile::status() {

@@ -20,9 +20,12 @@ namespace {
 /// Converts a whole text with the loaded table, step by step as a run does.
 QString convert(const QString& text, engine::EngineState& state) {
     QString result;
-    const auto at = [&text](qint32 pos) { return pos <= text.size() ? QString(text.at(pos - 1)) : QString(); };
+    const auto at = [&text](qint32 pos) {
+        return pos <= text.size() ? QString(text.at(pos - 1)) : QString();
+    };
     for (qint32 Symb = 1; Symb <= text.size(); ++Symb)
-        result += engine::TransAdd(at(Symb), at(Symb + 1), at(Symb + 2), at(Symb + 3), at(Symb + 4), Symb, state);
+        result +=
+            engine::TransAdd(at(Symb), at(Symb + 1), at(Symb + 2), at(Symb + 3), at(Symb + 4), Symb, state);
     return result;
 }
 
@@ -79,26 +82,30 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestSymbolsReaders::init() { m_dir = std::make_unique<QTemporaryDir>(); }
+void TestSymbolsReaders::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+}
 
 void TestSymbolsReaders::loadFileEntries_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("entries");
 
     QTest::newRow("the format's example")
-        << QStringList{u"LNG Украинский"_s, u"Trje=є"_s, u"Trji=ї"_s, u"Tri=і"_s, u"Замечания к таблице"_s, QString(),
-                       u"LNG Знаки"_s, u"Tr(c)=©"_s, u"Tr<<=«,Tr>>=»"_s, u"Tr:-==тире"_s}
+        << QStringList{u"LNG Украинский"_s,      u"Trje=є"_s,    u"Trji=ї"_s,    u"Tri=і"_s,
+                       u"Замечания к таблице"_s, QString(),      u"LNG Знаки"_s, u"Tr(c)=©"_s,
+                       u"Tr<<=«,Tr>>=»"_s,       u"Tr:-==тире"_s}
         << QStringList{u"Украинский"_s, u"Украинский <-"_s, u"Знаки"_s, u"Знаки <-"_s};
     QTest::newRow("LNG alone and of four characters give empty names")
-        << QStringList{u"LNG"_s, u"LNG "_s, u"\"LNG \""_s} << QStringList{QString(), u" <-"_s, QString(), u" <-"_s,
-                                                                      QString(), u" <-"_s};
+        << QStringList{u"LNG"_s, u"LNG "_s, u"\"LNG \""_s}
+        << QStringList{QString(), u" <-"_s, QString(), u" <-"_s, QString(), u" <-"_s};
     QTest::newRow("two spaces after LNG") << QStringList{u"LNG  A"_s} << QStringList{u" A"_s, u" A <-"_s};
     QTest::newRow("small letters make no header") << QStringList{u"lng A"_s, u"Lng B"_s} << QStringList{};
     QTest::newRow("repeated name repeats its entries")
         << QStringList{u"LNG A"_s, u"LNG B"_s, u"LNG A"_s}
         << QStringList{u"A"_s, u"A <-"_s, u"B"_s, u"B <-"_s, u"A"_s, u"A <-"_s};
     QTest::newRow("comma cuts the name, rest ignored unless a header")
-        << QStringList{u"LNG Знаки, прочие,LNG C"_s} << QStringList{u"Знаки"_s, u"Знаки <-"_s, u"C"_s, u"C <-"_s};
+        << QStringList{u"LNG Знаки, прочие,LNG C"_s}
+        << QStringList{u"Знаки"_s, u"Знаки <-"_s, u"C"_s, u"C <-"_s};
     QTest::newRow("malformed pairs do not disturb")
         << QStringList{u"Trnothing"_s, u"\"Tr"_s, u"LNG A"_s, u"Tr"_s, u"LNG B"_s}
         << QStringList{u"A"_s, u"A <-"_s, u"B"_s, u"B <-"_s};
@@ -170,9 +177,12 @@ void TestSymbolsReaders::additionalTable_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QStringList>("pairs");
 
-    QTest::newRow("forward: source to target") << AlphaBeta << u"Alpha"_s << QStringList{u"sh|ш"_s, u"s|с"_s, u"shch|щ"_s};
-    QTest::newRow("reverse: target to source") << AlphaBeta << u"Alpha <-"_s << QStringList{u"ш|sh"_s, u"с|s"_s, u"щ|shch"_s};
-    QTest::newRow("other sections never contribute") << AlphaBeta << u"Beta"_s << QStringList{u"s|z"_s, u"z|з"_s};
+    QTest::newRow("forward: source to target")
+        << AlphaBeta << u"Alpha"_s << QStringList{u"sh|ш"_s, u"s|с"_s, u"shch|щ"_s};
+    QTest::newRow("reverse: target to source")
+        << AlphaBeta << u"Alpha <-"_s << QStringList{u"ш|sh"_s, u"с|s"_s, u"щ|shch"_s};
+    QTest::newRow("other sections never contribute")
+        << AlphaBeta << u"Beta"_s << QStringList{u"s|z"_s, u"z|з"_s};
     QTest::newRow("unknown entry loads nothing") << AlphaBeta << u"Gamma"_s << QStringList{};
     QTest::newRow("a fixed entry loads nothing") << AlphaBeta << u"Латиница - Русский"_s << QStringList{};
     QTest::newRow("sections of one name in file order")
@@ -296,8 +306,8 @@ void TestSymbolsReaders::viewerEdgeFiles_data() {
     QTest::addColumn<QStringList>("firstPairs");
     QTest::addColumn<QStringList>("lastPairs");
 
-    QTest::newRow("pairs but no header") << QStringList{u"Tra=1"_s, u"Trb=2"_s} << QStringList{} << QStringList{}
-                                         << QStringList{};
+    QTest::newRow("pairs but no header")
+        << QStringList{u"Tra=1"_s, u"Trb=2"_s} << QStringList{} << QStringList{} << QStringList{};
     QTest::newRow("headers only") << QStringList{u"LNG A"_s, u"LNG B"_s} << QStringList{u"A"_s, u"B"_s}
                                   << QStringList{} << QStringList{};
     QTest::newRow("pairs before the first header shown with no table")
