@@ -15,8 +15,6 @@ void LoadStandartSymbols(engine::StandardTable& StandardTable);
 void SaveStandardTable(const engine::StandardTable& StandardTable);
 
 /// Writes the default table (what a first run does).
-inline void SaveDefaultStandardTable() {
-    SaveStandardTable(engine::defaultStandardTable());
-}
+inline void SaveDefaultStandardTable() { SaveStandardTable(engine::defaultStandardTable()); }
 
 } // namespace tables
