@@ -100,11 +100,23 @@ void SymbolsItemSplitter::endItem() {
 }
 
 void SymbolsItemSplitter::feed(QStringView text) {
-    for (const QChar c : text) {
+    // Works a run of ordinary characters at a time: one character at a time was the slow part
+    // of reading a big file.
+    const qsizetype n = text.size();
+    const auto scanTo = [&text, n](qsizetype from, auto stop) {
+        while (from < n && !stop(text[from]) && !isLineEnd(text[from]))
+            ++from;
+        return from;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
         if (m_afterCr) {
             m_afterCr = false;
-            if (c == u'\n')
+            if (c == u'\n') {
+                ++i;
                 continue;
+            }
         }
         if (isLineEnd(c)) {
             m_afterCr = c == u'\r';
@@ -112,41 +124,59 @@ void SymbolsItemSplitter::feed(QStringView text) {
                 m_state = State::BeforeItem;
             else if (m_state != State::BeforeItem)
                 endItem();
+            ++i;
             continue;
         }
         switch (m_state) {
         case State::BeforeItem:
-            if (isBlank(c) || c == u',')
-                break;
             if (c == u'"') {
                 m_state = State::Quoted;
-                break;
+                ++i;
+            } else if (isBlank(c) || c == u',') {
+                ++i;
+            } else {
+                m_state = State::Unquoted;
             }
-            m_state = State::Unquoted;
-            m_item.append(c);
-            m_kept = m_item.size();
             break;
-        case State::Unquoted:
-            if (c == u',') {
+        case State::Unquoted: {
+            const qsizetype j = scanTo(i, [](QChar x) { return x == u','; });
+            qsizetype last = j;
+            while (last > i && isBlank(text[last - 1]))
+                --last;
+            const qsizetype before = m_item.size();
+            m_item.append(text.sliced(i, j - i));
+            if (last > i)
+                m_kept = before + (last - i);
+            if (j < n && text[j] == u',') {
                 endItem();
-                break;
+                i = j + 1;
+            } else {
+                i = j;
             }
-            m_item.append(c);
-            if (!isBlank(c))
-                m_kept = m_item.size();
             break;
-        case State::Quoted:
-            if (c == u'"') {
+        }
+        case State::Quoted: {
+            const qsizetype j = scanTo(i, [](QChar x) { return x == u'"'; });
+            m_item.append(text.sliced(i, j - i));
+            if (j < n && text[j] == u'"') {
                 endItem();
                 m_state = State::AfterQuote;
-                break;
+                i = j + 1;
+            } else {
+                i = j;
             }
-            m_item.append(c);
             break;
-        case State::AfterQuote:
-            if (c == u',')
+        }
+        case State::AfterQuote: {
+            const qsizetype j = scanTo(i, [](QChar x) { return x == u','; });
+            if (j < n && text[j] == u',') {
                 m_state = State::BeforeItem;
+                i = j + 1;
+            } else {
+                i = j;
+            }
             break;
+        }
         }
     }
 }

@@ -10,11 +10,12 @@
 
 using namespace Qt::StringLiterals;
 
-// Big files must read in time proportional to their size. The bounds are far above what a
-// linear reader needs and far below what a quadratic one would.
+// Big files must read in time proportional to their size. The bound is far above what a linear
+// reader needs, even in a debug build with sanitizers (about a minute for the 50 MB case), and
+// far below what a quadratic one would take over 100,000 tables or pairs.
 namespace {
 
-constexpr qint64 TimeBoundMs = 30000;
+constexpr qint64 TimeBoundMs = 120000;
 
 } // namespace
 
