@@ -1,6 +1,5 @@
 #include "tables/SymbolsFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -23,7 +23,8 @@ namespace tables {
 class frmTableSymbols : public QDialog {
     Q_OBJECT
 public:
-    /// `table` must outlive the window.
+    /// `table` must outlive the window. Give the main window as parent, so that the editor
+    /// stays out of the taskbar and above its owner.
     explicit frmTableSymbols(engine::StandardTable& table, QWidget* parent = nullptr);
 
     /// Puts the working table into the boxes. An entry longer than three characters (never the

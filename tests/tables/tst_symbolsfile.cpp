@@ -1,6 +1,7 @@
 #include "SymbolsFixture.h"
 
 #include "app/TextEncoding.h"
+#include "tables/AdditionalTableLoader.h"
 #include "tables/SymbolsFile.h"
 
 #include <QDir>
@@ -231,6 +232,13 @@ void TestSymbolsFile::sameTablesInBothEncodings() {
     const QStringList fromUtf8 = readDescribed(utf8);
     QCOMPARE(fromUtf8.size(), 7);
     QCOMPARE(readDescribed(cp1251), fromUtf8);
+    for (const QString& entry : {u"Знаки"_s, u"Украинский <-"_s}) {
+        const engine::AdditionalTable a = tables::loadAdditionalTable(utf8, entry);
+        const engine::AdditionalTable b = tables::loadAdditionalTable(cp1251, entry);
+        QVERIFY(a.count >= 2);
+        QCOMPARE(b.keys, a.keys);
+        QCOMPARE(b.values, a.values);
+    }
 }
 
 void TestSymbolsFile::utf8AcrossChunks() {
