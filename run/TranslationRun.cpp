@@ -3,7 +3,7 @@
 #include "engine/Compiled.h"
 #include "run/TextBuffer.h"
 #include "tables/StandardTableStore.h"
-#include "tables/SymbolsFile.h"
+#include "tables/AdditionalTableLoader.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
