@@ -284,6 +284,24 @@ void runChunk(Walk& w, qsizetype chunkEnd, const char16_t* s, qsizetype length, 
     // In the Latin-to-Cyrillic direction the last character's group is read from the source,
     // as the step then moves past the end: the general step handles it.
     const qsizetype fastEnd = (Report && D == Direction::LatinToCyrillic) ? std::min(chunkEnd, length - 1) : chunkEnd;
+    if constexpr (D == Direction::LatinToCyrillic && !Report) {
+        // Units that begin longer entries are common in Latin text: one loop with the general
+        // case inline mispredicts less than leaving a four-unit run at each of them.
+        const engine::CompiledLatinTable& latin = *tables.latin;
+        while (i < chunkEnd) {
+            last = i;
+            ++count;
+            const std::uint64_t e = table[s[i]];
+            if (e & engine::piece::Slow) {
+                qsizetype advance;
+                *out++ = latin.stepSlow(s, length, i, e, advance);
+                i += advance;
+            } else {
+                out = putPiece(out, e);
+                ++i;
+            }
+        }
+    }
     while (i < chunkEnd) {
         if (!Report) {
             const qsizetype from = i;
