@@ -3,7 +3,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace run {
 
@@ -37,11 +42,25 @@ public:
     template <qsizetype N> void appendLiteral(const char16_t (&s)[N]) { append(s, N - 1); }
 
     qsizetype size() const { return m_size; }
+    qsizetype capacity() const { return m_capacity; }
     const char16_t* data() const { return m_data; }
 
-    /// The text built so far; the buffer is empty afterwards.
+    /// Room for at least `n` more units past the end, growing by half at least. Loops that
+    /// write through end() make sure of their room once per chunk with this.
+    void reserveMore(qsizetype n) {
+        if (m_size + n > m_capacity)
+            reserve(std::max(m_size + n, m_capacity + m_capacity / 2));
+    }
+    /// Where the next unit goes; after writing through it, hand the new end to setEnd().
+    char16_t* end() { return m_data + m_size; }
+    void setEnd(char16_t* e) { m_size = e - m_data; }
+
+    /// The text built so far; the buffer is empty afterwards. Room reserved beyond the text is
+    /// given back when it is more than an eighth of it.
     QString take() {
         m_text.truncate(m_size);
+        if (m_capacity - m_size > m_size / 8 + 64)
+            m_text.squeeze();
         QString out = std::move(m_text);
         m_text = QString();
         m_data = nullptr;
@@ -51,9 +70,26 @@ public:
 
 private:
     void reserve(qsizetype capacity) {
+        // reserve() allocates what is asked; resize() alone would round up to a power of two.
+        m_text.reserve(capacity);
         m_text.resize(capacity);
         m_data = reinterpret_cast<char16_t*>(m_text.data());
         m_capacity = capacity;
+        adviseHugePages();
+    }
+
+    // A large text is written once from start to end: in 2 MiB pages the kernel maps it with a
+    // few hundred times fewer faults.
+    void adviseHugePages() {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+        constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+        const auto from = reinterpret_cast<std::uintptr_t>(m_data);
+        const std::uintptr_t to = from + std::uintptr_t(m_capacity) * sizeof(char16_t);
+        const std::uintptr_t first = (from + Huge - 1) & ~(Huge - 1);
+        const std::uintptr_t last = to & ~(Huge - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
     }
 
     QString m_text;
