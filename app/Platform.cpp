@@ -10,6 +10,12 @@
 #include <QTemporaryFile>
 #endif
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
+
 namespace app {
 
 namespace {
@@ -71,6 +77,21 @@ QString runtimeFolder() {
 #else
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
+#endif
+}
+
+void adviseSequentialWrite(void* data, std::size_t bytes) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // Written in 2 MiB pages, a large text takes a few hundred times fewer page faults.
+    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (from + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t last = (from + bytes) & ~(Huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
 #endif
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QString>
 
+#include <cstddef>
+
 /// Facts about the running program and the places it keeps its files: everything that differs
 /// between Windows and other systems lives behind these functions.
 namespace app {
@@ -35,5 +37,9 @@ QString symbolsFilePathIn(const QString& folder);
 /// Where the lock file that keeps a single running copy lives: the user's runtime folder, or the
 /// temporary folder where the system has none.
 QString runtimeFolder();
+
+/// Tells the system that a large buffer is about to be written once from start to end, so it
+/// may back it with large pages (Linux); elsewhere nothing happens.
+void adviseSequentialWrite(void* data, std::size_t bytes);
 
 } // namespace app

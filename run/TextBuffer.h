@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#endif
+#include "app/Platform.h"
 
 namespace run {
 
@@ -78,19 +76,7 @@ private:
         adviseHugePages();
     }
 
-    // A large text is written once from start to end: in 2 MiB pages the kernel maps it with a
-    // few hundred times fewer faults.
-    void adviseHugePages() {
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-        constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
-        const auto from = reinterpret_cast<std::uintptr_t>(m_data);
-        const std::uintptr_t to = from + std::uintptr_t(m_capacity) * sizeof(char16_t);
-        const std::uintptr_t first = (from + Huge - 1) & ~(Huge - 1);
-        const std::uintptr_t last = to & ~(Huge - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-    }
+    void adviseHugePages() { app::adviseSequentialWrite(m_data, size_t(m_capacity) * sizeof(char16_t)); }
 
     QString m_text;
     char16_t* m_data = nullptr;
