@@ -4,7 +4,7 @@
 #include "app/TextEncoding.h"
 #include "run/TranslationRun.h"
 #include "tables/StandardTableStore.h"
-#include "tables/SymbolsFile.h"
+#include "tables/AdditionalTableLoader.h"
 
 #include <QFile>
 #include <QSaveFile>

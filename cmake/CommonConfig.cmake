@@ -19,3 +19,10 @@ if(TAVROLIN_SANITIZE)
     target_compile_options(tavrolin_config INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(tavrolin_config INTERFACE -fsanitize=address,undefined)
 endif()
+
+option(TAVROLIN_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+if(TAVROLIN_FUZZ)
+    # Coverage for the fuzzing engine in every target; the fuzz programs add the engine itself.
+    target_compile_options(tavrolin_config INTERFACE -fsanitize=fuzzer-no-link)
+    target_link_options(tavrolin_config INTERFACE -fsanitize=fuzzer-no-link)
+endif()

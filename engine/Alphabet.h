@@ -27,6 +27,11 @@ QString GetLetter(int index);
 /// The LetterIndex of a lowercase letter, or -1 when the character is none of the 33.
 int LetterIndex(char16_t c);
 
+/// The simple case mappings of all 65,536 UTF-16 units, for loops over whole texts: index a
+/// table by the unit. Built on first use.
+const char16_t* lowerTable();
+const char16_t* upperTable();
+
 /// Unicode simple case mapping of one UTF-16 unit. Units without a case mapping, surrogate
 /// halves among them, come back unchanged.
 char16_t lowerUnit(char16_t c);

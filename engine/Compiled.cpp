@@ -13,10 +13,130 @@ size_t slotOf(std::uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
 }
 
+std::uint64_t unitPiece(char16_t c) { return piece::pack(&c, 1); }
+
+/// A table of 65,536 pieces built once per process.
+struct BaseTable {
+    template <class F> explicit BaseTable(F f) : entries(new std::uint64_t[UnitCount]) {
+        for (size_t c = 0; c < UnitCount; ++c)
+            entries[c] = f(char16_t(c));
+    }
+    std::unique_ptr<std::uint64_t[]> entries;
+};
+
+bool latinCapital(char16_t c) { return c != u'`' && c != u'\'' && upperTable()[c] == c; }
+
+// Latin to Cyrillic for a unit that begins no entry: the fixed rule of w, x and q, or the
+// lower-cased unit, upper-cased again when it counts as a capital.
+const std::uint64_t* latinBase() {
+    static const BaseTable base([](char16_t c) {
+        static constexpr char16_t fixed[2][3][3] = {{u"в", u"кс", u"кв"}, {u"В", u"КС", u"КВ"}};
+        const char16_t a = lowerTable()[c];
+        const bool capital = latinCapital(c);
+        if (a == u'w' || a == u'x' || a == u'q') {
+            const int rule = a == u'w' ? 0 : a == u'x' ? 1 : 2;
+            return piece::pack(fixed[capital][rule], rule == 0 ? 1 : 2);
+        }
+        return unitPiece(capital ? upperTable()[a] : a);
+    });
+    return base.entries.get();
+}
+
+// Cyrillic to Latin for a unit that is none of the letters.
+const std::uint64_t* cyrillicBase() {
+    static const BaseTable base([](char16_t c) {
+        const char16_t a = lowerTable()[c];
+        return unitPiece(upperTable()[c] == c ? upperTable()[a] : a);
+    });
+    return base.entries.get();
+}
+
+const std::uint64_t* identityBase() {
+    static const BaseTable base([](char16_t c) { return unitPiece(c); });
+    return base.entries.get();
+}
+
+/// The inverse of the lower-case mapping, all units at once.
+struct LoweringSets {
+    LoweringSets() : offsets(UnitCount + 1, 0), units(UnitCount) {
+        const char16_t* lower = lowerTable();
+        for (size_t c = 0; c < UnitCount; ++c)
+            ++offsets[lower[c] + 1];
+        for (size_t i = 1; i <= UnitCount; ++i)
+            offsets[i] += offsets[i - 1];
+        std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
+        for (size_t c = 0; c < UnitCount; ++c)
+            units[next[lower[c]]++] = char16_t(c);
+    }
+    std::vector<std::uint32_t> offsets;
+    std::vector<char16_t> units;
+};
+
+// Each thread keeps one table per base, equal to that base between runs.
+constexpr int StorageSlots = 4;
+
 } // namespace
 
+struct UnitTable::Storage {
+    std::unique_ptr<std::uint64_t[]> data;
+    const std::uint64_t* base = nullptr;
+    bool busy = false;
+};
+
+namespace {
+thread_local std::array<UnitTable::Storage, StorageSlots> threadStorage;
+}
+
+UnitTable::UnitTable(const std::uint64_t* base) : m_base(base) {
+    Storage* free = nullptr;
+    for (Storage& s : threadStorage) {
+        if (s.busy)
+            continue;
+        if (s.base == base) {
+            free = &s;
+            break;
+        }
+        if (!free || (free->base && !s.base))
+            free = &s;
+    }
+    if (free) {
+        if (free->base != base) {
+            if (!free->data)
+                free->data.reset(new std::uint64_t[UnitCount]);
+            std::memcpy(free->data.get(), base, UnitCount * sizeof(std::uint64_t));
+            free->base = base;
+        }
+        free->busy = true;
+        m_storage = free;
+        m_data = free->data.get();
+    } else {
+        m_own.reset(new std::uint64_t[UnitCount]);
+        std::memcpy(m_own.get(), base, UnitCount * sizeof(std::uint64_t));
+        m_data = m_own.get();
+    }
+}
+
+UnitTable::~UnitTable() {
+    if (!m_storage)
+        return;
+    for (const char16_t c : m_changed)
+        m_data[c] = m_base[c];
+    m_storage->busy = false;
+}
+
+void UnitTable::set(char16_t c, std::uint64_t e) {
+    if (m_storage)
+        m_changed.push_back(c);
+    m_data[c] = e;
+}
+
+std::span<const char16_t> unitsLoweringTo(char16_t lower) {
+    static const LoweringSets sets;
+    return {sets.units.data() + sets.offsets[lower], sets.units.data() + sets.offsets[lower + 1u]};
+}
+
 CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
-    : m_single(new std::int8_t[UnitCount]), m_multiStart(new std::uint64_t[UnitCount / 64]()) {
+    : m_single(new std::int8_t[UnitCount]), m_multiStart(new std::uint64_t[UnitCount / 64]()), m_units(latinBase()) {
     std::memset(m_single.get(), -1, UnitCount);
     m_index.fill(-1);
     // Entries are inserted in index order and never replaced, so every key keeps the lowest
@@ -43,6 +163,79 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         }
         // An empty entry, or one longer than three characters, can never equal a group.
     }
+    for (int i = 0; i < LetterCount; ++i)
+        m_upperLetters[size_t(i)] = upperTable()[Letters[size_t(i)]];
+    // The pairs, in index order so that each keeps its lowest index.
+    std::vector<std::vector<Third>> thirds;
+    for (int i = 0; i < LetterCount; ++i) {
+        const QString& e = table[static_cast<size_t>(i)];
+        if (e.size() != 2 && e.size() != 3)
+            continue;
+        const std::uint64_t k = pairKey(e[0].unicode(), e[1].unicode());
+        size_t s = pairSlot(k);
+        while (m_pairs[s].key != 0 && m_pairs[s].key != k)
+            s = (s + 1) % PairSlots;
+        Pair& p = m_pairs[s];
+        if (p.key == 0) {
+            p.key = k;
+            p.thirdBegin = std::uint16_t(thirds.size());
+            thirds.emplace_back();
+        }
+        if (e.size() == 2) {
+            if (p.two < 0)
+                p.two = std::int8_t(i);
+        } else {
+            std::vector<Third>& list = thirds[p.thirdBegin];
+            const char16_t c = e[2].unicode();
+            if (std::none_of(list.begin(), list.end(), [c](const Third& t) { return t.unit == c; }))
+                list.push_back({c, std::int8_t(i)});
+        }
+    }
+    for (Pair& p : m_pairs) {
+        if (p.key == 0)
+            continue;
+        const std::vector<Third>& list = thirds[p.thirdBegin];
+        p.thirdBegin = std::uint16_t(m_thirds.size());
+        p.thirdCount = std::uint8_t(list.size());
+        m_thirds.insert(m_thirds.end(), list.begin(), list.end());
+    }
+    // Lay the entries' first characters over the base. w, x and q keep their fixed rule.
+    for (int i = 0; i < LetterCount; ++i) {
+        const QString& e = table[static_cast<size_t>(i)];
+        if (e.isEmpty() || e.size() > 3)
+            continue;
+        const char16_t a = e[0].unicode();
+        if (a == u'w' || a == u'x' || a == u'q')
+            continue;
+        const bool multi = m_multiStart[a / 64] >> (a % 64) & 1;
+        for (const char16_t c : unitsLoweringTo(a)) {
+            const bool capital = latinCapital(c);
+            if (multi) {
+                const int single = m_single[a];
+                const char16_t fallback = single >= 0 ? letter(single, capital) : capital ? upperTable()[a] : a;
+                m_units.set(c, piece::Slow | (capital ? CapitalBit : 0) | unitPiece(fallback));
+            } else {
+                const char16_t l = letter(m_single[a], latinCapital(c));
+                m_units.set(c, unitPiece(l));
+            }
+        }
+    }
+}
+
+CompiledCyrillicTable::CompiledCyrillicTable(const StandardTable& table) : m_units(cyrillicBase()) {
+    for (int i = 0; i < LetterCount; ++i) {
+        m_lower[size_t(i)] = table[size_t(i)];
+        m_upper[size_t(i)] = upperSimple(table[size_t(i)]);
+        for (const char16_t c : unitsLoweringTo(Letters[size_t(i)]))
+            m_units.set(c, piece::pack(upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)]));
+    }
+}
+
+QStringView CompiledCyrillicTable::output(char16_t c) const {
+    const int i = LetterIndex(lowerTable()[c]);
+    if (i < 0)
+        return {}; // never asked: such units are never Slow
+    return upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)];
 }
 
 int CompiledLatinTable::lookupMulti(std::uint64_t k) const {
@@ -57,13 +250,13 @@ int CompiledLatinTable::lookupMulti(std::uint64_t k) const {
 
 Match CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos) const {
     const qsizetype rest = length - pos;
-    const char16_t a = lowerUnit(text[pos]);
+    const char16_t a = m_lower[text[pos]];
     // Near the end of the text the three-character group is as long as what is left, so a
     // match of what is left is found by the first pass, which moves the position on by three.
     if (rest >= 2 && (m_multiStart[a / 64] >> (a % 64) & 1)) {
-        const char16_t b = lowerUnit(text[pos + 1]);
+        const char16_t b = m_lower[text[pos + 1]];
         if (rest >= 3) {
-            const int i = lookupMulti(key(3, a, b, lowerUnit(text[pos + 2])));
+            const int i = lookupMulti(key(3, a, b, m_lower[text[pos + 2]]));
             if (i >= 0)
                 return {i, 3};
         }
@@ -78,7 +271,7 @@ Match CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype
 }
 
 CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table)
-    : m_nodes(1), m_root(new std::int32_t[UnitCount]()) {
+    : m_nodes(1), m_root(new std::int32_t[UnitCount]()), m_units(identityBase()) {
     m_edgeKeys.assign(64, 0);
     m_edgeChild.assign(64, 0);
     const qsizetype pairs = std::min(table.keys.size(), table.values.size());
@@ -92,6 +285,23 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table)
             node = addChild(node, ch.unicode());
         if (m_nodes[static_cast<size_t>(node)].value < 0)
             m_nodes[static_cast<size_t>(node)].value = static_cast<std::int32_t>(p);
+    }
+    // A unit that begins a key of one character and no longer key converts without the trie.
+    std::vector<bool> longer(UnitCount, false);
+    for (qsizetype p = 0; p < pairs; ++p) {
+        const QString& k = table.keys[p];
+        if (k.size() >= 2 && k.size() <= 5)
+            longer[k[0].unicode()] = true;
+    }
+    for (qsizetype p = 0; p < pairs; ++p) {
+        const QString& k = table.keys[p];
+        if (k.isEmpty() || k.size() > 5)
+            continue;
+        const char16_t c = k[0].unicode();
+        if (longer[c])
+            m_units.set(c, piece::Slow);
+        else
+            m_units.set(c, piece::pack(table.values[m_nodes[size_t(m_root[c])].value]));
     }
 }
 

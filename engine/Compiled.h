@@ -7,11 +7,64 @@
 #include <QStringView>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
+
+/// What one step gives for a text unit in the common case, packed into 64 bits so that a loop
+/// can store it with one 8-byte write: up to three output units (the first in the low bits),
+/// their number in bits 48..55, and the Slow bit when the unit needs the full matcher (it
+/// begins a longer entry, or its output does not fit). The fourth unit of the write is spare:
+/// the next step overwrites it.
+namespace piece {
+inline constexpr std::uint64_t Slow = std::uint64_t(1) << 63;
+inline constexpr int LengthShift = 48;
+inline constexpr qsizetype MaxInline = 3;
+static_assert(std::endian::native == std::endian::little, "pieces are stored as little-endian words");
+
+inline std::uint64_t pack(const char16_t* p, qsizetype n) {
+    std::uint64_t e = std::uint64_t(n) << LengthShift;
+    for (qsizetype i = 0; i < n; ++i)
+        e |= std::uint64_t(p[i]) << (16 * i);
+    return e;
+}
+inline std::uint64_t pack(QStringView s) {
+    return s.size() <= MaxInline ? pack(s.utf16(), s.size()) : Slow;
+}
+inline qsizetype length(std::uint64_t e) { return qsizetype(e >> LengthShift) & 0xFF; }
+} // namespace piece
+
+/// A table of 65,536 pieces for one run: a fixed base with the entries of the run's table laid
+/// over it. The storage is kept per thread and only the laid-over entries are put back after a
+/// run, so a run pays for its own entries, not for the whole table.
+class UnitTable {
+public:
+    explicit UnitTable(const std::uint64_t* base);
+    ~UnitTable();
+    UnitTable(const UnitTable&) = delete;
+    UnitTable& operator=(const UnitTable&) = delete;
+
+    void set(char16_t c, std::uint64_t e);
+    std::uint64_t operator[](char16_t c) const { return m_data[c]; }
+    const std::uint64_t* data() const { return m_data; }
+
+    struct Storage; // a thread's kept table
+
+private:
+    Storage* m_storage = nullptr;
+    std::unique_ptr<std::uint64_t[]> m_own; // when this thread's storage is taken by another run
+    const std::uint64_t* m_base;
+    std::uint64_t* m_data;
+    std::vector<char16_t> m_changed;
+};
+
+/// Every unit whose simple lower case is `lower`, `lower` itself included when it maps to
+/// itself ("k" gives k, K and the Kelvin sign).
+std::span<const char16_t> unitsLoweringTo(char16_t lower);
 
 // Compiled forms of the tables, built once per run. They answer exactly what the steps of
 // engine/Engine.h answer (same letter, same number of characters consumed, same ties), but
@@ -36,12 +89,83 @@ public:
     /// w/x/q rule: the caller tests that first.
     Match find(const char16_t* text, qsizetype length, qsizetype pos) const;
 
+    /// Per unit, the whole step when it consumes just that unit, capitals and the w/x/q rule
+    /// applied: Slow for the units that may begin an entry of two or three characters.
+    const std::uint64_t* units() const { return m_units.data(); }
+    /// The letter of an entry as the step gives it for a capital or a small first character.
+    char16_t letter(int index, bool capital) const {
+        return capital ? m_upperLetters[size_t(index)] : Letters[size_t(index)];
+    }
+
+    /// Marks a Slow unit that counts as a capital. The low bits of a Slow unit's entry hold the
+    /// step's result when no longer entry matches.
+    static constexpr std::uint64_t CapitalBit = std::uint64_t(1) << 62;
+
+    /// The step at `pos` for a unit whose entry `e` is Slow, as a walk without report needs
+    /// it: the result (always one letter or the unit) and in `advance` how far to move on.
+    /// Near the end of the text `advance` may be less than the step's nominal length: it never
+    /// passes the end, which a walk without report cannot tell apart.
+    char16_t stepSlow(const char16_t* text, qsizetype length, qsizetype pos, std::uint64_t e,
+                      qsizetype& advance) const {
+        advance = 1;
+        if (pos + 1 < length) {
+            const char16_t a = m_lower[text[pos]];
+            const char16_t b = m_lower[text[pos + 1]];
+            if (const Pair* p = pair(a, b)) {
+                const bool capital = e & CapitalBit;
+                if (p->thirdCount && pos + 2 < length) {
+                    const char16_t c = m_lower[text[pos + 2]];
+                    for (int k = 0; k < p->thirdCount; ++k) {
+                        const Third& t = m_thirds[size_t(p->thirdBegin + k)];
+                        if (t.unit == c) {
+                            advance = 3;
+                            return letter(t.index, capital);
+                        }
+                    }
+                }
+                if (p->two >= 0) {
+                    advance = 2;
+                    return letter(p->two, capital);
+                }
+            }
+        }
+        return char16_t(e);
+    }
+
 private:
+    // The entries of two and three characters by their first two characters: the lowest
+    // index of the two-character entry, and per third character the lowest index.
+    struct Pair {
+        std::uint64_t key = 0; // 0: free slot
+        std::int8_t two = -1;
+        std::uint8_t thirdCount = 0;
+        std::uint16_t thirdBegin = 0;
+    };
+    struct Third {
+        char16_t unit;
+        std::int8_t index;
+    };
+    static std::uint64_t pairKey(char16_t a, char16_t b) { return (std::uint64_t(1) << 32) | (std::uint32_t(a) << 16) | b; }
+    static size_t pairSlot(std::uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> 58); }
+    const Pair* pair(char16_t a, char16_t b) const {
+        const std::uint64_t k = pairKey(a, b);
+        for (size_t s = pairSlot(k);; s = (s + 1) % PairSlots) {
+            if (m_pairs[s].key == k)
+                return &m_pairs[s];
+            if (m_pairs[s].key == 0)
+                return nullptr;
+        }
+    }
+    static constexpr size_t PairSlots = 64;
+    std::array<Pair, PairSlots> m_pairs{};
+    std::vector<Third> m_thirds;
+
     int lookupMulti(std::uint64_t key) const;
     static std::uint64_t key(int len, char16_t a, char16_t b, char16_t c) {
         return (std::uint64_t(len) << 48) | (std::uint64_t(a) << 32) | (std::uint64_t(b) << 16) | c;
     }
 
+    const char16_t* m_lower = lowerTable();
     // Lowest index of each one-character entry; -1 where none.
     std::unique_ptr<std::int8_t[]> m_single;
     // Which characters begin an entry of two or three characters.
@@ -50,6 +174,25 @@ private:
     static constexpr size_t Slots = 128;
     std::array<std::uint64_t, Slots> m_keys{};
     std::array<std::int8_t, Slots> m_index{};
+    std::array<char16_t, LetterCount> m_upperLetters{};
+    UnitTable m_units;
+};
+
+/// The standard table compiled for the Cyrillic-to-Latin direction: the whole step of every
+/// unit, capitals applied.
+class CompiledCyrillicTable {
+public:
+    explicit CompiledCyrillicTable(const StandardTable& table);
+
+    /// Slow only for a letter whose entry is longer than three units: see output().
+    const std::uint64_t* units() const { return m_units.data(); }
+    /// The step's result for any unit.
+    QStringView output(char16_t c) const;
+
+private:
+    std::array<QString, LetterCount> m_lower;
+    std::array<QString, LetterCount> m_upper;
+    UnitTable m_units;
 };
 
 /// The additional table compiled into a trie of keys of one to five characters.
@@ -62,6 +205,10 @@ public:
     Match find(const char16_t* text, qsizetype length, qsizetype pos) const;
 
     bool empty() const { return m_nodes.size() <= 1; }
+
+    /// Per unit, the step when the unit begins no key (the unit itself) or only a key of one
+    /// character (that pair's value); Slow for the units that may begin a longer key.
+    const std::uint64_t* units() const { return m_units.data(); }
 
 private:
     struct Node {
@@ -78,6 +225,7 @@ private:
     std::vector<std::uint64_t> m_edgeKeys;
     std::vector<std::int32_t> m_edgeChild;
     size_t m_edgeCount = 0;
+    UnitTable m_units;
 };
 
 } // namespace engine

@@ -96,6 +96,14 @@ private:
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_unique<RunForwarder>(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tavrolin"));
+    QIcon windowIcon;
+    for (const int size : {16, 32, 48, 256}) {
+        const QString path = QStringLiteral(":/images/tavrolin-%1.png").arg(size);
+        if (QFile::exists(path))
+            windowIcon.addFile(path);
+    }
+    if (!windowIcon.isNull())
+        setWindowIcon(windowIcon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -265,7 +273,7 @@ void frmMain::createToolbar() {
          QStringLiteral("document-open"),
          QStyle::SP_DialogOpenButton},
         {QStringLiteral("Сохранить как..."),
-         {QStringLiteral("save"), QStringLiteral("IMG3")},
+         {QStringLiteral("saveas"), QStringLiteral("save"), QStringLiteral("IMG3")},
          QStringLiteral("document-save-as"),
          QStyle::SP_DialogSaveButton},
         {},

@@ -3,12 +3,15 @@
 #include "engine/Compiled.h"
 #include "run/TextBuffer.h"
 #include "tables/StandardTableStore.h"
-#include "tables/SymbolsFile.h"
+#include "tables/AdditionalTableLoader.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <vector>
 
 namespace run {
@@ -36,82 +39,385 @@ struct Piece {
     }
 };
 
-Piece pieceOf(const QString& s) { return {units(s), s.size()}; }
-
-/// The result and, when it is on, the report, built as the steps go.
-class StepWriter {
-public:
-    StepWriter(Direction direction, qsizetype sourceLength, bool report, const QString& header)
-        : m_latin(direction == Direction::LatinToCyrillic), m_report(report),
-          m_result(m_latin ? sourceLength + 16 : sourceLength + sourceLength / 4 + 16),
-          m_log(report ? header.size() + sourceLength * 20 + 64 : 0) {
-        if (report)
-            m_log.append(header);
-    }
-
-    /// One step: `group` is what the report names as consumed, `result` what the step gave.
-    void step(Piece group, Piece result) {
-        m_lastResult = m_result.size();
-        m_result.append(result.p, result.n);
-        if (!m_report)
-            return;
-        if (!(result == group)) {
-            m_log.append(group.p, group.n);
-            m_log.appendLiteral(Equals);
-            m_log.append(result.p, result.n);
-            m_log.appendLiteral(OkTail);
-        } else if (!m_latin) {
-            m_log.append(group.p, group.n);
-            m_log.appendLiteral(NotFound);
-        } else if (group.n == 1 && group.p[0] == u' ') {
-            m_log.appendLiteral(SpaceLine);
-        } else {
-            m_log.append(group.p, group.n);
-            m_log.appendLiteral(NotFoundKept);
-        }
-    }
-
-    QString lastResult() const {
-        return QString::fromUtf16(m_result.data() + m_lastResult, m_result.size() - m_lastResult);
-    }
-    TextBuffer& result() { return m_result; }
-    TextBuffer& log() { return m_log; }
-
-private:
-    bool m_latin;
-    bool m_report;
-    TextBuffer m_result;
-    TextBuffer m_log;
-    qsizetype m_lastResult = 0;
+/// What a step consumed, as the report names it: the characters as they stand in the source
+/// when the step moved on by more than one, else the one character as the step left it.
+struct Group {
+    const char16_t* source = nullptr;
+    qsizetype n = 1;
+    char16_t unit = 0;
+    Piece piece() const { return source ? Piece{source, n} : Piece{&unit, 1}; }
 };
 
-/// Walks the source chunk by chunk, calling `step(pos)` (which returns how far the position
-/// moves on) and serving the stop flag and the progress display between chunks.
-template <class Step, class Panel5>
-bool walk(qsizetype length, Step step, Panel5 panel5, StepWriter& writer, engine::EngineState& engine,
-          RunObserver* observer) {
+/// Appends the report line of one step through `put(units, count)`.
+template <class Put> void appendLine(Put put, Direction direction, Piece group, Piece result) {
+    auto putLiteral = [&put](const auto& s) { put(s, qsizetype(std::size(s)) - 1); };
+    if (!(result == group)) {
+        put(group.p, group.n);
+        putLiteral(Equals);
+        put(result.p, result.n);
+        putLiteral(OkTail);
+    } else if (direction != Direction::LatinToCyrillic) {
+        put(group.p, group.n);
+        putLiteral(NotFound);
+    } else if (group.n == 1 && group.p[0] == u' ') {
+        putLiteral(SpaceLine);
+    } else {
+        put(group.p, group.n);
+        putLiteral(NotFoundKept);
+    }
+}
+
+bool latinCapital(const char16_t* upperOf, char16_t c) { return c != u'`' && c != u'\'' && upperOf[c] == c; }
+
+/// One step done the general way, for the units the per-unit tables leave to it, for the
+/// end of the text and for the progress display: appends the step's result to `out`, tells
+/// what the report names as consumed, and returns how far the position moves on.
+class Steps {
+public:
+    Steps(Direction direction, const char16_t* s, qsizetype length, const engine::CompiledLatinTable* latin,
+          const engine::CompiledCyrillicTable* cyrillic, const engine::CompiledAdditionalTable* additional,
+          const std::vector<Piece>* values)
+        : m_direction(direction), m_s(s), m_length(length), m_latin(latin), m_cyrillic(cyrillic),
+          m_additional(additional), m_values(values) {}
+
+    qsizetype step(qsizetype pos, TextBuffer& out, Group& group) const {
+        const char16_t c = m_s[pos];
+        switch (m_direction) {
+        case Direction::LatinToCyrillic: {
+            static constexpr char16_t fixed[2][3][3] = {{u"в", u"кс", u"кв"}, {u"В", u"КС", u"КВ"}};
+            const char16_t a = m_lowerOf[c];
+            // The grave accent and the apostrophe stand for ъ and ь and are never capitals.
+            const bool capital = latinCapital(m_upperOf, c);
+            group = {nullptr, 1, a};
+            if (a == u'w' || a == u'x' || a == u'q') {
+                const int rule = a == u'w' ? 0 : a == u'x' ? 1 : 2;
+                out.append(fixed[capital][rule], rule == 0 ? 1 : 2);
+                return 1;
+            }
+            const engine::Match m = m_latin->find(m_s, m_length, pos);
+            if (m.index < 0) {
+                out.append(capital ? m_upperOf[a] : a);
+                return 1;
+            }
+            if (m.nominal > 1)
+                group = {m_s + pos, std::min<qsizetype>(m.nominal, m_length - pos)};
+            out.append(m_latin->letter(m.index, capital));
+            return m.nominal;
+        }
+        case Direction::CyrillicToLatin: {
+            group = {nullptr, 1, m_lowerOf[c]};
+            const std::uint64_t e = m_cyrillic->units()[c];
+            if (e & engine::piece::Slow) {
+                out.append(m_cyrillic->output(c));
+            } else {
+                char16_t units[4];
+                std::memcpy(units, &e, sizeof units);
+                out.append(units, engine::piece::length(e) & 3); // inline pieces hold at most three
+            }
+            return 1;
+        }
+        case Direction::Additional: {
+            const engine::Match m = m_additional->find(m_s, m_length, pos);
+            if (m.index < 0) {
+                group = {nullptr, 1, c};
+                out.append(c);
+                return 1;
+            }
+            group = {m_s + pos, std::min<qsizetype>(m.nominal, m_length - pos)};
+            const Piece v = (*m_values)[size_t(m.index)];
+            out.append(v.p, v.n);
+            return m.nominal;
+        }
+        }
+        return 1;
+    }
+
+    /// Status panel 5 for the step at `pos`: its first character as the step left it.
+    QString panel5(qsizetype pos) const {
+        const char16_t c = m_direction == Direction::Additional ? m_s[pos] : m_lowerOf[m_s[pos]];
+        return QString(QChar(c));
+    }
+    QString result(qsizetype pos) const {
+        TextBuffer out;
+        Group g;
+        step(pos, out, g);
+        return out.take();
+    }
+
+private:
+    Direction m_direction;
+    const char16_t* m_s;
+    qsizetype m_length;
+    const engine::CompiledLatinTable* m_latin;
+    const engine::CompiledCyrillicTable* m_cyrillic;
+    const engine::CompiledAdditionalTable* m_additional;
+    const std::vector<Piece>* m_values;
+    const char16_t* m_lowerOf = engine::lowerTable();
+    const char16_t* m_upperOf = engine::upperTable();
+};
+
+/// The report lines of the steps that consume one unit, kept per unit as they are first
+/// needed: then a step writes its whole line with one copy.
+class LineCache {
+public:
+    // Lines up to this long are copied in one fixed-size move; the pool and the report keep
+    // this much room past their ends for it.
+    static constexpr qsizetype Short = 32;
+
+    LineCache() : m_slots(static_cast<Slot*>(std::calloc(0x10000, sizeof(Slot)))) {
+        if (!m_slots)
+            throw std::bad_alloc();
+        m_pool.resize(Short);
+    }
+
+    struct Slot {
+        std::uint32_t offset;
+        std::uint32_t length; // 0: not built yet (a line is never empty); Long: not kept
+    };
+    static constexpr std::uint32_t Long = 0xFFFFFFFFu;
+
+    /// The line of unit `c`, built from `group` and `result` the first time. Lines longer than
+    /// Short are not kept (length Long): the caller writes them the general way.
+    Slot get(char16_t c, Direction direction, Piece group, Piece result) {
+        const Slot slot = m_slots.get()[c];
+        return slot.length ? slot : build(c, direction, group, result);
+    }
+    const char16_t* pool() const { return m_pool.data(); }
+
+private:
+    Slot build(char16_t c, Direction direction, Piece group, Piece result) {
+        m_pool.resize(m_pool.size() - Short);
+        const size_t offset = m_pool.size();
+        appendLine([this](const char16_t* p, qsizetype n) { m_pool.insert(m_pool.end(), p, p + n); }, direction,
+                   group, result);
+        const size_t length = m_pool.size() - offset;
+        Slot slot{std::uint32_t(offset), std::uint32_t(length)};
+        if (length > size_t(Short)) {
+            m_pool.resize(offset);
+            slot = {0, Long};
+        }
+        // So at most 65,536 short lines: the offsets stay small.
+        m_pool.resize(m_pool.size() + Short);
+        m_slots.get()[c] = slot;
+        return slot;
+    }
+
+    struct Free {
+        void operator()(Slot* p) const { std::free(p); }
+    };
+    std::unique_ptr<Slot, Free> m_slots;
+    std::vector<char16_t> m_pool;
+};
+
+// Stores a packed piece with one 8-byte write; the caller has made room for four units.
+inline char16_t* putPiece(char16_t* out, std::uint64_t e) {
+    std::memcpy(out, &e, sizeof e);
+    return out + engine::piece::length(e);
+}
+
+/// The steps from `i` on, up to `end` or the first unit that needs the general step, for a
+/// walk without report: every such step consumes its one unit. Four units at a time where it
+/// can. Returns where it stopped; `out` moves on past what it wrote.
+inline qsizetype runFast(const char16_t* __restrict s, qsizetype i, qsizetype end,
+                         const std::uint64_t* __restrict table, char16_t*& out) {
+    using engine::piece::Slow;
+    char16_t* __restrict o = out;
+    while (i + 4 <= end) {
+        const std::uint64_t e0 = table[s[i]];
+        const std::uint64_t e1 = table[s[i + 1]];
+        const std::uint64_t e2 = table[s[i + 2]];
+        const std::uint64_t e3 = table[s[i + 3]];
+        if ((e0 | e1 | e2 | e3) & Slow)
+            break;
+        o = putPiece(o, e0);
+        o = putPiece(o, e1);
+        o = putPiece(o, e2);
+        o = putPiece(o, e3);
+        i += 4;
+    }
+    while (i < end) {
+        const std::uint64_t e = table[s[i]];
+        if (e & Slow)
+            break;
+        o = putPiece(o, e);
+        ++i;
+    }
+    out = o;
+    return i;
+}
+
+/// What the loops read besides the source.
+struct Tables {
+    const std::uint64_t* units = nullptr;
+    const engine::CompiledLatinTable* latin = nullptr;
+    const engine::CompiledAdditionalTable* additional = nullptr;
+    const std::uint64_t* packedValues = nullptr; ///< the values as pieces (Slow: longer than three)
+    const Piece* values = nullptr;
+};
+
+/// Where a walk stands between chunks.
+struct Walk {
+    qsizetype pos = 0;
+    qsizetype last = 0; ///< where the last step began
+    qint64 steps = 0;
+};
+
+/// One chunk of steps from w.pos up to `chunkEnd` (the last step may run past it), over the
+/// per-unit table with the general step for the rest. `Report`: writes the report lines too.
+template <Direction D, bool Report>
+void runChunk(Walk& w, qsizetype chunkEnd, const char16_t* s, qsizetype length, const Tables& tables,
+              const Steps& steps, TextBuffer& result, TextBuffer& log, LineCache& lines) {
+    const std::uint64_t* table = tables.units;
+    // A step writes at most this much through the fast path (кс, or an inline piece).
+    constexpr qsizetype MaxFast = D == Direction::LatinToCyrillic ? 2 : engine::piece::MaxInline;
+    constexpr qsizetype Spare = 4;
+    const qsizetype chunkSteps = chunkEnd - w.pos;
+    result.reserveMore(MaxFast * chunkSteps + Spare);
+    if (Report)
+        log.reserveMore(LineCache::Short * (chunkSteps + 1));
+    char16_t* out = result.end();
+    char16_t* logOut = Report ? log.end() : nullptr;
+    const char16_t* lowerOf = engine::lowerTable();
+    qsizetype i = w.pos;
+    qint64 count = 0;
+    qsizetype last = w.last;
+    // In the Latin-to-Cyrillic direction the last character's group is read from the source,
+    // as the step then moves past the end: the general step handles it.
+    const qsizetype fastEnd = (Report && D == Direction::LatinToCyrillic) ? std::min(chunkEnd, length - 1) : chunkEnd;
+    if constexpr (D == Direction::LatinToCyrillic && !Report) {
+        // Units that begin longer entries are common in Latin text: one loop with the general
+        // case inline mispredicts less than leaving a four-unit run at each of them.
+        const engine::CompiledLatinTable& latin = *tables.latin;
+        while (i < chunkEnd) {
+            last = i;
+            ++count;
+            const std::uint64_t e = table[s[i]];
+            if (e & engine::piece::Slow) {
+                qsizetype advance;
+                *out++ = latin.stepSlow(s, length, i, e, advance);
+                i += advance;
+            } else {
+                out = putPiece(out, e);
+                ++i;
+            }
+        }
+    }
+    while (i < chunkEnd) {
+        if (!Report) {
+            const qsizetype from = i;
+            i = runFast(s, i, chunkEnd, table, out);
+            if (i != from) {
+                count += i - from;
+                last = i - 1;
+            }
+            if (i >= chunkEnd)
+                break;
+            // A unit that may begin a longer entry or key.
+            if constexpr (D == Direction::LatinToCyrillic) {
+                last = i;
+                ++count;
+                qsizetype advance;
+                *out++ = tables.latin->stepSlow(s, length, i, table[s[i]], advance);
+                i += advance;
+                continue;
+            } else if constexpr (D == Direction::Additional) {
+                last = i;
+                ++count;
+                const engine::Match m = tables.additional->find(s, length, i);
+                if (m.index < 0) {
+                    *out++ = s[i];
+                    i += 1;
+                    continue;
+                }
+                i += m.nominal;
+                const std::uint64_t v = tables.packedValues[m.index];
+                if (!(v & engine::piece::Slow)) {
+                    out = putPiece(out, v);
+                    continue;
+                }
+                const Piece value = tables.values[m.index];
+                result.setEnd(out);
+                result.append(value.p, value.n);
+                result.reserveMore(MaxFast * std::max<qsizetype>(chunkEnd - i, 0) + Spare);
+                out = result.end();
+                continue;
+            }
+        }
+        last = i;
+        ++count;
+        const char16_t c = s[i];
+        const std::uint64_t e = table[c];
+        if (!(e & engine::piece::Slow) && i < fastEnd) [[likely]] {
+            char16_t* const at = out;
+            out = putPiece(out, e);
+            ++i;
+            if (Report) {
+                const char16_t group = D == Direction::Additional ? c : lowerOf[c];
+                const LineCache::Slot line = lines.get(c, D, {&group, 1}, {at, out - at});
+                if (line.length != LineCache::Long) [[likely]] {
+                    std::memcpy(logOut, lines.pool() + line.offset, LineCache::Short * sizeof(char16_t));
+                    logOut += line.length;
+                } else {
+                    log.setEnd(logOut);
+                    appendLine([&log](const char16_t* p, qsizetype n) { log.append(p, n); }, D, {&group, 1},
+                               {at, out - at});
+                    log.reserveMore(LineCache::Short * (chunkEnd - i + 1));
+                    logOut = log.end();
+                }
+            }
+            continue;
+        }
+        result.setEnd(out);
+        const qsizetype before = result.size();
+        Group group;
+        i += steps.step(i, result, group);
+        if (Report) {
+            log.setEnd(logOut);
+            appendLine([&log](const char16_t* p, qsizetype n) { log.append(p, n); }, D, group.piece(),
+                       {result.data() + before, result.size() - before});
+            log.reserveMore(LineCache::Short * (chunkEnd - i + 1));
+            logOut = log.end();
+        }
+        // The general step may have grown the result: make room for the rest of the chunk again.
+        result.reserveMore(MaxFast * std::max<qsizetype>(chunkEnd - i, 0) + Spare);
+        out = result.end();
+    }
+    result.setEnd(out);
+    if (Report)
+        log.setEnd(logOut);
+    w.pos = i;
+    w.last = last;
+    w.steps += count;
+}
+
+/// Walks the whole source chunk by chunk, serving the stop flag and the progress display
+/// between chunks. Returns false when a stop was asked for.
+template <Direction D, bool Report>
+bool walk(const char16_t* s, qsizetype length, const Tables& table, const Steps& steps, TextBuffer& result,
+          TextBuffer& log, engine::EngineState& engine, RunObserver* observer) {
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    qsizetype pos = 0;
-    qsizetype lastPos = 0;
-    qint64 steps = 0;
-    while (pos < length) {
+    LineCache lines;
+    Walk w;
+    while (w.pos < length) {
         if (engine.StopTrans.load(std::memory_order_relaxed) == 1)
             return false;
-        const qsizetype chunkEnd = std::min(length, pos + StepsPerChunk);
-        while (pos < chunkEnd) {
-            lastPos = pos;
-            pos += step(pos);
-            ++steps;
-        }
+        runChunk<D, Report>(w, std::min(length, w.pos + StepsPerChunk), s, length, table, steps, result, log, lines);
         if (observer && sinceProgress.elapsed() >= ProgressIntervalMs) {
             sinceProgress.restart();
-            observer->progress({steps, panel5(lastPos), writer.lastResult()});
+            observer->progress({w.steps, steps.panel5(w.last), steps.result(w.last)});
         }
     }
     if (observer)
-        observer->progress({steps, panel5(lastPos), writer.lastResult()});
+        observer->progress({w.steps, steps.panel5(w.last), steps.result(w.last)});
     return true;
+}
+
+template <Direction D>
+bool walkDirection(bool report, const char16_t* s, qsizetype length, const Tables& table, const Steps& steps,
+                   TextBuffer& result, TextBuffer& log, engine::EngineState& engine, RunObserver* observer) {
+    return report ? walk<D, true>(s, length, table, steps, result, log, engine, observer)
+                  : walk<D, false>(s, length, table, steps, result, log, engine, observer);
 }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -124,97 +430,50 @@ QString elapsedText(const QTime& start, const QTime& end) {
     return twoDigits(seconds / 3600) + u':' + twoDigits(seconds / 60 % 60) + u':' + twoDigits(seconds % 60);
 }
 
-bool walkLatin(const QString& source, const engine::StandardTable& table, StepWriter& writer,
-               engine::EngineState& engine, RunObserver* observer) {
-    const engine::CompiledLatinTable compiled(table);
-    std::array<char16_t, engine::LetterCount> lower{};
-    std::array<char16_t, engine::LetterCount> upper{};
-    for (int i = 0; i < engine::LetterCount; ++i) {
-        lower[size_t(i)] = engine::Letters[size_t(i)];
-        upper[size_t(i)] = engine::upperUnit(engine::Letters[size_t(i)]);
+/// Converts the source in the given direction into `result` and, when `report`, `log`.
+bool convertSource(Direction direction, const QString& source, const engine::StandardTable& table,
+                   const engine::AdditionalTable& additional, bool report, TextBuffer& result, TextBuffer& log,
+                   engine::EngineState& engine, RunObserver* observer) {
+    const char16_t* s = units(source);
+    const qsizetype length = source.size();
+    switch (direction) {
+    case Direction::LatinToCyrillic: {
+        const engine::CompiledLatinTable compiled(table);
+        const Steps steps(direction, s, length, &compiled, nullptr, nullptr, nullptr);
+        Tables tables;
+        tables.units = compiled.units();
+        tables.latin = &compiled;
+        return walkDirection<Direction::LatinToCyrillic>(report, s, length, tables, steps, result, log,
+                                                         engine, observer);
     }
-    static constexpr char16_t fixed[2][3][3] = {{u"в", u"кс", u"кв"}, {u"В", u"КС", u"КВ"}};
-    const char16_t* s = units(source);
-    const qsizetype length = source.size();
-
-    auto step = [&](qsizetype pos) -> qsizetype {
-        const char16_t c = s[pos];
-        char16_t a = engine::lowerUnit(c);
-        // The grave accent and the apostrophe stand for ъ and ь and are never capitals.
-        const bool capital = c != u'`' && c != u'\'' && engine::upperUnchanged(c);
-        Piece group{&a, 1};
-        if (a == u'w' || a == u'x' || a == u'q') {
-            const int rule = a == u'w' ? 0 : a == u'x' ? 1 : 2;
-            writer.step(group, {fixed[capital][rule], rule == 0 ? 1 : 2});
-            return 1;
+    case Direction::CyrillicToLatin: {
+        const engine::CompiledCyrillicTable compiled(table);
+        const Steps steps(direction, s, length, nullptr, &compiled, nullptr, nullptr);
+        Tables tables;
+        tables.units = compiled.units();
+        return walkDirection<Direction::CyrillicToLatin>(report, s, length, tables, steps, result, log,
+                                                         engine, observer);
+    }
+    case Direction::Additional: {
+        const engine::CompiledAdditionalTable compiled(additional);
+        std::vector<Piece> values;
+        std::vector<std::uint64_t> packed;
+        values.reserve(size_t(additional.values.size()));
+        packed.reserve(size_t(additional.values.size()));
+        for (const QString& v : additional.values) {
+            values.push_back({units(v), v.size()});
+            packed.push_back(engine::piece::pack(v));
         }
-        const engine::Match m = compiled.find(s, length, pos);
-        if (m.index < 0) {
-            char16_t same = capital ? engine::upperUnit(a) : a;
-            writer.step(group, {&same, 1});
-            return 1;
-        }
-        if (m.nominal > 1)
-            group = {s + pos, std::min<qsizetype>(m.nominal, length - pos)};
-        writer.step(group, {capital ? &upper[size_t(m.index)] : &lower[size_t(m.index)], 1});
-        return m.nominal;
-    };
-    auto panel5 = [&](qsizetype pos) { return QString(QChar(engine::lowerUnit(s[pos]))); };
-    return walk(length, step, panel5, writer, engine, observer);
-}
-
-bool walkCyrillic(const QString& source, const engine::StandardTable& table, StepWriter& writer,
-                  engine::EngineState& engine, RunObserver* observer) {
-    std::array<QString, engine::LetterCount> upperEntries;
-    for (int i = 0; i < engine::LetterCount; ++i)
-        upperEntries[size_t(i)] = engine::upperSimple(table[size_t(i)]);
-    // а .. я, ѐ, ё: the 33 letters lie in this range.
-    std::array<std::int8_t, 0x22> indexOf;
-    indexOf.fill(-1);
-    for (int i = 0; i < engine::LetterCount; ++i)
-        indexOf[size_t(engine::Letters[size_t(i)] - u'а')] = static_cast<std::int8_t>(i);
-    const char16_t* s = units(source);
-    const qsizetype length = source.size();
-
-    auto step = [&](qsizetype pos) -> qsizetype {
-        const char16_t c = s[pos];
-        char16_t a = engine::lowerUnit(c);
-        const bool capital = engine::upperUnchanged(c);
-        const unsigned offset = unsigned(a) - u'а';
-        const int i = offset < indexOf.size() ? indexOf[offset] : -1;
-        if (i < 0) {
-            char16_t same = capital ? engine::upperUnit(a) : a;
-            writer.step({&a, 1}, {&same, 1});
-        } else {
-            writer.step({&a, 1}, pieceOf(capital ? upperEntries[size_t(i)] : table[size_t(i)]));
-        }
-        return 1;
-    };
-    auto panel5 = [&](qsizetype pos) { return QString(QChar(engine::lowerUnit(s[pos]))); };
-    return walk(length, step, panel5, writer, engine, observer);
-}
-
-bool walkAdditional(const QString& source, const engine::AdditionalTable& table, StepWriter& writer,
-                    engine::EngineState& engine, RunObserver* observer) {
-    const engine::CompiledAdditionalTable compiled(table);
-    std::vector<Piece> values;
-    values.reserve(size_t(table.values.size()));
-    for (const QString& v : table.values)
-        values.push_back(pieceOf(v));
-    const char16_t* s = units(source);
-    const qsizetype length = source.size();
-
-    auto step = [&](qsizetype pos) -> qsizetype {
-        const engine::Match m = compiled.find(s, length, pos);
-        if (m.index < 0) {
-            writer.step({s + pos, 1}, {s + pos, 1});
-            return 1;
-        }
-        writer.step({s + pos, std::min<qsizetype>(m.nominal, length - pos)}, values[size_t(m.index)]);
-        return m.nominal;
-    };
-    auto panel5 = [&](qsizetype pos) { return QString(QChar(s[pos])); };
-    return walk(length, step, panel5, writer, engine, observer);
+        const Steps steps(direction, s, length, nullptr, nullptr, &compiled, &values);
+        Tables tables;
+        tables.units = compiled.units();
+        tables.additional = &compiled;
+        tables.packedValues = packed.data();
+        tables.values = values.data();
+        return walkDirection<Direction::Additional>(report, s, length, tables, steps, result, log, engine, observer);
+    }
+    }
+    return false;
 }
 
 const QString& sourceOf(const RunInput& input) {
@@ -290,34 +549,28 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
         observer->started(started);
 
     const Direction direction = directionOf(input);
-    StepWriter writer(direction, length, input.showLog, started.reportHeader);
+    // Room for the usual result at once; a longer one grows as it goes.
+    TextBuffer resultText(direction == Direction::LatinToCyrillic ? length + 16 : length + length / 4 + 16);
+    TextBuffer log(input.showLog ? started.reportHeader.size() + length * 20 + 64 : 0);
+    if (input.showLog)
+        log.append(started.reportHeader);
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
-    bool finished = false;
-    switch (direction) {
-    case Direction::LatinToCyrillic:
-        finished = walkLatin(source, StandardTable, writer, engine, progress);
-        break;
-    case Direction::CyrillicToLatin:
-        finished = walkCyrillic(source, StandardTable, writer, engine, progress);
-        break;
-    case Direction::Additional:
-        finished = walkAdditional(source, additional, writer, engine, progress);
-        break;
-    }
+    const bool finished =
+        convertSource(direction, source, StandardTable, additional, input.showLog, resultText, log, engine, progress);
 
     result.reportWritten = true;
     if (!finished) {
         result.outcome = RunOutcome::Stopped;
-        result.txtLog = writer.log().take();
+        result.txtLog = log.take();
         result.status = QStringLiteral("Перевод остановлен.");
         return result;
     }
     const QTime end = clock();
-    writer.log().append(QStringView(u"Окончание: "));
-    writer.log().append(timeText(end));
+    log.append(QStringView(u"Окончание: "));
+    log.append(timeText(end));
     result.outcome = RunOutcome::Finished;
-    result.txtLog = writer.log().take();
-    result.endText = writer.result().take();
+    result.txtLog = log.take();
+    result.endText = resultText.take();
     result.status = QStringLiteral("Завершено. Исх. симв: ") + QString::number(length) +
                     QStringLiteral(", кон. символов: ") + QString::number(result.endText.size()) +
                     QStringLiteral(" за ") + elapsedText(start, end) + QStringLiteral(" сек.");

@@ -1,13 +1,94 @@
 #pragma once
 
-#include "engine/Engine.h"
-
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace tables {
 
-/// The pairs of the table that a direction entry names, turned the way it asks; empty when
-/// the file cannot be read.
-engine::AdditionalTable loadAdditionalTable(const QString& FullSymbFileName, const QString& directionEntry);
+/// What one item of Symbols.ini is. Tested in this order, case-sensitively.
+enum class SymbolsItemKind {
+    /// Begins with "LNG"; the table name is the item from its 5th character on.
+    Header,
+    /// Begins with "Tr" and holds an "=": source from the 3rd character up to the first "=",
+    /// target after it.
+    Pair,
+    /// Anything else, a "Tr" item without "=" among them. Every reader passes these over.
+    Other,
+};
+
+struct SymbolsItem {
+    SymbolsItemKind kind = SymbolsItemKind::Other;
+    /// Header: the table name, possibly empty.
+    QString name;
+    /// Pair: source and target, both possibly empty.
+    QString source;
+    QString target;
+};
+
+/// Sorts one item (as the splitter gives it) into header, pair or other.
+/// classifySymbolsItem(u"LNG Знаки") is a header named "Знаки"; u"Tr:-==тире" a pair with
+/// source ":-" and target "=тире"; u"Trx" and u"lng x" are other items.
+SymbolsItem classifySymbolsItem(QStringView item);
+
+/// Cuts decoded text into the items of Symbols.ini. Text may be fed in pieces of any size
+/// (a CR at the end of one piece and an LF at the start of the next are one line end); call
+/// finish() after the last piece. Holds nothing but the item being read, so memory stays
+/// within the longest line.
+///
+/// How an item is read:
+/// - Spaces and tabs in front of an item are skipped.
+/// - CR LF, a lone CR and a lone LF each end a line (files saved on any system read alike).
+/// - An item that begins with a double quote runs to the next double quote, commas included;
+///   the quotes are not part of it. Text after the closing quote up to the next comma or line
+///   end is dropped. A quote that is never closed ends at the line end, so one stray quote
+///   cannot swallow the tables below it.
+/// - Any other item runs to the next comma or line end. Spaces and tabs at its end are dropped:
+///   they are invisible in an editor and almost always left by accident; quote the item to
+///   keep them. A double quote inside such an item is an ordinary character.
+/// - Empty items (blank lines, ",,") are not passed on: they are ignored anyway.
+class SymbolsItemSplitter {
+public:
+    using Sink = std::function<void(const QString& item)>;
+
+    explicit SymbolsItemSplitter(Sink sink);
+
+    void feed(QStringView text);
+    /// Passes on the item the text ended in, if any. The splitter can then be fed anew.
+    void finish();
+
+private:
+    enum class State { BeforeItem, Unquoted, Quoted, AfterQuote };
+
+    void endItem();
+
+    Sink m_sink;
+    QString m_item;
+    /// Length of m_item without trailing spaces and tabs (unquoted items only).
+    qsizetype m_kept = 0;
+    State m_state = State::BeforeItem;
+    bool m_afterCr = false;
+};
+
+/// How reading Symbols.ini ended. Callers follow their own rules for each.
+enum class SymbolsReadStatus {
+    Ok,
+    /// The file does not exist in an existing folder.
+    Missing,
+    /// Anything else: the folder is missing, the path is a folder or no regular file, the file
+    /// cannot be opened or a read failed part-way (the items read before it were passed on).
+    Failed,
+};
+
+/// Reads Symbols.ini front to back and calls onItem for every header and pair item, in file
+/// order; other items are not passed on. Every reader of the file goes through here.
+///
+/// Encoding: a file that starts with a UTF-8 byte-order mark, or whose bytes are valid UTF-8
+/// and contain non-ASCII bytes, is UTF-8; any other file is Windows-1251 (the rule of
+/// app::decodeText). The file is read twice in chunks, once to decide the encoding and once to
+/// cut it into items, so time is linear and memory stays within a chunk and the longest line.
+SymbolsReadStatus readSymbolsFile(const QString& fileName,
+                                  const std::function<void(const SymbolsItem&)>& onItem);
 
 } // namespace tables

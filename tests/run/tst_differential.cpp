@@ -9,8 +9,16 @@ namespace {
 
 // Characters that make the tables and texts interesting: letters that start digraphs, the
 // fixed-rule letters in both cases, the signs for ъ and ь, Cyrillic in both cases, line breaks,
-// a surrogate pair and a character whose full upper case is longer than itself.
-const QString Pool = QStringLiteral("aAsScChHzZjJeEoOwWxXqQ`' \r\nжЖщЩёЁяЯъь5,ß") + QString::fromUcs4(U"\U0001F600");
+// a surrogate pair, a character whose full upper case is longer than itself, and characters
+// whose lower case is a plain letter (the Kelvin sign, dotted capital I) or ß (capital sharp s).
+const QString Pool = QStringLiteral("aAsScChHzZjJeEoOwWxXqQ`' \r\nжЖщЩёЁяЯъь5,ß\u212A\u0130\u1E9EЀ") +
+                     QString::fromUcs4(U"\U0001F600");
+
+// How many random cases each direction gets; TAVROLIN_DIFFERENTIAL_CASES raises it for a long run.
+int caseCount(int usual) {
+    const int asked = qEnvironmentVariableIntValue("TAVROLIN_DIFFERENTIAL_CASES");
+    return asked > 0 ? asked : usual;
+}
 
 QString randomString(QRandomGenerator& rng, int minLen, int maxLen) {
     const int n = minLen + int(rng.bounded(maxLen - minLen + 1));
@@ -25,8 +33,9 @@ engine::StandardTable randomTable(QRandomGenerator& rng) {
     const int changes = int(rng.bounded(34));
     for (int i = 0; i < changes; ++i) {
         QString& e = t[rng.bounded(33u)];
-        switch (rng.bounded(4)) {
+        switch (rng.bounded(5)) {
         case 0: e = randomString(rng, 0, 4); break;                 // any, empty and too long included
+        case 4: e = randomString(rng, 5, 40); break;                // long: long report lines
         case 1: e = t[rng.bounded(33u)]; break;                     // a duplicate entry
         case 2: e = QString(QLatin1Char("wxq"[rng.bounded(3)])) + randomString(rng, 0, 2); break;
         default: e = engine::upperSimple(randomString(rng, 1, 3)); // capitals
@@ -42,7 +51,7 @@ engine::AdditionalTable randomAdditional(QRandomGenerator& rng) {
         QString key = rng.bounded(5) == 0 && !t.keys.isEmpty() ? t.keys[rng.bounded(int(t.keys.size()))]
                                                              : randomString(rng, 0, 6);
         t.keys << key;
-        t.values << randomString(rng, 0, 4);
+        t.values << (rng.bounded(6) == 0 ? randomString(rng, 5, 40) : randomString(rng, 0, 4));
     }
     t.count = qint32(t.keys.size());
     return t;
@@ -62,6 +71,8 @@ class TestDifferential : public QObject {
 private slots:
     void realRunMatchesTheStepAlgorithm_data();
     void realRunMatchesTheStepAlgorithm();
+    void longTextsMatchAcrossChunks_data();
+    void longTextsMatchAcrossChunks();
 };
 
 void TestDifferential::realRunMatchesTheStepAlgorithm_data() {
@@ -71,15 +82,15 @@ void TestDifferential::realRunMatchesTheStepAlgorithm_data() {
     QTest::newRow("additional table") << QStringLiteral("Table");
 }
 
-void TestDifferential::realRunMatchesTheStepAlgorithm() {
-    QFETCH(QString, direction);
-    QRandomGenerator rng(20261222);
+namespace {
+
+void compareRuns(const QString& direction, QRandomGenerator& rng, int cases, int minLength, int maxLength) {
     const QTime start(11, 59, 59);
     const QTime end(12, 0, 3);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < cases; ++i) {
         run::RunInput in;
         in.direction = direction;
-        in.srcText = randomString(rng, 1, 40);
+        in.srcText = randomString(rng, minLength, maxLength);
         in.showLog = rng.bounded(2) == 1;
         in.visibleProcess = true;
         const engine::StandardTable table = randomTable(rng);
@@ -93,12 +104,30 @@ void TestDifferential::realRunMatchesTheStepAlgorithm() {
         const run::RunResult expected = referenceRun(in, table, additional, start, end, &steps);
 
         const QByteArray what = "case " + QByteArray::number(i) + ": " + in.srcText.toUtf8();
-        QVERIFY2(real.endText == expected.endText, what.constData());
-        QVERIFY2(real.txtLog == expected.txtLog, what.constData());
-        QVERIFY2(real.status == expected.status, what.constData());
-        QVERIFY2(real.progressMaximum == expected.progressMaximum, what.constData());
-        QVERIFY2(counter.value == steps, what.constData());
+        QVERIFY2(real.endText == expected.endText, what.left(300).constData());
+        QVERIFY2(real.txtLog == expected.txtLog, what.left(300).constData());
+        QVERIFY2(real.status == expected.status, what.left(300).constData());
+        QVERIFY2(real.progressMaximum == expected.progressMaximum, what.left(300).constData());
+        QVERIFY2(counter.value == steps, what.left(300).constData());
     }
+}
+
+} // namespace
+
+void TestDifferential::realRunMatchesTheStepAlgorithm() {
+    QFETCH(QString, direction);
+    QRandomGenerator rng(20261222);
+    compareRuns(direction, rng, caseCount(2000), 1, 40);
+}
+
+void TestDifferential::longTextsMatchAcrossChunks_data() { realRunMatchesTheStepAlgorithm_data(); }
+
+// Texts of several thousand characters: the run works through them in chunks, and groups,
+// long pieces and long report lines fall across the chunks' ends.
+void TestDifferential::longTextsMatchAcrossChunks() {
+    QFETCH(QString, direction);
+    QRandomGenerator rng(31337);
+    compareRuns(direction, rng, std::max(1, caseCount(2000) / 100), 4000, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+#include <cstddef>
+
+/// Facts about the running program and the places it keeps its files: everything that differs
+/// between Windows and other systems lives behind these functions.
+namespace app {
+
+/// Sets the organization ("Kestrovar soft") and application ("Tavrolin") names that the per-user
+/// folders are named after. Call once, after the application object exists.
+void initApplicationIdentity();
+
+/// The folder that holds the program file, in the system's own separators, without a trailing
+/// separator except at a root ("C:\", "/").
+QString programFolder();
+
+/// The program file's name without its extension ("tavrolin" for tavrolin.exe).
+QString programBaseName();
+
+/// folder, then the separator unless folder already ends with it, then name. Joining "C:\" and
+/// "Symbols.ini" gives "C:\Symbols.ini"; joining "C:\Tools" gives "C:\Tools\Symbols.ini".
+QString joinFolderAndFile(const QString& folder, const QString& name, QChar separator = QDir::separator());
+
+/// Whether the program may create files in folder.
+bool isFolderWritable(const QString& folder);
+
+/// Full path of the additional tables file Symbols.ini: beside the program when the program folder
+/// is writable, otherwise in the per-user data folder (created when missing), so that a program
+/// installed in a read-only place still has a file it can create and the user can edit.
+QString symbolsFilePath();
+/// The same for a program in folder (native separators).
+QString symbolsFilePathIn(const QString& folder);
+
+/// Where the lock file that keeps a single running copy lives: the user's runtime folder, or the
+/// temporary folder where the system has none.
+QString runtimeFolder();
+
+/// Tells the system that a large buffer is about to be written once from start to end, so it
+/// may back it with large pages (Linux); elsewhere nothing happens.
+void adviseSequentialWrite(void* data, std::size_t bytes);
+
+} // namespace app

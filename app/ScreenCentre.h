@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace app {
+
+/// Moves a top-level window so that its frame stands in the middle of the available area of the
+/// screen it is on (the primary screen before it was ever shown).
+void centreOnScreen(QWidget* window);
+
+} // namespace app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+namespace mainwindow {
+
+/// An RTF document of a plain text, as a plain rich-text control writes it by default: code page
+/// Windows-1251, one font, one paragraph per line. Lines end at CR LF (a lone CR or LF counts as
+/// well); every line, the last one too, ends with \par, the document's final paragraph mark, so
+/// that a reader that drops that mark (rtfPlainText does) gets the text back exactly. Characters
+/// of Windows-1251 beyond ASCII are written as \'hh, all others as \uN? with N the signed 16-bit
+/// code unit; "{", "}" and "\" are escaped, TAB becomes \tab.
+QByteArray plainTextToRtf(QStringView text);
+
+} // namespace mainwindow

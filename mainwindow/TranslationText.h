@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace mainwindow {
+
+/// The two headings of the saved-translation text layout.
+inline constexpr char16_t sourceHeading[] = u"Исходный текст:";
+inline constexpr char16_t resultHeading[] = u"Перевод:";
+
+/// The text with every line end (CR LF, a lone CR or a lone LF) made CR LF.
+QString withCrLfLineBreaks(QStringView text);
+
+/// The saved-translation text file for source S and result R, byte for byte:
+/// "Исходный текст:", CR LF, CR LF, S, CR LF, CR LF, "Перевод:", CR LF, CR LF, R, CR LF, with
+/// every line end inside S and R written as CR LF. Windows-1251 without a byte-order mark when
+/// every character has a Windows-1251 byte, otherwise UTF-8 with a byte-order mark, so that no
+/// character is lost.
+QByteArray translationTextBytes(QStringView source, QStringView result);
+
+/// The two texts read back from a saved-translation text file.
+struct TranslationText {
+    QString source;
+    QString result;
+};
+
+/// Reads the decoded text of a ".txt" file. A file in the saved-translation layout gives back the
+/// source and result exactly as written (line breaks CR LF), whatever line ends the file has now.
+/// A file with the headings in another arrangement is read by sections, keeping line breaks. A
+/// file without either heading gives its whole text as the source and an empty result.
+TranslationText parseTranslationText(QStringView text);
+
+} // namespace mainwindow

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tables/AddSymbolsModel.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace tables {
+
+/// The additional symbols viewer: the table names of Symbols.ini in cmbNa and the pairs of the
+/// chosen table, twelve rows at a time. It reads the file itself when it is created (the first
+/// reading) and at each table switch; nothing in it can be edited.
+///
+/// Lifetime: cmdClose and Escape hide the window, which keeps its list, rows and scroll
+/// position. The close button in the title bar unloads it: the window deletes itself
+/// (deleteLater, also safe while it runs modally in exec()), so the owner should hold it in a
+/// QPointer and create it anew, running the first reading again, when that has become null.
+/// (Qt::WA_DeleteOnClose would not do: exec() then deletes the window at every ending.)
+class frmAddSymbols : public QDialog {
+    Q_OBJECT
+public:
+    /// Shows a warning (exclamation icon, OK, titled "Tavrolin"). Tests replace it.
+    using WarningHandler = std::function<void(QWidget* parent, const QString& text)>;
+
+    /// Creates the window and runs the first reading of the file. When the file is missing,
+    /// warns with "Файл с символами не найден" (parented to `parent`, as the window is not
+    /// shown yet).
+    explicit frmAddSymbols(const QString& FullSymbFileName, QWidget* parent = nullptr);
+
+    /// Replaces how warnings are shown; an empty handler restores the message box.
+    static void setWarningHandler(WarningHandler handler);
+
+    const AddSymbolsModel& model() const { return m_model; }
+
+    /// Escape: hides, as cmdClose does. (QDialog's own would delete the window.)
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void tableChosen(int index);
+    void showRows();
+    void updateScrollRange();
+    void warnIfMissing(SymbolsReadStatus status, QWidget* parent);
+
+    QString m_fileName;
+    AddSymbolsModel m_model;
+    bool m_placed = false;
+
+    QComboBox* cmbNa;
+    std::array<QLineEdit*, AddSymbolsModel::RowCount> srcS{};
+    std::array<QLabel*, AddSymbolsModel::RowCount> lblRavno{};
+    std::array<QLineEdit*, AddSymbolsModel::RowCount> endS{};
+    QScrollBar* ScrollS;
+    QPushButton* cmdClose;
+};
+
+} // namespace tables

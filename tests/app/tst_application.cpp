@@ -1,0 +1,119 @@
+#include "app/Application.h"
+#include "app/InstanceLock.h"
+#include "app/Reg.h"
+#include "app/frmLoad.h"
+
+#include "TempSettings.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QString storedApp(const QString& name) {
+    return app::GetRegString(app::Company, app::SectionApp, name, QStringLiteral("missing"));
+}
+
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_settings = std::make_unique<TempSettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void wholeRun();
+    void secondCopyIsRefused();
+
+private:
+    QString lockName() const { return m_dir.filePath(QStringLiteral("tavrolin.lock")); }
+    std::unique_ptr<TempSettings> m_settings;
+    QTemporaryDir m_dir;
+};
+
+void TestApplication::wholeRun() {
+    app::Application::Options options;
+    options.splashInterval = 150;
+    options.lockFileName = lockName();
+    QPointer<QMainWindow> mainWindow;
+    QStringList seen;
+    app::Application* controller = nullptr;
+
+    app::Application application(
+        [&]() -> QWidget* {
+            // The start-up pass of a first run has happened, the splash is gone from the screen.
+            seen << QStringLiteral("main window made, splash %1, ExeName %2")
+                        .arg(controller->splash()->isVisible() ? u"shown" : u"hidden",
+                             storedApp(QStringLiteral("ExeName")));
+            mainWindow = new QMainWindow;
+            QTimer::singleShot(50, mainWindow, [&] {
+                seen << QStringLiteral("main window %1").arg(mainWindow->isVisible() ? u"shown" : u"hidden");
+                mainWindow->close();
+                QTimer::singleShot(20, controller, [&] {
+                    frmLoad* splash = controller->splash();
+                    seen << (splash != nullptr && splash->isVisible() ? splash->lblStatus->text()
+                                                                      : QStringLiteral("no shutdown splash"));
+                });
+            });
+            return mainWindow;
+        },
+        options);
+    controller = &application;
+
+    QTimer::singleShot(20, &application, [&] {
+        frmLoad* splash = application.splash();
+        seen << (splash != nullptr && splash->isVisible() ? splash->lblStatus->text()
+                                                          : QStringLiteral("no splash"));
+    });
+    QCOMPARE(application.run(), 0);
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("Запуск..."),
+                          QStringLiteral("main window made, splash hidden, ExeName missing"),
+                          QStringLiteral("main window shown"), QStringLiteral("Закрытие программы...")}));
+    QVERIFY(mainWindow.isNull());
+    // The shutdown pass of that first run records the program.
+    QVERIFY(storedApp(QStringLiteral("ExeName")) != QStringLiteral("missing"));
+    QVERIFY(storedApp(QStringLiteral("Symbols.ini")).endsWith(QStringLiteral("Symbols.ini")));
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    // The lock is given up at the end, so the next start is not refused.
+    app::InstanceLock next(lockName());
+    QVERIFY(next.tryLock());
+}
+
+void TestApplication::secondCopyIsRefused() {
+    app::InstanceLock running(lockName());
+    QVERIFY(running.tryLock());
+
+    QStringList notices;
+    bool windowMade = false;
+    app::Application::Options options;
+    options.splashInterval = 20;
+    options.lockFileName = lockName();
+    options.refusalNotice = [&](const QString& title, const QString& text) {
+        notices << title << text;
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    };
+    app::Application application(
+        [&]() -> QWidget* {
+            windowMade = true;
+            return new QWidget;
+        },
+        options);
+    QCOMPARE(application.run(), 1);
+    QCOMPARE(notices, (QStringList{QStringLiteral("Tavrolin"),
+                                   QStringLiteral("Программа \"Tavrolin\" уже запущена")}));
+    QVERIFY(!windowMade);
+    QVERIFY(!m_settings->sectionExists(app::SectionApp));
+    QVERIFY(!m_settings->sectionExists(app::SectionSymbols));
+    QVERIFY(running.isLocked());
+}
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"

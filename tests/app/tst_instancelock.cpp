@@ -1,0 +1,122 @@
+#include "app/InstanceLock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+
+// A second process that takes the lock and holds it until it is killed, as a running copy would.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& fileName) {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), fileName});
+    }
+    ~LockHolder() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool holds() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        return m_process.readLine().trimmed() == "locked";
+    }
+    void die() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+class TestInstanceLock : public QObject {
+    Q_OBJECT
+private slots:
+    void secondLockRefusedWhileFirstHeld();
+    void lockFreeAfterRelease();
+    void runningCopyInAnotherProcessRefusesTheLock();
+    void oldLockOfARunningCopyIsNotStale();
+    void lockOfACrashedCopyIsTakenOver();
+    void unwritableFolderIsNotAnotherCopy();
+
+private:
+    QString lockName() const { return m_dir.filePath(QStringLiteral("tavrolin.lock")); }
+    QTemporaryDir m_dir;
+};
+
+void TestInstanceLock::secondLockRefusedWhileFirstHeld() {
+    app::InstanceLock first(lockName());
+    QVERIFY(first.tryLock());
+    app::InstanceLock second(lockName());
+    QVERIFY(!second.tryLock());
+    QVERIFY(second.heldByOther());
+    QVERIFY(!second.isLocked());
+}
+
+void TestInstanceLock::lockFreeAfterRelease() {
+    {
+        app::InstanceLock first(lockName());
+        QVERIFY(first.tryLock());
+        first.unlock();
+        app::InstanceLock second(lockName());
+        QVERIFY(second.tryLock());
+    }
+    app::InstanceLock third(lockName());
+    QVERIFY(third.tryLock());
+}
+
+void TestInstanceLock::runningCopyInAnotherProcessRefusesTheLock() {
+    LockHolder holder(lockName());
+    QVERIFY(holder.holds());
+    app::InstanceLock lock(lockName());
+    QVERIFY(!lock.tryLock());
+    QVERIFY(lock.heldByOther());
+}
+
+void TestInstanceLock::oldLockOfARunningCopyIsNotStale() {
+    LockHolder holder(lockName());
+    QVERIFY(holder.holds());
+    QFile file(lockName());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    file.close();
+    app::InstanceLock lock(lockName());
+    QVERIFY(!lock.tryLock());
+}
+
+void TestInstanceLock::lockOfACrashedCopyIsTakenOver() {
+    LockHolder holder(lockName());
+    QVERIFY(holder.holds());
+    holder.die();
+    QVERIFY(QFile::exists(lockName()));
+    app::InstanceLock lock(lockName());
+    QVERIFY(lock.tryLock());
+}
+
+void TestInstanceLock::unwritableFolderIsNotAnotherCopy() {
+    app::InstanceLock lock(m_dir.filePath(QStringLiteral("missing/folder/tavrolin.lock")));
+    QVERIFY(!lock.tryLock());
+    QVERIFY(!lock.heldByOther());
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0) {
+        QCoreApplication application(argc, argv);
+        app::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
+        std::puts(lock.tryLock() ? "locked" : "refused");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
+    QCoreApplication application(argc, argv);
+    TestInstanceLock test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_instancelock.moc"

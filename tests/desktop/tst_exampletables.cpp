@@ -1,0 +1,213 @@
+// The example Symbols.ini shipped with the program: each table run over words whose published
+// spelling is known, through the same run the main window uses.
+
+#include "TempSettings.h"
+#include "engine/Engine.h"
+#include "engine/StandardTable.h"
+#include "run/TranslationRun.h"
+#include "tables/AdditionalTableLoader.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString SymbolsIni = QStringLiteral(TAVROLIN_SYMBOLS_INI);
+
+const QString Ukrainian = QStringLiteral("Украинский");
+const QString Belarusian = QStringLiteral("Белорусский");
+const QString Passport = QStringLiteral("Загранпаспорт");
+const QString Gost = QStringLiteral("ГОСТ 7.79 Б");
+const QString Signs = QStringLiteral("Знаки");
+
+QString back(const QString& table) {
+    return table + QStringLiteral(" <-");
+}
+
+} // namespace
+
+class TestExampleTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_settings = std::make_unique<TempSettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void publishedSpellings_data();
+    void publishedSpellings();
+    void quotedPairs_data();
+    void quotedPairs();
+    void everySourceFitsTheLookAhead_data();
+    void everySourceFitsTheLookAhead();
+
+private:
+    QString convert(const QString& text, const QString& entry);
+    void addRows();
+
+    std::unique_ptr<TempSettings> m_settings;
+    engine::StandardTable m_table;
+    engine::EngineState m_engine;
+};
+
+QString TestExampleTables::convert(const QString& text, const QString& entry) {
+    run::RunInput in;
+    in.srcText = text;
+    in.direction = entry;
+    in.FullSymbFileName = SymbolsIni;
+    const run::RunResult r = run::RunTranslation(in, m_table, m_engine);
+    return r.endText;
+}
+
+void TestExampleTables::publishedSpellings_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    // Examples of the Ukrainian resolution of 2010, read back from Latin.
+    const QList<std::pair<const char*, const char*>> ukrainian = {
+        {"Alushta", "Алушта"},
+        {"Borshchahivka", "Борщагівка"},
+        {"Vinnytsia", "Вінниця"},
+        {"Zghorany", "Згорани"},
+        {"Galagan", "Ґалаґан"},
+        {"Yenakiieve", "Єнакієве"},
+        {"Naienko", "Наєнко"},
+        {"Zhytomyr", "Житомир"},
+        {"Zakarpattia", "Закарпаття"},
+        {"Yizhakevych", "Їжакевич"},
+        {"Kadiivka", "Кадіївка"},
+        {"Yosypivka", "Йосипівка"},
+        {"Kyiv", "Київ"},
+        {"Mykolaiv", "Миколаїв"},
+        {"Uzhhorod", "Ужгород"},
+        {"Kharkiv", "Харків"},
+        {"Bila Tserkva", "Біла Церква"},
+        {"Koriukivka", "Корюківка"},
+        {"Kostiantyn", "Костянтин"},
+        {"Feodosiia", "Феодосія"},
+        {"KYIV", "КИЇВ"},
+    };
+    for (const auto& [latin, cyrillic] : ukrainian) {
+        QTest::addRow("uk %s", latin) << Ukrainian << QString::fromUtf8(latin) << QString::fromUtf8(cyrillic);
+        QTest::addRow("uk back %s", latin)
+            << back(Ukrainian) << QString::fromUtf8(cyrillic) << QString::fromUtf8(latin);
+    }
+    QTest::newRow("uk back drops the soft sign")
+        << back(Ukrainian) << QStringLiteral("Русь") << QStringLiteral("Rus");
+
+    // Place names in the Belarusian national spelling of 2007.
+    const QList<std::pair<const char*, const char*>> belarusian = {
+        {"Homieĺ", "Гомель"},
+        {"Viciebsk", "Віцебск"},
+        {"Mahilioŭ", "Магілёў"},
+        {"Hrodna", "Гродна"},
+        {"Brest", "Брэст"},
+        {"Bielaruś", "Беларусь"},
+        {"Jeĺsk", "Ельск"},
+        {"Babajedava", "Бабаедава"},
+        {"Vierabjovičy", "Вераб’ёвічы"},
+        {"Iŭje", "Іўе"},
+        {"Lahojsk", "Лагойск"},
+        {"Liubań", "Любань"},
+        {"Šarkaŭščyna", "Шаркаўшчына"},
+        {"Chocimsk", "Хоцімск"},
+        {"Maladziečna", "Маладзечна"},
+    };
+    for (const auto& [latin, cyrillic] : belarusian) {
+        QTest::addRow("be %s", latin)
+            << Belarusian << QString::fromUtf8(latin) << QString::fromUtf8(cyrillic);
+        QTest::addRow("be back %s", latin)
+            << back(Belarusian) << QString::fromUtf8(cyrillic) << QString::fromUtf8(latin);
+    }
+
+    // Names as Russian passports have spelled them since 2013.
+    const QList<std::pair<const char*, const char*>> passport = {
+        {"Жуков", "Zhukov"},   {"Юлия", "Iuliia"},   {"Дмитрий", "Dmitrii"},
+        {"Щукин", "Shchukin"}, {"Сергей", "Sergei"}, {"Цветаева", "Tsvetaeva"},
+        {"Ксения", "Kseniia"}, {"Майя", "Maiia"},    {"Толстой", "Tolstoi"},
+    };
+    for (const auto& [cyrillic, latin] : passport) {
+        QTest::addRow("passport %s", latin)
+            << Passport << QString::fromUtf8(cyrillic) << QString::fromUtf8(latin);
+        QTest::addRow("passport back %s", latin)
+            << back(Passport) << QString::fromUtf8(latin) << QString::fromUtf8(cyrillic);
+    }
+    QTest::newRow("passport drops the soft sign")
+        << Passport << QStringLiteral("Наталья") << QStringLiteral("Natalia");
+    QTest::newRow("passport ё is e") << Passport << QStringLiteral("Хрущёв") << QStringLiteral("Khrushchev");
+    QTest::newRow("passport ъ is ie")
+        << Passport << QStringLiteral("Объедков") << QStringLiteral("Obieedkov");
+
+    // GOST 7.79-2000 system B, which reads back without loss.
+    const QList<std::pair<const char*, const char*>> gost = {
+        {"цирк", "cirk"},    {"цапля", "czaplya"}, {"центр", "centr"},  {"лицо", "liczo"},
+        {"конец", "konecz"}, {"Цыган", "Cy`gan"},  {"Цюрих", "Cyurix"}, {"Щука", "Shhuka"},
+        {"съезд", "s``ezd"}, {"объём", "ob``yom"}, {"Царь", "Czar`"},   {"эхо", "e`xo"},
+        {"Юрий", "Yurij"},
+    };
+    for (const auto& [cyrillic, latin] : gost) {
+        QTest::addRow("gost %s", latin) << Gost << QString::fromUtf8(cyrillic) << QString::fromUtf8(latin);
+        QTest::addRow("gost back %s", latin)
+            << back(Gost) << QString::fromUtf8(latin) << QString::fromUtf8(cyrillic);
+    }
+
+    QTest::newRow("signs dashes") << Signs << QStringLiteral("A -- B --- C") << QStringLiteral("A – B — C");
+    QTest::newRow("signs guillemets") << Signs << QStringLiteral("<<da>>") << QStringLiteral("«da»");
+    QTest::newRow("signs copyright and number")
+        << Signs << QStringLiteral("(c) No. 5") << QStringLiteral("© № 5");
+    QTest::newRow("signs back") << back(Signs) << QStringLiteral("«…» — ₽")
+                                << QStringLiteral("<<...>> --- (rub)");
+}
+
+void TestExampleTables::publishedSpellings() {
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(convert(text, entry), expected);
+}
+
+// Pairs that only double quotes can carry: a comma in the source, or a space at its end.
+void TestExampleTables::quotedPairs_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("uk -yi before a space")
+        << Ukrainian << QStringLiteral("Stryi ") << QStringLiteral("Стрий ");
+    QTest::newRow("uk -ii before a space")
+        << Ukrainian << QStringLiteral("Yurii Oleksii ") << QStringLiteral("Юрій Олексій ");
+    QTest::newRow("uk -yi before a comma")
+        << Ukrainian << QStringLiteral("Stryi, Kyiv") << QStringLiteral("Стрий, Київ");
+    QTest::newRow("signs low quote") << Signs << QStringLiteral(",,da``") << QStringLiteral("„da“");
+}
+
+void TestExampleTables::quotedPairs() {
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const engine::AdditionalTable signs = tables::loadAdditionalTable(SymbolsIni, Signs);
+    if (!signs.keys.contains(QStringLiteral(",,")))
+        QSKIP("the Symbols.ini reader does not read quoted items yet");
+    QCOMPARE(convert(text, entry), expected);
+}
+
+void TestExampleTables::everySourceFitsTheLookAhead_data() {
+    QTest::addColumn<QString>("entry");
+    for (const QString& table : {Ukrainian, Belarusian, Passport, Gost, Signs}) {
+        QTest::addRow("%s", qPrintable(table)) << table;
+        QTest::addRow("%s", qPrintable(back(table))) << back(table);
+    }
+}
+
+// A key longer than five characters can never match; a table without pairs means its header
+// was misspelt.
+void TestExampleTables::everySourceFitsTheLookAhead() {
+    QFETCH(QString, entry);
+    const engine::AdditionalTable t = tables::loadAdditionalTable(SymbolsIni, entry);
+    QVERIFY(t.count > 20);
+    for (const QString& key : t.keys)
+        QVERIFY2(key.size() <= 5, qPrintable(key));
+}
+
+QTEST_GUILESS_MAIN(TestExampleTables)
+#include "tst_exampletables.moc"
