@@ -1,5 +1,7 @@
 #include "mainwindow/frmMain.h"
 
+#include "app/Platform.h"
+
 #include "mainwindow/EtchedRule.h"
 #include "mainwindow/KeyboardLocks.h"
 #include "mainwindow/TextBox.h"
@@ -391,15 +393,13 @@ void frmMain::load() {
         return;
     m_loaded = true;
 
-    AppPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    AppPath = app::programFolder();
     NaTranslateLR = run::NaTranslateLR;
     NaTranslateRL = run::NaTranslateRL;
     NowTranslate = 0;
     cmbNa->addItem(NaTranslateRL);
     cmbNa->setCurrentIndex(cmbNa->findText(NaTranslateLR));
-    const QString separator = QDir::separator();
-    FullSymbFileName =
-        AppPath + (AppPath.endsWith(separator) ? QString() : separator) + QStringLiteral("Symbols.ini");
+    FullSymbFileName = app::symbolsFilePathIn(AppPath);
     tables::LoadStandartSymbols(StandardTable);
     switchVisibleProcess();
     if (hooks.loadFile)
