@@ -1,0 +1,141 @@
+#include "TempSettings.h"
+
+#include "app/MainWindowSetup.h"
+#include "app/Platform.h"
+#include "app/frmAbout.h"
+#include "mainwindow/frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+/// The main window as the program builds it: load step, tables, captions, about window.
+class TestMainWindowSetup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void loadListsTheTablesAfterTheFixedEntries();
+    void missingTablesFileIsCreatedAndSaid();
+    void captionsAreNeverEmpty();
+    void aboutIsModalWithItsTexts();
+    void closingUnloadsTheOtherWindows();
+
+private:
+    void writeSymbols(const QByteArray& bytes);
+    frmMain* window();
+
+    std::unique_ptr<TempSettings> m_settings;
+    QString m_symbols;
+    QPointer<frmMain> m_w;
+    QStringList m_messages;
+};
+
+void TestMainWindowSetup::init() {
+    m_settings = std::make_unique<TempSettings>();
+    m_symbols = app::symbolsFilePathIn(app::programFolder());
+    QFile::remove(m_symbols);
+    m_messages.clear();
+}
+
+void TestMainWindowSetup::cleanup() {
+    delete m_w;
+    QFile::remove(m_symbols);
+    m_settings.reset();
+}
+
+void TestMainWindowSetup::writeSymbols(const QByteArray& bytes) {
+    QFile f(m_symbols);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+frmMain* TestMainWindowSetup::window() {
+    m_w = app::createMainWindow();
+    m_w->hooks.messageBox = [this](const QString& text, QMessageBox::Icon) { m_messages << text; };
+    m_w->load();
+    return m_w;
+}
+
+void TestMainWindowSetup::loadListsTheTablesAfterTheFixedEntries() {
+    writeSymbols("LNG Alpha\r\nTrsh=\xd1\x88\r\nLNG Beta\r\nTrs=z\r\n");
+    frmMain* w = window();
+    QStringList entries;
+    for (int i = 0; i < w->cmbNa->count(); ++i)
+        entries << w->cmbNa->itemText(i);
+    QCOMPARE(entries, (QStringList{QStringLiteral("Латиница - Русский"), QStringLiteral("Русский - Латиница"),
+                                   QStringLiteral("Alpha"), QStringLiteral("Alpha <-"), QStringLiteral("Beta"),
+                                   QStringLiteral("Beta <-")}));
+    QCOMPARE(w->cmbNa->currentText(), QStringLiteral("Латиница - Русский"));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(w->FullSymbFileName, m_symbols);
+    QVERIFY(!w->mnuCopyRes->isEnabled());
+}
+
+void TestMainWindowSetup::missingTablesFileIsCreatedAndSaid() {
+    frmMain* w = window();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Файл Symbols.ini не найден, создан пустой файл")});
+    QVERIFY(QFile::exists(m_symbols));
+    QCOMPARE(QFileInfo(m_symbols).size(), 0);
+    QCOMPARE(w->cmbNa->count(), 2);
+}
+
+void TestMainWindowSetup::captionsAreNeverEmpty() {
+    writeSymbols("");
+    frmMain* w = window();
+    // The tests run with an English locale.
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tavrolin"));
+    QCOMPARE(w->Label1->text(), QStringLiteral("Direction:"));
+    for (QMenu* menu : {w->mnuFile, w->mnuTranslate, w->mnuTablesSymbols, w->mnuView, w->mnuQwest}) {
+        QVERIFY(!menu->title().isEmpty());
+        for (QAction* item : menu->actions())
+            QVERIFY2(item->isSeparator() || !item->text().isEmpty(), qPrintable(item->objectName()));
+    }
+    QCOMPARE(w->panelText(5), QStringLiteral("Off"));
+    QCOMPARE(w->panelText(6), QStringLiteral("Off"));
+}
+
+void TestMainWindowSetup::aboutIsModalWithItsTexts() {
+    writeSymbols("");
+    frmMain* w = window();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QString seen;
+    bool modal = false;
+    for (int opening = 0; opening < 2; ++opening) {
+        QTimer::singleShot(0, this, [&] {
+            auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            modal = about->isModal();
+            seen = about->Label->text() + u'|' + about->Text2->text() + u'|' + about->Text1->text();
+            about->Command1->click();
+        });
+        QTest::keyClick(w, Qt::Key_F1);
+        QVERIFY(modal);
+        QVERIFY2(seen.startsWith(QStringLiteral("This programm is not to USA|Kestrovar soft")), qPrintable(seen));
+    }
+}
+
+void TestMainWindowSetup::closingUnloadsTheOtherWindows() {
+    writeSymbols("");
+    frmMain* w = window();
+    w->show();
+    QPointer<frmAbout> about = w->findChild<frmAbout*>();
+    QVERIFY(about);
+    w->close();
+    QVERIFY(!about);
+}
+
+QTEST_MAIN(TestMainWindowSetup)
+#include "tst_mainwindowsetup.moc"
