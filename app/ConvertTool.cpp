@@ -2,6 +2,9 @@
 
 #include "app/Reg.h"
 #include "app/TextEncoding.h"
+#include "mainwindow/RtfReader.h"
+#include "mainwindow/TextDocuments.h"
+#include "mainwindow/TranslationText.h"
 #include "run/TranslationRun.h"
 #include "tables/StandardTableStore.h"
 #include "tables/AdditionalTableLoader.h"
@@ -10,23 +13,23 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace app {
 
 namespace {
 
 constexpr char Usage[] =
-    "usage: tavrolin-convert [--direction lr|rl|ENTRY] [--default-table] [--symbols FILE] [--report FILE] [FILE]";
+    "usage: tavrolin-convert [--direction lr|rl|ENTRY] [--default-table] [--symbols FILE] [--report FILE] "
+    "[--save OUT] [FILE]";
 
 struct Options {
     QString direction = run::NaTranslateLR;
     bool defaultTable = false;
     QString symbols;
     QString report;
+    QString save;
     QString input;
-};
-
-struct Failure {
-    QString message;
 };
 
 void writeLine(QIODevice& err, const QString& line) { err.write((line + u'\n').toUtf8()); }
@@ -54,6 +57,9 @@ QString parse(const QStringList& args, Options& o) {
         } else if (a == u"--report") {
             if (!value(o.report))
                 return QStringLiteral("--report needs a file name");
+        } else if (a == u"--save") {
+            if (!value(o.save))
+                return QStringLiteral("--save needs a file name");
         } else if (a == u"--help" || a == u"-h") {
             return QString::fromLatin1(Usage);
         } else if (a.startsWith(u'-') && a != u"-") {
@@ -77,6 +83,18 @@ bool storeHasStandardTable() {
         if (!GetRegString(Company, SectionSymbols, engine::GetLetter(i), QString()).isEmpty())
             return true;
     return false;
+}
+
+/// The source text of a file, read as the window's Open reads it, by its last four characters:
+/// the source part of a saved translation, the plain text of an RTF document, any other file's
+/// text (with its line breaks exactly as they stand).
+std::optional<QString> sourceOfFile(const QString& path, const QByteArray& bytes) {
+    const QString extension = path.right(4).toUpper();
+    if (extension == u".TXT")
+        return mainwindow::parseTranslationText(decodeText(bytes)).source;
+    if (extension == u".RTF")
+        return mainwindow::rtfPlainText(bytes);
+    return decodeText(bytes);
 }
 
 bool writeUtf8(QIODevice& out, QStringView text) {
@@ -117,7 +135,14 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
     }
 
     run::RunInput input;
-    input.srcText = decodeText(bytes);
+    if (o.input.isEmpty() || o.input == u"-") {
+        input.srcText = decodeText(bytes);
+    } else if (std::optional<QString> text = sourceOfFile(o.input, bytes)) {
+        input.srcText = std::move(*text);
+    } else {
+        writeLine(err, QStringLiteral("tavrolin-convert: %1 is not an RTF document").arg(o.input));
+        return 2;
+    }
     bytes = QByteArray();
     input.direction = o.direction;
     input.showLog = !o.report.isEmpty();
@@ -132,6 +157,8 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
         source = run::TableSource::AsGiven;
     }
     const run::RunResult result = run::RunTranslation(input, table, engine, nullptr, run::systemTimeOfDay, source);
+    // The source is needed again only to save it beside the result.
+    const QString saved = o.save.isEmpty() ? QString() : input.srcText;
     input = run::RunInput();
 
     switch (result.outcome) {
@@ -147,6 +174,13 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
         break;
     }
 
+    if (!o.save.isEmpty()) {
+        const int filter = o.save.right(4).toLower() == u".rtf" ? 2 : 1;
+        if (const QString error = mainwindow::saveDocument(o.save, filter, saved, result.endText); !error.isEmpty()) {
+            writeLine(err, QStringLiteral("tavrolin-convert: ") + error);
+            return 2;
+        }
+    }
     if (!writeUtf8(out, result.endText)) {
         writeLine(err, QStringLiteral("tavrolin-convert: cannot write the result: %1").arg(out.errorString()));
         return 2;

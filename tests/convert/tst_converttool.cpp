@@ -3,6 +3,9 @@
 #include "app/ConvertTool.h"
 #include "app/Reg.h"
 #include "app/TextEncoding.h"
+#include "mainwindow/RtfReader.h"
+#include "mainwindow/TextDocuments.h"
+#include "mainwindow/TranslationText.h"
 #include "tables/StandardTableStore.h"
 
 #include <QBuffer>
@@ -45,6 +48,10 @@ private slots:
     void convertsStandardInput();
     void readsAFileAndWritesTheReport();
     void usesTheStoredTable();
+    void readsFilesByExtension_data();
+    void readsFilesByExtension();
+    void savesAsSaveAsDoes_data();
+    void savesAsSaveAsDoes();
     void badArguments_data();
     void badArguments();
     void survivesAnyBytes();
@@ -111,6 +118,56 @@ void TestConvertTool::usesTheStoredTable() {
              QByteArray("c"));
 }
 
+void TestConvertTool::readsFilesByExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("saved translation: its source part")
+        << "letter.Txt" << mainwindow::translationTextBytes(u"Sch\r\nja", u"old result") << "Щ\r\nя";
+    QTest::newRow("RTF: its plain text") << "letter.RTF" << QByteArray("{\\rtf1\\ansi ja\\par ju}") << "я\r\nю";
+    QTest::newRow("any other file: its text as it stands") << "letter.dat" << QByteArray("ja\nju") << "я\nю";
+}
+
+void TestConvertTool::readsFilesByExtension() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const Outcome o = convert({f.fileName()});
+    QCOMPARE(o.status, 0);
+    QCOMPARE(QString::fromUtf8(o.out), output);
+}
+
+void TestConvertTool::savesAsSaveAsDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("text layout") << "out.txt" << false;
+    QTest::newRow("no extension: text layout") << "out" << false;
+    QTest::newRow("RTF in any letter case") << "out.Rtf" << true;
+}
+
+void TestConvertTool::savesAsSaveAsDoes() {
+    QFETCH(QString, name);
+    QFETCH(bool, rtf);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(name);
+    QCOMPARE(convert({QStringLiteral("--save"), out}, "ja\r\n").status, 0);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    if (rtf) {
+        QVERIFY(bytes.startsWith("{\\rtf1"));
+        QCOMPARE(mainwindow::rtfPlainText(bytes).value_or(QString()),
+                 mainwindow::rtfDocumentText(u"ja\r\n", u"я\r\n"));
+    } else {
+        QCOMPARE(bytes, mainwindow::translationTextBytes(u"ja\r\n", u"я\r\n"));
+    }
+}
+
 void TestConvertTool::badArguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")};
@@ -119,6 +176,9 @@ void TestConvertTool::badArguments_data() {
                                                                         QStringLiteral("Alpha")};
     QTest::newRow("missing input file") << QStringList{QStringLiteral("/nonexistent/letter.txt")};
     QTest::newRow("two input files") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("save without a name") << QStringList{QStringLiteral("--save")};
+    QTest::newRow("save into a missing folder") << QStringList{QStringLiteral("--save"),
+                                                                QStringLiteral("/nonexistent/out.txt")};
 }
 
 void TestConvertTool::badArguments() {
