@@ -1,8 +1,10 @@
 #include "app/MainWindowSetup.h"
 
+#include "app/Accessibility.h"
 #include "app/LoadRes.h"
 #include "app/frmAbout.h"
 #include "mainwindow/FileCommands.h"
+#include "mainwindow/TextBox.h"
 #include "mainwindow/frmMain.h"
 #include "tables/DirectionEntries.h"
 #include "tables/frmAddSymbols.h"
@@ -29,14 +31,18 @@ public:
         hooks.saveFileAs = [this] { m_files.saveAs(); };
         hooks.font = [this] { m_files.chooseFont(); };
         hooks.standartSymbols = [this] {
-            if (!m_editor)
+            if (!m_editor) {
                 m_editor = new tables::frmTableSymbols(m_main->StandardTable, m_main);
+                nameForAccessibility(m_editor);
+            }
             m_editor->exec();
         };
         hooks.addTableSymbols = [this] {
             // The title-bar close button unloads the viewer; the next opening loads it anew.
-            if (!m_viewer)
+            if (!m_viewer) {
                 m_viewer = new tables::frmAddSymbols(m_main->FullSymbFileName, m_main);
+                nameForAccessibility(m_viewer);
+            }
             m_viewer->exec();
         };
         hooks.about = [this] {
@@ -52,7 +58,14 @@ public:
         hooks.loadCaptions = [this] {
             m_about = new frmAbout(m_main);
             LoadRes::LoadCaptions(m_main, m_about);
+            nameForAccessibility(m_main);
+            nameForAccessibility(m_about);
         };
+        for (mainwindow::TextBox* box : {m_main->srcText, m_main->endText})
+            connect(box, &mainwindow::TextBox::filesDropped, this, [this](const QStringList& paths) {
+                if (m_main->NowTranslate == 0)
+                    m_files.openPath(paths.constFirst());
+            });
         connect(m_main, &frmMain::unloaded, this, [this] {
             delete m_viewer;
             delete m_editor;

@@ -76,8 +76,11 @@ void FileCommands::open() {
         return;
     m_filterIndex = answer.filterIndex;
     m_lastName = QFileInfo(answer.path).fileName();
+    openPath(answer.path);
+}
 
-    const OpenResult opened = openDocument(answer.path);
+void FileCommands::openPath(const QString& path) {
+    const OpenResult opened = openDocument(path);
     if (!opened.ok()) {
         m_error(opened.error);
         return;

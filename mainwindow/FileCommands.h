@@ -46,6 +46,8 @@ public:
     FontDialog fontDialog;
 
     void open();
+    /// Opens a file as Open does once the dialog has given it (a file dropped onto a box).
+    void openPath(const QString& path);
     void saveAs();
     void chooseFont();
 

@@ -53,7 +53,29 @@ void TextBox::setText(const QString& text) {
     emit textChanged();
 }
 
+namespace {
+
+QStringList localFiles(const QMimeData* source) {
+    QStringList paths;
+    if (source->hasUrls())
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
+    return !localFiles(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void TextBox::insertFromMimeData(const QMimeData* source) {
+    // A dropped file opens as a file; only dropped text goes into the box.
+    if (const QStringList files = localFiles(source); !files.isEmpty()) {
+        emit filesDropped(files);
+        return;
+    }
     if (source->hasText())
         fitWrapMode(source->text(), false);
     QPlainTextEdit::insertFromMimeData(source);

@@ -36,7 +36,12 @@ public:
     /// boundaries costs time that grows with the square of its length.
     static constexpr qsizetype LongWordLength = 10000;
 
+signals:
+    /// Files were dropped onto the box (local files only); their text is not inserted.
+    void filesDropped(const QStringList& paths);
+
 protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 

@@ -44,6 +44,7 @@ void frmLog::setReport(Report report) {
             m_txtLog = box;
         }
         m_txtLog->setObjectName(QStringLiteral("txtLog"));
+        m_txtLog->setAccessibleName(QStringLiteral("Отчет о переводе"));
         m_txtLog->setGeometry(0, 0, ClientWidth, BoxHeight);
         m_txtLog->show();
     }

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include "mainwindow/TextBox.h"
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +34,8 @@ private slots:
     void captionsAreNeverEmpty();
     void aboutIsModalWithItsTexts();
     void closingUnloadsTheOtherWindows();
+    void droppedFileOpensDroppedTextInserts();
+    void everyControlHasAnAccessibleName();
 
 private:
     void writeSymbols(const QByteArray& bytes);
@@ -135,6 +141,56 @@ void TestMainWindowSetup::closingUnloadsTheOtherWindows() {
     QVERIFY(about);
     w->close();
     QVERIFY(!about);
+}
+
+namespace {
+
+void drop(QWidget* box, QMimeData* mime) {
+    QWidget* target = static_cast<QAbstractScrollArea*>(box)->viewport();
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+}
+
+} // namespace
+
+void TestMainWindowSetup::droppedFileOpensDroppedTextInserts() {
+    writeSymbols("");
+    frmMain* w = window();
+    w->show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Privet\r\n");
+    f.close();
+
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(path)});
+    files->setText(path);
+    drop(w->srcText, files);
+    QCOMPARE(w->srcText->text(), QStringLiteral("Privet\r\n"));
+    QCOMPARE(w->endText->text(), QString());
+    delete files;
+
+    w->srcText->setText(QString());
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("ja"));
+    drop(w->srcText, text);
+    QCOMPARE(w->srcText->text(), QStringLiteral("ja"));
+    delete text;
+}
+
+void TestMainWindowSetup::everyControlHasAnAccessibleName() {
+    writeSymbols("");
+    frmMain* w = window();
+    for (QWidget* control : {static_cast<QWidget*>(w->srcText), static_cast<QWidget*>(w->endText),
+                             static_cast<QWidget*>(w->cmbNa), static_cast<QWidget*>(w->Label1)})
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    QCOMPARE(w->srcText->accessibleName(), QStringLiteral("Sourse text"));
+    QCOMPARE(w->cmbNa->accessibleName(), QStringLiteral("Направление перевода"));
 }
 
 QTEST_MAIN(TestMainWindowSetup)

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace app {
+
+/// Gives every widget of a window that has no accessible name one a screen reader can say: its
+/// tooltip, else its caption (without the access-key mark), else its object name.
+void nameForAccessibility(QWidget* window);
+
+} // namespace app
