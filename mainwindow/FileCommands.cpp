@@ -63,18 +63,28 @@ QString FileCommands::initialFolder(const QString& stored) {
     return QFileInfo(stored).isDir() ? stored : QString();
 }
 
-void FileCommands::open() {
+FileDialogAnswer FileCommands::ask(bool save, const QString& title, const QString& folderValue,
+                                   const QString& fileName) {
     FileDialogRequest request;
-    request.title = QStringLiteral("Открытие перевода...");
-    request.folder = initialFolder(
-        app::GetRegString(app::Company, app::SectionApp, QStringLiteral("OpenDir"), QStringLiteral("No")));
-    request.fileName = m_lastName;
+    request.save = save;
+    request.title = title;
+    // The folder is read from the store every time, never written back.
+    request.folder =
+        initialFolder(app::GetRegString(app::Company, app::SectionApp, folderValue, QStringLiteral("No")));
+    request.fileName = fileName;
     request.filters = fileNameFilters();
     request.filterIndex = m_filterIndex;
     const FileDialogAnswer answer = fileDialog(m_parent, request);
+    if (answer.accepted)
+        m_filterIndex = answer.filterIndex;
+    return answer;
+}
+
+void FileCommands::open() {
+    const FileDialogAnswer answer =
+        ask(false, QStringLiteral("Открытие перевода..."), QStringLiteral("OpenDir"), m_lastName);
     if (!answer.accepted)
         return;
-    m_filterIndex = answer.filterIndex;
     m_lastName = QFileInfo(answer.path).fileName();
     openPath(answer.path);
 }
@@ -91,18 +101,10 @@ void FileCommands::openPath(const QString& path) {
 }
 
 void FileCommands::saveAs() {
-    FileDialogRequest request;
-    request.save = true;
-    request.title = QStringLiteral("Сохранение перевода...");
-    request.folder = initialFolder(
-        app::GetRegString(app::Company, app::SectionApp, QStringLiteral("SaveDir"), QStringLiteral("No")));
-    request.fileName = QStringLiteral("Tavrolin.txt");
-    request.filters = fileNameFilters();
-    request.filterIndex = m_filterIndex;
-    const FileDialogAnswer answer = fileDialog(m_parent, request);
+    const FileDialogAnswer answer = ask(true, QStringLiteral("Сохранение перевода..."), QStringLiteral("SaveDir"),
+                                        QStringLiteral("Tavrolin.txt"));
     if (!answer.accepted)
         return;
-    m_filterIndex = answer.filterIndex;
     const QString path = withDefaultExtension(answer.path, answer.filterIndex);
     m_lastName = QFileInfo(path).fileName();
     const QString error = saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());

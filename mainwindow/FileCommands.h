@@ -59,6 +59,9 @@ public:
     static QString initialFolder(const QString& stored);
 
 private:
+    /// Shows the file dialog with the shared dialog's state; remembers the chosen filter.
+    FileDialogAnswer ask(bool save, const QString& title, const QString& folderValue, const QString& fileName);
+
     QWidget* m_parent;
     TextBox& m_src;
     TextBox& m_end;
