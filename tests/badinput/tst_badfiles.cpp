@@ -60,6 +60,26 @@ Text bigText(const QString& head, const QString& repeated, qint64 times, const Q
     return {head, repeated, times, tail};
 }
 
+// Sanitizers and unoptimised builds run several times slower, and AddressSanitizer keeps freed
+// memory in quarantine: there only time is checked, and with more of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#if defined(__OPTIMIZE__) || (defined(_MSC_VER) && !defined(_DEBUG))
+constexpr bool optimised = true;
+#else
+constexpr bool optimised = false;
+#endif
+constexpr qint64 timeLimitMs = addressSanitizer || !optimised ? 30'000 : 5'000;
+
 const QString refusedAsBinary = QStringLiteral("не является текстовым файлом");
 const QString refusedAsNoRtf = QStringLiteral("не является документом RTF");
 const QString refusedAsTooLarge = QStringLiteral("слишком велик");
@@ -317,7 +337,7 @@ void TestBadFiles::open() {
     const qint64 fileSize = QFileInfo(path).size();
 
 #ifdef Q_OS_LINUX
-    const bool measured = resetPeakMemory();
+    const bool measured = !addressSanitizer && resetPeakMemory();
     const qint64 before = statusKb("VmRSS:");
 #endif
     QElapsedTimer timer;
@@ -332,7 +352,7 @@ void TestBadFiles::open() {
         QVERIFY2(grownMb <= boundMb,
                  qPrintable(QStringLiteral("took %1 MB, more than %2 MB").arg(grownMb).arg(boundMb)));
 #endif
-    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < timeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
 
     switch (outcome) {
     case Outcome::Read: {
