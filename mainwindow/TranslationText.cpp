@@ -129,7 +129,6 @@ TranslationText parseTranslationText(QStringView input) {
                 anyHeading = true;
                 close(true);
                 segment = Segment{isSource ? Segment::Source : Segment::Result};
-                segment.start = end + crLf.size();
             } else {
                 if (segment.lines == 0) {
                     segment.start = from;
