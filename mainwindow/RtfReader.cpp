@@ -490,29 +490,46 @@ private:
     void flushBytes() {
         if (m_bytes.isEmpty())
             return;
-        m_out += decoderFor(m_bytesCodePage).decode(m_bytes);
+        const QString text = decoderFor(m_bytesCodePage).decode(m_bytes);
         m_bytes.clear();
+        // Some code pages have line ends or NUL at other bytes (EBCDIC's LF is 0x25).
+        for (const QChar c : text)
+            if (isCharacter(c.unicode()))
+                m_out += c;
     }
 
     QStringDecoder& decoderFor(int codePage) {
-        std::unique_ptr<QStringDecoder>& decoder = m_decoders[codePage];
-        if (decoder)
-            return *decoder;
+        // Code page numbers are 16-bit; a document may name any number of them, so the unknown
+        // ones share the fallback instead of each costing a decoder.
+        if (codePage <= 0 || codePage > 0xFFFF)
+            codePage = 1252;
+        QStringDecoder*& known = m_decoderOfCodePage[codePage];
+        if (known)
+            return *known;
         constexpr auto stateless = QStringDecoder::Flag::Stateless;
         if (codePage == 65001) {
-            decoder = std::make_unique<QStringDecoder>(QStringDecoder::Utf8, stateless);
-            return *decoder;
+            known = &addDecoder(std::make_unique<QStringDecoder>(QStringDecoder::Utf8, stateless));
+            return *known;
         }
         const QByteArray number = QByteArray::number(codePage);
         const QByteArray names[] = {QByteArray("windows-").append(number), QByteArray("cp").append(number),
-                                    QByteArray("ibm-").append(number), QByteArray("windows-1252")};
+                                    QByteArray("ibm-").append(number)};
         for (const QByteArray& name : names) {
-            decoder = std::make_unique<QStringDecoder>(name.constData(), stateless);
-            if (decoder->isValid())
-                return *decoder;
+            auto decoder = std::make_unique<QStringDecoder>(name.constData(), stateless);
+            if (decoder->isValid()) {
+                known = &addDecoder(std::move(decoder));
+                return *known;
+            }
         }
-        decoder = std::make_unique<QStringDecoder>(QStringDecoder::Latin1, stateless);
-        return *decoder;
+        known = codePage == 1252
+                    ? &addDecoder(std::make_unique<QStringDecoder>(QStringDecoder::Latin1, stateless))
+                    : &decoderFor(1252);
+        return *known;
+    }
+
+    QStringDecoder& addDecoder(std::unique_ptr<QStringDecoder> decoder) {
+        m_decoders.push_back(std::move(decoder));
+        return *m_decoders.back();
     }
 
     QByteArrayView m_data;
@@ -525,7 +542,8 @@ private:
     int m_defaultFont = 0;
     int m_fontBeingDefined = 0;
     std::unordered_map<int, int> m_fontCodePages;
-    std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+    std::unordered_map<int, QStringDecoder*> m_decoderOfCodePage;
+    std::vector<std::unique_ptr<QStringDecoder>> m_decoders;
     QByteArray m_bytes;
     int m_bytesCodePage = 0;
     int m_pendingParagraphEnds = 0;

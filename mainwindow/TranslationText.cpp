@@ -2,7 +2,6 @@
 
 #include "app/TextEncoding.h"
 
-#include <QList>
 #include <QStringEncoder>
 
 namespace mainwindow {
@@ -27,9 +26,15 @@ void appendWithCrLfLineBreaks(QString& out, QStringView text) {
     out += text.sliced(runStart);
 }
 
+/// The lines of one section, as a slice of the text: from its first line's start to its last
+/// line's end.
 struct Segment {
     enum Kind { Before, Source, Result } kind = Before;
-    QList<QStringView> lines;
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype lastLineStart = 0;
+    bool firstLineEmpty = false;
 };
 
 } // namespace
@@ -69,7 +74,8 @@ TranslationText parseTranslationText(QStringView input) {
     // empty line on each side: S is where other documents land (an opened RTF or foreign file
     // brings its headings along), so S may hold anything, and only an R that itself holds such
     // a line is split wrongly (its front part then ends up in S). Nothing is lost either way.
-    if (all.startsWith(head) && all.endsWith(crLf)) {
+    // The heading's empty line and the final line end are two line ends, even in a file of no more.
+    if (all.size() >= head.size() + crLf.size() && all.startsWith(head) && all.endsWith(crLf)) {
         const QStringView body = all.sliced(head.size(), all.size() - head.size() - crLf.size());
         const qsizetype at = body.lastIndexOf(separator);
         if (at >= 0)
@@ -78,61 +84,69 @@ TranslationText parseTranslationText(QStringView input) {
 
     // Headings in another arrangement (a file edited by hand, or written by something else): the
     // lines of each section in order, with their line breaks, without the one empty line that
-    // follows a heading and the one that precedes the next heading.
-    QList<QStringView> lines;
-    {
-        QStringView rest = all;
-        if (rest.endsWith(crLf))
-            rest.chop(crLf.size());
-        if (!all.isEmpty()) {
-            qsizetype from = 0;
-            for (;;) {
-                const qsizetype end = rest.indexOf(crLf, from);
-                if (end < 0) {
-                    lines.append(rest.sliced(from));
-                    break;
-                }
-                lines.append(rest.sliced(from, end - from));
-                from = end + crLf.size();
-            }
-        }
-    }
+    // follows a heading and the one that precedes the next heading. The lines of a section stand
+    // together in the text, so each section is one slice of it: no list of lines is built, which
+    // for a file of empty lines would take many times the file's size.
+    QStringView rest = all;
+    if (rest.endsWith(crLf))
+        rest.chop(crLf.size());
+    QString source;
+    QString result;
+    bool anySource = false;
+    bool anyResult = false;
     bool anyHeading = false;
-    for (const QStringView line : lines)
-        anyHeading = anyHeading || line == QStringView(sourceHeading) || line == QStringView(resultHeading);
-    if (!anyHeading)
-        return {text, QString()};
-
-    QStringList sourceParts;
-    QStringList resultParts;
     Segment segment;
     auto close = [&](bool headingFollows) {
-        QList<QStringView>& l = segment.lines;
-        if (segment.kind != Segment::Before && !l.isEmpty() && l.first().isEmpty())
-            l.removeFirst();
-        if (headingFollows && !l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        if (l.isEmpty())
-            return;
-        QString joined;
-        for (qsizetype i = 0; i < l.size(); ++i) {
-            if (i > 0)
-                joined += crLf;
-            joined += l[i];
+        Segment& g = segment;
+        if (g.kind != Segment::Before && g.lines > 0 && g.firstLineEmpty) {
+            g.start += crLf.size();
+            --g.lines;
         }
-        (segment.kind == Segment::Result ? resultParts : sourceParts).append(joined);
+        if (headingFollows && g.lines > 0 && g.lastLineStart == g.end) {
+            g.end -= crLf.size();
+            --g.lines;
+        }
+        if (g.lines <= 0)
+            return;
+        const bool toResult = g.kind == Segment::Result;
+        QString& out = toResult ? result : source;
+        bool& any = toResult ? anyResult : anySource;
+        if (any)
+            out += crLf;
+        out += rest.sliced(g.start, g.end - g.start);
+        any = true;
     };
-    for (const QStringView line : lines) {
-        const bool isSource = line == QStringView(sourceHeading);
-        if (isSource || line == QStringView(resultHeading)) {
-            close(true);
-            segment = Segment{isSource ? Segment::Source : Segment::Result, {}};
-        } else {
-            segment.lines.append(line);
+    if (!all.isEmpty()) {
+        qsizetype from = 0;
+        for (;;) {
+            qsizetype end = rest.indexOf(crLf, from);
+            const bool last = end < 0;
+            if (last)
+                end = rest.size();
+            const QStringView line = rest.sliced(from, end - from);
+            const bool isSource = line == QStringView(sourceHeading);
+            if (isSource || line == QStringView(resultHeading)) {
+                anyHeading = true;
+                close(true);
+                segment = Segment{isSource ? Segment::Source : Segment::Result};
+            } else {
+                if (segment.lines == 0) {
+                    segment.start = from;
+                    segment.firstLineEmpty = line.isEmpty();
+                }
+                ++segment.lines;
+                segment.lastLineStart = from;
+                segment.end = end;
+            }
+            if (last)
+                break;
+            from = end + crLf.size();
         }
     }
+    if (!anyHeading)
+        return {text, QString()};
     close(false);
-    return {sourceParts.join(crLf), resultParts.join(crLf)};
+    return {source, result};
 }
 
 } // namespace mainwindow
