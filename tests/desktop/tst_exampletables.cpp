@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
 #include "run/TranslationRun.h"
-#include "tables/SymbolsFile.h"
+#include "tables/AdditionalTableLoader.h"
 
 #include <QTest>
 
