@@ -26,7 +26,7 @@ void runDecoder(QStringDecoder& decoder, QByteArrayView bytes) {
     Q_UNUSED(text);
 }
 
-enum class FileEncoding { Utf8WithBom, Utf8, Windows1251 };
+enum class FileEncoding { Utf8WithBom, Utf8, Windows1251, Utf16LE, Utf16BE };
 
 /// First pass: the encoding rule of app::decodeText, decided without holding the file.
 /// Returns false when a read fails.
@@ -43,6 +43,11 @@ bool detectEncoding(QFile& file, FileEncoding& encoding) {
         }
         if (first && chunk.startsWith("\xEF\xBB\xBF")) {
             encoding = FileEncoding::Utf8WithBom;
+            return true;
+        }
+        // Notepad's "Unicode" and "Unicode big endian".
+        if (first && (chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF"))) {
+            encoding = chunk.startsWith("\xFF\xFE") ? FileEncoding::Utf16LE : FileEncoding::Utf16BE;
             return true;
         }
         first = false;
@@ -64,6 +69,36 @@ bool detectEncoding(QFile& file, FileEncoding& encoding) {
     runDecoder(utf8, "\n");
     encoding = utf8.hasError() ? FileEncoding::Windows1251 : FileEncoding::Utf8;
     return true;
+}
+
+qint64 markBytes(FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::Utf8WithBom:
+        return 3;
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE:
+        return 2;
+    case FileEncoding::Utf8:
+    case FileEncoding::Windows1251:
+        break;
+    }
+    return 0;
+}
+
+/// Decodes the bytes after the byte-order mark as app::decodeText does.
+QStringDecoder decoderFor(FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+    case FileEncoding::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
+    case FileEncoding::Windows1251:
+        return QStringDecoder("windows-1251");
+    case FileEncoding::Utf8WithBom:
+    case FileEncoding::Utf8:
+        break;
+    }
+    return QStringDecoder(QStringDecoder::Utf8);
 }
 
 } // namespace
@@ -205,11 +240,10 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
         return SymbolsReadStatus::Failed;
 
     FileEncoding encoding = FileEncoding::Windows1251;
-    if (!detectEncoding(file, encoding) || !file.seek(encoding == FileEncoding::Utf8WithBom ? 3 : 0))
+    if (!detectEncoding(file, encoding) || !file.seek(markBytes(encoding)))
         return SymbolsReadStatus::Failed;
 
-    QStringDecoder decoder = encoding == FileEncoding::Windows1251 ? QStringDecoder("windows-1251")
-                                                                   : QStringDecoder(QStringDecoder::Utf8);
+    QStringDecoder decoder = decoderFor(encoding);
     if (!decoder.isValid())
         return SymbolsReadStatus::Failed;
 
