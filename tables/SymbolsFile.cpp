@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 
 namespace tables {
@@ -121,15 +122,30 @@ SymbolsItem classifySymbolsItem(QStringView item) {
     return result;
 }
 
-SymbolsItemSplitter::SymbolsItemSplitter(Sink sink) : m_sink(std::move(sink)) {}
+SymbolsItemSplitter::SymbolsItemSplitter(Sink sink, Items items)
+    : m_sink(std::move(sink)), m_tablesOnly(items == Items::TablesOnly) {}
+
+void SymbolsItemSplitter::append(QStringView text) {
+    if (m_dropping)
+        return;
+    m_item.append(text);
+    // Decided by the first three characters; trailing blanks dropped later never change them.
+    const QStringView head = QStringView(m_item).first(std::min<qsizetype>(m_item.size(), 3));
+    if (m_tablesOnly && !QStringView(u"LNG").startsWith(head) && !head.startsWith(u"Tr") &&
+        !QStringView(u"Tr").startsWith(head)) {
+        m_dropping = true;
+        m_item.clear();
+    }
+}
 
 void SymbolsItemSplitter::endItem() {
     if (m_state == State::Unquoted)
         m_item.truncate(m_kept);
-    if (!m_item.isEmpty())
+    if (!m_dropping && !m_item.isEmpty())
         m_sink(m_item);
     m_item.truncate(0);
     m_kept = 0;
+    m_dropping = false;
     m_state = State::BeforeItem;
 }
 
@@ -178,7 +194,7 @@ void SymbolsItemSplitter::feed(QStringView text) {
             while (last > i && isBlank(text[last - 1]))
                 --last;
             const qsizetype before = m_item.size();
-            m_item.append(text.sliced(i, j - i));
+            append(text.sliced(i, j - i));
             if (last > i)
                 m_kept = before + (last - i);
             if (j < n && text[j] == u',') {
@@ -191,7 +207,7 @@ void SymbolsItemSplitter::feed(QStringView text) {
         }
         case State::Quoted: {
             const qsizetype j = scanTo(i, [](QChar x) { return x == u'"'; });
-            m_item.append(text.sliced(i, j - i));
+            append(text.sliced(i, j - i));
             if (j < n && text[j] == u'"') {
                 endItem();
                 m_state = State::AfterQuote;
@@ -247,11 +263,13 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
     if (!decoder.isValid())
         return SymbolsReadStatus::Failed;
 
-    SymbolsItemSplitter splitter([&onItem](const QString& item) {
-        const SymbolsItem classified = classifySymbolsItem(item);
-        if (classified.kind != SymbolsItemKind::Other)
-            onItem(classified);
-    });
+    SymbolsItemSplitter splitter(
+        [&onItem](const QString& item) {
+            const SymbolsItem classified = classifySymbolsItem(item);
+            if (classified.kind != SymbolsItemKind::Other)
+                onItem(classified);
+        },
+        SymbolsItemSplitter::Items::TablesOnly);
     while (true) {
         const QByteArray chunk = file.read(ChunkBytes);
         if (chunk.isEmpty()) {

@@ -40,14 +40,17 @@ bool writeFile(const QString& path, const uint8_t* data, size_t size) {
 }
 
 /// The header and pair items of decoded text, the text fed to the splitter in pieces whose
-/// lengths come from `lengths` (cycled; 0 feeds the whole text at once).
-QList<tables::SymbolsItem> splitInPieces(const QString& text, QByteArrayView lengths) {
+/// lengths come from `lengths` (cycled; none feeds the whole text at once).
+QList<tables::SymbolsItem> splitInPieces(const QString& text, QByteArrayView lengths,
+                                         tables::SymbolsItemSplitter::Items kept) {
     QList<tables::SymbolsItem> items;
-    tables::SymbolsItemSplitter splitter([&items](const QString& item) {
-        const tables::SymbolsItem c = tables::classifySymbolsItem(item);
-        if (c.kind != tables::SymbolsItemKind::Other)
-            items.append(c);
-    });
+    tables::SymbolsItemSplitter splitter(
+        [&items](const QString& item) {
+            const tables::SymbolsItem c = tables::classifySymbolsItem(item);
+            if (c.kind != tables::SymbolsItemKind::Other)
+                items.append(c);
+        },
+        kept);
     if (lengths.isEmpty()) {
         splitter.feed(text);
     } else {
@@ -132,10 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(status == tables::SymbolsReadStatus::Ok, "an existing file did not read");
     for (const tables::SymbolsItem& item : items)
         checkItem(item);
+    // The file reader holds header and pair items only; splitting everything must agree.
     const QString text = app::decodeText(bytes);
-    check(sameItems(items, splitInPieces(text, {})), "the file reads other than its whole text");
-    check(sameItems(items, splitInPieces(text, QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 16)))),
-          "the text reads differently in pieces");
+    using Items = tables::SymbolsItemSplitter::Items;
+    check(sameItems(items, splitInPieces(text, {}, Items::All)), "the file reads other than its whole text");
+    const QByteArrayView lengths = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 16));
+    check(sameItems(items, splitInPieces(text, lengths, Items::All)), "the text reads differently in pieces");
+    check(sameItems(items, splitInPieces(text, lengths, Items::TablesOnly)),
+          "keeping table items only reads differently in pieces");
 
     QStringList headers;
     for (const tables::SymbolsItem& item : items)
