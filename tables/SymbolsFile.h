@@ -97,8 +97,9 @@ enum class SymbolsReadStatus {
 ///
 /// Encoding: the rule of app::decodeText. A file that starts with a UTF-8 byte-order mark, or
 /// whose bytes are valid UTF-8 and contain non-ASCII bytes, is UTF-8; one that starts with a
-/// UTF-16 byte-order mark is UTF-16 of that byte order; any other file is Windows-1251. The file is read twice in chunks, once to decide the encoding and once to
-/// cut it into items, so time is linear and memory stays within a chunk and the longest line.
+/// UTF-16 byte-order mark is UTF-16 of that byte order; any other file is Windows-1251. The
+/// file is read twice in chunks, once to decide the encoding and once to cut it into items, so
+/// time is linear and memory stays within a chunk and the longest header or pair item.
 SymbolsReadStatus readSymbolsFile(const QString& fileName,
                                   const std::function<void(const SymbolsItem&)>& onItem);
 

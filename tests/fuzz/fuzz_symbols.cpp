@@ -56,7 +56,8 @@ QList<tables::SymbolsItem> splitInPieces(const QString& text, QByteArrayView len
     } else {
         qsizetype at = 0;
         for (qsizetype k = 0; at < text.size(); ++k) {
-            const qsizetype n = std::min<qsizetype>(1 + uchar(lengths[k % lengths.size()]) % 9, text.size() - at);
+            const qsizetype n =
+                std::min<qsizetype>(1 + uchar(lengths[k % lengths.size()]) % 9, text.size() - at);
             splitter.feed(QStringView(text).sliced(at, n));
             at += n;
         }
@@ -180,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(viewer.names() == distinct, "the viewer's list is not the distinct names");
     check(viewer.SrcSymbols().size() == viewer.EndSymbols().size(), "sources and targets differ in number");
-    check(viewer.scrollMaximum() >= 0 && viewer.scrollMaximum() + tables::AddSymbolsModel::RowCount >=
-                                             viewer.CountSymbols(),
+    check(viewer.scrollMaximum() >= 0 &&
+              viewer.scrollMaximum() + tables::AddSymbolsModel::RowCount >= viewer.CountSymbols(),
           "the scroll range misses pairs");
     tables::SymbolsReadStatus chosen = tables::SymbolsReadStatus::Failed;
     check(!viewer.chooseTable(0, path, chosen), "choosing the table on show read the file");
@@ -189,9 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int last = int(distinct.size() - 1);
         check(viewer.chooseTable(last, path, chosen) && chosen == tables::SymbolsReadStatus::Ok,
               "a switch did not read");
-        check(viewer.SrcSymbols() == expectedViewerSources(items, distinct[last]), "a switch shows other pairs");
+        check(viewer.SrcSymbols() == expectedViewerSources(items, distinct[last]),
+              "a switch shows other pairs");
         check(viewer.chooseTable(0, path, chosen), "switching back did not read");
-        check(viewer.SrcSymbols() == expectedViewerSources(items, distinct[0]), "switching back shows other pairs");
+        check(viewer.SrcSymbols() == expectedViewerSources(items, distinct[0]),
+              "switching back shows other pairs");
     }
     return 0;
 }
