@@ -448,8 +448,10 @@ void TestBadSymbols::symbolsFile() {
 
     QVERIFY(seen.changed);
     QVERIFY2(seen.ms < TimeBoundMs, qPrintable(u"%1 ms"_s.arg(seen.ms)));
-#ifndef TAVROLIN_ASAN
+#ifdef TAVROLIN_ASAN
     // The sanitizer's own bookkeeping swamps the readers' memory.
+    Q_UNUSED(memoryMb);
+#else
     if (seen.memoryMb >= 0)
         QVERIFY2(seen.memoryMb <= memoryMb, qPrintable(u"%1 MB at the peak"_s.arg(seen.memoryMb)));
 #endif
