@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 
 namespace tables {
@@ -26,7 +27,7 @@ void runDecoder(QStringDecoder& decoder, QByteArrayView bytes) {
     Q_UNUSED(text);
 }
 
-enum class FileEncoding { Utf8WithBom, Utf8, Windows1251 };
+enum class FileEncoding { Utf8WithBom, Utf8, Windows1251, Utf16LE, Utf16BE };
 
 /// First pass: the encoding rule of app::decodeText, decided without holding the file.
 /// Returns false when a read fails.
@@ -43,6 +44,11 @@ bool detectEncoding(QFile& file, FileEncoding& encoding) {
         }
         if (first && chunk.startsWith("\xEF\xBB\xBF")) {
             encoding = FileEncoding::Utf8WithBom;
+            return true;
+        }
+        // Notepad's "Unicode" and "Unicode big endian".
+        if (first && (chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF"))) {
+            encoding = chunk.startsWith("\xFF\xFE") ? FileEncoding::Utf16LE : FileEncoding::Utf16BE;
             return true;
         }
         first = false;
@@ -66,6 +72,36 @@ bool detectEncoding(QFile& file, FileEncoding& encoding) {
     return true;
 }
 
+qint64 markBytes(FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::Utf8WithBom:
+        return 3;
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE:
+        return 2;
+    case FileEncoding::Utf8:
+    case FileEncoding::Windows1251:
+        break;
+    }
+    return 0;
+}
+
+/// Decodes the bytes after the byte-order mark as app::decodeText does.
+QStringDecoder decoderFor(FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+    case FileEncoding::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
+    case FileEncoding::Windows1251:
+        return QStringDecoder("windows-1251");
+    case FileEncoding::Utf8WithBom:
+    case FileEncoding::Utf8:
+        break;
+    }
+    return QStringDecoder(QStringDecoder::Utf8);
+}
+
 } // namespace
 
 SymbolsItem classifySymbolsItem(QStringView item) {
@@ -86,15 +122,30 @@ SymbolsItem classifySymbolsItem(QStringView item) {
     return result;
 }
 
-SymbolsItemSplitter::SymbolsItemSplitter(Sink sink) : m_sink(std::move(sink)) {}
+SymbolsItemSplitter::SymbolsItemSplitter(Sink sink, Items items)
+    : m_sink(std::move(sink)), m_tablesOnly(items == Items::TablesOnly) {}
+
+void SymbolsItemSplitter::append(QStringView text) {
+    if (m_dropping)
+        return;
+    m_item.append(text);
+    // Decided by the first three characters; trailing blanks dropped later never change them.
+    const QStringView head = QStringView(m_item).first(std::min<qsizetype>(m_item.size(), 3));
+    if (m_tablesOnly && !QStringView(u"LNG").startsWith(head) && !head.startsWith(u"Tr") &&
+        !QStringView(u"Tr").startsWith(head)) {
+        m_dropping = true;
+        m_item.clear();
+    }
+}
 
 void SymbolsItemSplitter::endItem() {
     if (m_state == State::Unquoted)
         m_item.truncate(m_kept);
-    if (!m_item.isEmpty())
+    if (!m_dropping && !m_item.isEmpty())
         m_sink(m_item);
     m_item.truncate(0);
     m_kept = 0;
+    m_dropping = false;
     m_state = State::BeforeItem;
 }
 
@@ -143,7 +194,7 @@ void SymbolsItemSplitter::feed(QStringView text) {
             while (last > i && isBlank(text[last - 1]))
                 --last;
             const qsizetype before = m_item.size();
-            m_item.append(text.sliced(i, j - i));
+            append(text.sliced(i, j - i));
             if (last > i)
                 m_kept = before + (last - i);
             if (j < n && text[j] == u',') {
@@ -156,7 +207,7 @@ void SymbolsItemSplitter::feed(QStringView text) {
         }
         case State::Quoted: {
             const qsizetype j = scanTo(i, [](QChar x) { return x == u'"'; });
-            m_item.append(text.sliced(i, j - i));
+            append(text.sliced(i, j - i));
             if (j < n && text[j] == u'"') {
                 endItem();
                 m_state = State::AfterQuote;
@@ -205,19 +256,20 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
         return SymbolsReadStatus::Failed;
 
     FileEncoding encoding = FileEncoding::Windows1251;
-    if (!detectEncoding(file, encoding) || !file.seek(encoding == FileEncoding::Utf8WithBom ? 3 : 0))
+    if (!detectEncoding(file, encoding) || !file.seek(markBytes(encoding)))
         return SymbolsReadStatus::Failed;
 
-    QStringDecoder decoder = encoding == FileEncoding::Windows1251 ? QStringDecoder("windows-1251")
-                                                                   : QStringDecoder(QStringDecoder::Utf8);
+    QStringDecoder decoder = decoderFor(encoding);
     if (!decoder.isValid())
         return SymbolsReadStatus::Failed;
 
-    SymbolsItemSplitter splitter([&onItem](const QString& item) {
-        const SymbolsItem classified = classifySymbolsItem(item);
-        if (classified.kind != SymbolsItemKind::Other)
-            onItem(classified);
-    });
+    SymbolsItemSplitter splitter(
+        [&onItem](const QString& item) {
+            const SymbolsItem classified = classifySymbolsItem(item);
+            if (classified.kind != SymbolsItemKind::Other)
+                onItem(classified);
+        },
+        SymbolsItemSplitter::Items::TablesOnly);
     while (true) {
         const QByteArray chunk = file.read(ChunkBytes);
         if (chunk.isEmpty()) {

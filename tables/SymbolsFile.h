@@ -35,7 +35,7 @@ SymbolsItem classifySymbolsItem(QStringView item);
 /// Cuts decoded text into the items of Symbols.ini. Text may be fed in pieces of any size
 /// (a CR at the end of one piece and an LF at the start of the next are one line end); call
 /// finish() after the last piece. Holds nothing but the item being read, so memory stays
-/// within the longest line.
+/// within the longest line (within the longest header or pair item with Items::TablesOnly).
 ///
 /// How an item is read:
 /// - Spaces and tabs in front of an item are skipped.
@@ -52,7 +52,14 @@ class SymbolsItemSplitter {
 public:
     using Sink = std::function<void(const QString& item)>;
 
-    explicit SymbolsItemSplitter(Sink sink);
+    enum class Items {
+        All,
+        /// Only items that begin with "LNG" or "Tr" are passed on; others are not even held, so
+        /// an ignored line of any length (a binary file without line ends) costs no memory.
+        TablesOnly,
+    };
+
+    explicit SymbolsItemSplitter(Sink sink, Items items = Items::All);
 
     void feed(QStringView text);
     /// Passes on the item the text ended in, if any. The splitter can then be fed anew.
@@ -61,6 +68,7 @@ public:
 private:
     enum class State { BeforeItem, Unquoted, Quoted, AfterQuote };
 
+    void append(QStringView text);
     void endItem();
 
     Sink m_sink;
@@ -69,6 +77,9 @@ private:
     qsizetype m_kept = 0;
     State m_state = State::BeforeItem;
     bool m_afterCr = false;
+    bool m_tablesOnly = false;
+    /// The item being read can be no header or pair item and is not held (TablesOnly).
+    bool m_dropping = false;
 };
 
 /// How reading Symbols.ini ended. Callers follow their own rules for each.
@@ -84,10 +95,11 @@ enum class SymbolsReadStatus {
 /// Reads Symbols.ini front to back and calls onItem for every header and pair item, in file
 /// order; other items are not passed on. Every reader of the file goes through here.
 ///
-/// Encoding: a file that starts with a UTF-8 byte-order mark, or whose bytes are valid UTF-8
-/// and contain non-ASCII bytes, is UTF-8; any other file is Windows-1251 (the rule of
-/// app::decodeText). The file is read twice in chunks, once to decide the encoding and once to
-/// cut it into items, so time is linear and memory stays within a chunk and the longest line.
+/// Encoding: the rule of app::decodeText. A file that starts with a UTF-8 byte-order mark, or
+/// whose bytes are valid UTF-8 and contain non-ASCII bytes, is UTF-8; one that starts with a
+/// UTF-16 byte-order mark is UTF-16 of that byte order; any other file is Windows-1251. The
+/// file is read twice in chunks, once to decide the encoding and once to cut it into items, so
+/// time is linear and memory stays within a chunk and the longest header or pair item.
 SymbolsReadStatus readSymbolsFile(const QString& fileName,
                                   const std::function<void(const SymbolsItem&)>& onItem);
 
