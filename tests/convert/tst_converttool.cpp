@@ -50,6 +50,8 @@ private slots:
     void usesTheStoredTable();
     void readsFilesByExtension_data();
     void readsFilesByExtension();
+    void convertsByATableOfTheSymbolsFile_data();
+    void convertsByATableOfTheSymbolsFile();
     void savesAsSaveAsDoes_data();
     void savesAsSaveAsDoes();
     void badArguments_data();
@@ -138,6 +140,33 @@ void TestConvertTool::readsFilesByExtension() {
     f.write(bytes);
     f.close();
     const Outcome o = convert({f.fileName()});
+    QCOMPARE(o.status, 0);
+    QCOMPARE(QString::fromUtf8(o.out), output);
+}
+
+void TestConvertTool::convertsByATableOfTheSymbolsFile_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("longest key first") << "Alpha" << "shchs" << "щс";
+    QTest::newRow("unmatched passes") << "Alpha" << "sha" << "шa";
+    QTest::newRow("reverse entry") << "Alpha <-" << "щш" << "shchsh";
+    QTest::newRow("only the named table") << "Beta" << "sh" << "zh";
+    QTest::newRow("later tables unused") << "Alpha" << "z" << "z";
+    QTest::newRow("keys are case-sensitive") << "Alpha" << "Sh" << "Sh";
+}
+
+void TestConvertTool::convertsByATableOfTheSymbolsFile() {
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QFile symbols(dir.filePath(QStringLiteral("Symbols.ini")));
+    QVERIFY(symbols.open(QIODevice::WriteOnly));
+    symbols.write(QStringLiteral("LNG Alpha\r\nTrsh=ш\r\nTrs=с\r\nTrshch=щ\r\nLNG Beta\r\nTrs=z\r\nTrz=з\r\n").toUtf8());
+    symbols.close();
+    const Outcome o =
+        convert({QStringLiteral("--symbols"), symbols.fileName(), QStringLiteral("--direction"), entry}, text.toUtf8());
     QCOMPARE(o.status, 0);
     QCOMPARE(QString::fromUtf8(o.out), output);
 }
