@@ -1,6 +1,7 @@
 // What the user gets from Open on broken, binary, huge or hostile files: each row one file.
 // Nothing may crash or hang, memory stays bounded, and the boxes get the promised text or the
 // file is refused with a message that names it.
+#include "TextChecks.h"
 #include "mainwindow/TextDocuments.h"
 
 #include <QDir>
@@ -131,16 +132,6 @@ qsizetype firstDifference(QStringView got, const Text& t) {
         part(t.repeated);
     part(t.tail);
     return at < 0 ? -at - 1 : -1;
-}
-
-bool onlyCrLfLineEnds(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        else if (text[i] == u'\r' || text[i] == u'\n')
-            return false;
-    }
-    return true;
 }
 
 #ifdef Q_OS_LINUX

@@ -1,5 +1,6 @@
 // RTF: any bytes through the reader (as they are, and as the body of a document); then a text
 // built from the same bytes, written as an RTF document and read back.
+#include "TextChecks.h"
 #include "mainwindow/RtfReader.h"
 #include "mainwindow/RtfWriter.h"
 #include "mainwindow/TranslationText.h"
@@ -14,21 +15,11 @@
 
 namespace {
 
-bool noLoneLineEnds(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        else if (text[i] == u'\r' || text[i] == u'\n')
-            return false;
-    }
-    return true;
-}
-
 void read(QByteArrayView bytes) {
     const std::optional<QString> text = mainwindow::rtfPlainText(bytes);
     if (text.has_value() != (bytes.startsWith("{\\rtf") || bytes.startsWith("{\\urtf")))
         std::abort();
-    if (text && (text->contains(QChar(u'\0')) || !noLoneLineEnds(*text)))
+    if (text && (text->contains(QChar(u'\0')) || !onlyCrLfLineEnds(*text)))
         std::abort();
 }
 

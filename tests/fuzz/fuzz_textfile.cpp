@@ -1,5 +1,6 @@
 // Text files: any bytes through the encoding detection and the two-section reader; then a source
 // and a result built from the same bytes, written in the saved-translation layout and read back.
+#include "TextChecks.h"
 #include "app/TextEncoding.h"
 #include "mainwindow/TranslationText.h"
 
@@ -12,17 +13,6 @@
 namespace {
 
 constexpr QStringView crLf = u"\r\n";
-
-/// Whether every line end of the text is CR LF.
-bool onlyCrLf(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        else if (text[i] == u'\r' || text[i] == u'\n')
-            return false;
-    }
-    return true;
-}
 
 /// Texts as they could stand in the boxes: the headings and their empty lines, every kind of
 /// line end, characters inside and outside Windows-1251, and any other Unicode character
@@ -85,7 +75,7 @@ void readAnyBytes(const uint8_t* data, size_t size) {
     if (used == app::TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF") && text.toUtf8() != bytes)
         std::abort();
     const mainwindow::TranslationText read = mainwindow::parseTranslationText(text);
-    if (!onlyCrLf(read.source) || !onlyCrLf(read.result))
+    if (!onlyCrLfLineEnds(read.source) || !onlyCrLfLineEnds(read.result))
         std::abort();
     // Without a heading line the whole text is the source.
     const QString lines = mainwindow::withCrLfLineBreaks(text);
