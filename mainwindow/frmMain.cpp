@@ -722,7 +722,7 @@ void frmMain::showResult(run::RunResult result) {
             endText->setText(QString());
         setRunning(false);
         Engine.StopTrans = 0;
-        setPanelText(1, QStringLiteral("Перевод остановлен."));
+        setPanelText(1, result.status);
         activateWindow();
         break;
     case run::RunOutcome::Finished: {
