@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
@@ -35,9 +36,9 @@ const std::uint64_t* latinBase() {
         const bool capital = latinCapital(c);
         if (a == u'w' || a == u'x' || a == u'q') {
             const int rule = a == u'w' ? 0 : a == u'x' ? 1 : 2;
-            return piece::pack(fixed[capital][rule], rule == 0 ? 1 : 2);
+            return piece::markOdd(piece::pack(fixed[capital][rule], rule == 0 ? 1 : 2));
         }
-        return unitPiece(capital ? upperTable()[a] : a);
+        return piece::markOdd(unitPiece(capital ? upperTable()[a] : a));
     });
     return base.entries.get();
 }
@@ -199,6 +200,7 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         p.thirdCount = std::uint8_t(list.size());
         m_thirds.insert(m_thirds.end(), list.begin(), list.end());
     }
+    buildDense(table);
     // Lay the entries' first characters over the base. w, x and q keep their fixed rule.
     for (int i = 0; i < LetterCount; ++i) {
         const QString& e = table[static_cast<size_t>(i)];
@@ -213,12 +215,66 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
             if (multi) {
                 const int single = m_single[a];
                 const char16_t fallback = single >= 0 ? letter(single, capital) : capital ? upperTable()[a] : a;
-                m_units.set(c, piece::Slow | (capital ? CapitalBit : 0) | unitPiece(fallback));
+                m_units.set(c, piece::Slow | piece::Odd | (capital ? CapitalBit : 0) | unitPiece(fallback));
             } else {
                 const char16_t l = letter(m_single[a], latinCapital(c));
                 m_units.set(c, unitPiece(l));
             }
         }
+    }
+}
+
+void CompiledLatinTable::buildDense(const StandardTable& table) {
+    m_id.reset(new std::uint8_t[UnitCount]());
+    std::vector<char16_t> idUnits; // the unit of each id, from 1
+    auto idOf = [&idUnits](char16_t u) {
+        const auto at = std::find(idUnits.begin(), idUnits.end(), u);
+        if (at != idUnits.end())
+            return size_t(at - idUnits.begin()) + 1;
+        idUnits.push_back(u);
+        return idUnits.size();
+    };
+    struct Entry {
+        size_t a, b, c;
+        int index;
+    };
+    std::vector<Entry> entries;
+    for (int i = 0; i < LetterCount; ++i) {
+        const QString& e = table[static_cast<size_t>(i)];
+        // An entry that begins with w, x or q never matches: their fixed rule comes first.
+        if ((e.size() != 2 && e.size() != 3) || e[0] == u'w' || e[0] == u'x' || e[0] == u'q')
+            continue;
+        const size_t a = idOf(e[0].unicode());
+        const size_t b = idOf(e[1].unicode());
+        const size_t c = e.size() == 3 ? idOf(e[2].unicode()) : 0;
+        entries.push_back({a, b, c, i});
+    }
+    // Groups are lower-cased before they are compared, so a text unit takes the id of its lower
+    // case; a unit of an entry that is no lower case gets no text unit and never matches.
+    for (size_t id = 1; id <= idUnits.size(); ++id)
+        for (const char16_t u : unitsLoweringTo(idUnits[id - 1]))
+            m_id[u] = std::uint8_t(id);
+    m_stride = idUnits.size() + 1;
+    m_pairCells.assign(m_stride * m_stride, 0);
+    m_thirdCells.assign(m_stride, 0); // row 0: no pair, no third
+    auto letters = [this](int index) {
+        return std::uint32_t(Letters[size_t(index)]) | std::uint32_t(m_upperLetters[size_t(index)]) << 16;
+    };
+    // In index order, never replacing a cell: each keeps the lowest index.
+    for (const Entry& e : entries) {
+        std::uint64_t& cell = m_pairCells[e.a * m_stride + e.b];
+        if (e.c == 0) {
+            if (!(cell & PairHasTwo))
+                cell |= PairHasTwo | letters(e.index);
+            continue;
+        }
+        if ((cell >> PairRowShift) == 0) {
+            cell |= std::uint64_t(m_thirdCells.size() / m_stride) << PairRowShift;
+            m_thirdCells.resize(m_thirdCells.size() + m_stride, 0);
+        }
+        std::uint32_t& third = m_thirdCells[size_t(cell >> PairRowShift) * m_stride + e.c];
+        if (third == 0)
+            third = letters(e.index);
     }
 }
 
@@ -298,10 +354,43 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table)
         if (k.isEmpty() || k.size() > 5)
             continue;
         const char16_t c = k[0].unicode();
-        if (longer[c])
-            m_units.set(c, piece::Slow);
-        else
-            m_units.set(c, piece::pack(table.values[m_nodes[size_t(m_root[c])].value]));
+        if (!longer[c])
+            m_units.set(c, piece::markOdd(piece::pack(table.values[m_nodes[size_t(m_root[c])].value])));
+    }
+    // The longer keys by their first unit, each key once (its first pair), longest first.
+    std::unordered_map<char16_t, std::vector<qsizetype>> byFirst;
+    for (qsizetype p = 0; p < pairs; ++p) {
+        const QString& k = table.keys[p];
+        if (k.size() < 2 || k.size() > 5)
+            continue;
+        std::vector<qsizetype>& list = byFirst[k[0].unicode()];
+        if (std::none_of(list.begin(), list.end(), [&](qsizetype q) { return table.keys[q] == k; }))
+            list.push_back(p);
+    }
+    for (auto& [first, list] : byFirst) {
+        if (list.size() > size_t(Candidates::Size)) {
+            m_units.set(first, piece::Slow | piece::Odd); // resolve() leaves these to find()
+            continue;
+        }
+        std::stable_sort(list.begin(), list.end(),
+                         [&](qsizetype x, qsizetype y) { return table.keys[x].size() > table.keys[y].size(); });
+        Candidates c;
+        const std::int32_t single = m_nodes[size_t(m_root[first])].value;
+        c.single = piece::withAdvance(single >= 0 ? piece::pack(table.values[single]) : unitPiece(first), 1);
+        for (size_t n = 0; n < list.size(); ++n) {
+            const QString& k = table.keys[list[n]];
+            const qsizetype head = std::min<qsizetype>(k.size(), 4);
+            c.key[n] = 0;
+            for (qsizetype u = 0; u < head; ++u)
+                c.key[n] |= std::uint64_t(k[u].unicode()) << (16 * u);
+            c.mask[n] = head == 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (16 * head)) - 1;
+            c.fifth[n] = k.size() == 5 ? k[4].unicode() : 0;
+            c.fifthMask[n] = k.size() == 5 ? 0xFFFF : 0;
+            const std::uint64_t value = piece::pack(table.values[list[n]]);
+            c.step[n] = (value & piece::Slow) ? piece::Slow : piece::withAdvance(value, int(k.size()));
+        }
+        m_candidates.push_back(c);
+        m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(m_candidates.size()));
     }
 }
 

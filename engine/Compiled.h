@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -36,6 +37,23 @@ inline std::uint64_t pack(QStringView s) {
     return s.size() <= MaxInline ? pack(s.utf16(), s.size()) : Slow;
 }
 inline qsizetype length(std::uint64_t e) { return qsizetype(e >> LengthShift) & 0xFF; }
+inline constexpr std::uint64_t LengthMask = std::uint64_t(0xFF) << LengthShift;
+/// In the Latin-to-Cyrillic and additional-table unit tables: the unit's step may be other
+/// than one unit of output (a Slow unit, or a piece of another length), so a walk in blocks
+/// resolves it on its own.
+inline constexpr int OddShift = 60;
+inline constexpr std::uint64_t Odd = std::uint64_t(1) << OddShift;
+inline std::uint64_t markOdd(std::uint64_t e) { return (e & Slow) || length(e) != 1 ? e | Odd : e; }
+
+/// A resolved step (what the resolvers below return): a piece with the number of source units
+/// the step consumes in bits 56..58.
+inline constexpr int AdvanceShift = 56;
+inline std::uint64_t withAdvance(std::uint64_t e, int advance) { return e | std::uint64_t(advance) << AdvanceShift; }
+inline int advance(std::uint64_t e) { return int(e >> AdvanceShift) & 7; }
+/// `b` when `take`, else `a`, without a branch.
+inline std::uint64_t select(std::uint64_t a, std::uint64_t b, bool take) {
+    return a ^ ((a ^ b) & (std::uint64_t(0) - std::uint64_t(take)));
+}
 } // namespace piece
 
 /// A table of 65,536 pieces for one run: a fixed base with the entries of the run's table laid
@@ -132,7 +150,48 @@ public:
         return char16_t(e);
     }
 
+    /// Resolves the steps of Odd units: see resolve(). A copy of the few pointers it reads, so a
+    /// loop can keep them in registers.
+    struct Resolver {
+        const std::uint8_t* id;
+        const std::uint64_t* pairCells;
+        const std::uint32_t* thirdCells;
+        size_t stride;
+
+        /// The step at text[0] for a unit whose entry `e` is Odd, when at least two more units
+        /// follow it: the letter or the one-unit step as a piece, with its advance
+        /// (piece::advance). Branch-free: Latin text has a unit that may begin an entry every
+        /// few units, and whether it does is what a branch predictor cannot guess.
+        std::uint64_t operator()(const char16_t* text, std::uint64_t e) const {
+            const size_t a = id[text[0]];
+            const size_t b = id[text[1]];
+            const size_t c = id[text[2]];
+            const std::uint64_t p = pairCells[a * stride + b];
+            const std::uint32_t t = thirdCells[size_t(p >> PairRowShift) * stride + c];
+            const int shift = (e & CapitalBit) ? 16 : 0;
+            const std::uint64_t one = std::uint64_t(1) << piece::LengthShift;
+            const std::uint64_t fallback = piece::withAdvance((e & ~(piece::Slow | piece::Odd | CapitalBit)), 1);
+            const std::uint64_t two = piece::withAdvance(((p >> shift) & 0xFFFF) | one, 2);
+            const std::uint64_t three = piece::withAdvance(((t >> shift) & 0xFFFF) | one, 3);
+            // Selected by masks: written as conditions, the compiler makes branches of them.
+            const std::uint64_t r = piece::select(fallback, two, (p & PairHasTwo) != 0);
+            return piece::select(r, three, t != 0);
+        }
+    };
+    Resolver resolver() const { return {m_id.get(), m_pairCells.data(), m_thirdCells.data(), m_stride}; }
+
 private:
+    // Dense forms of the entries of two and three characters for resolve(): every unit that
+    // stands in such an entry gets a small id (by its lower case; 0: in none), a cell per pair of
+    // ids holds the two-character entry's letters (small and capital) and the row of the
+    // three-character entries beginning with that pair.
+    static constexpr std::uint64_t PairHasTwo = std::uint64_t(1) << 32;
+    static constexpr int PairRowShift = 40;
+    std::unique_ptr<std::uint8_t[]> m_id;
+    size_t m_stride = 1;
+    std::vector<std::uint64_t> m_pairCells;
+    std::vector<std::uint32_t> m_thirdCells;
+
     // The entries of two and three characters by their first two characters: the lowest
     // index of the two-character entry, and per third character the lowest index.
     struct Pair {
@@ -160,6 +219,7 @@ private:
     std::array<Pair, PairSlots> m_pairs{};
     std::vector<Third> m_thirds;
 
+    void buildDense(const StandardTable& table);
     int lookupMulti(std::uint64_t key) const;
     static std::uint64_t key(int len, char16_t a, char16_t b, char16_t c) {
         return (std::uint64_t(len) << 48) | (std::uint64_t(a) << 32) | (std::uint64_t(b) << 16) | c;
@@ -210,7 +270,48 @@ public:
     /// character (that pair's value); Slow for the units that may begin a longer key.
     const std::uint64_t* units() const { return m_units.data(); }
 
+    /// The keys of two to five units that begin with one unit, for the resolver: each the first
+    /// four units as a word and the fifth apart. An unused candidate never matches.
+    struct Candidates {
+        static constexpr int Size = 4;
+        std::uint64_t key[Size] = {1, 1, 1, 1};
+        std::uint64_t mask[Size] = {};
+        std::uint32_t fifth[Size] = {};
+        std::uint32_t fifthMask[Size] = {};
+        std::uint64_t step[Size] = {};
+        std::uint64_t single = 0; // the step when no longer key matches
+    };
+
+    struct Resolver {
+        const Candidates* candidates;
+
+        /// The step at text[0] for a unit whose entry `e` is Odd, when at least four more units
+        /// follow it: the value as a piece with its advance (piece::advance), or Slow when this
+        /// step needs find() (a value longer than three units, or a unit that begins many keys).
+        std::uint64_t operator()(const char16_t* text, std::uint64_t e) const {
+            if (!(e & piece::Slow))
+                return piece::withAdvance(e & ~piece::Odd, 1);
+            const std::uint32_t g = std::uint32_t(e);
+            if (g == 0)
+                return piece::Slow;
+            const Candidates& c = candidates[g - 1];
+            std::uint64_t head;
+            std::memcpy(&head, text, sizeof head);
+            const std::uint32_t fifth = text[4];
+            // The candidates stand longest first: the first that matches is the longest key.
+            std::uint64_t r = c.single;
+            for (int k = Candidates::Size - 1; k >= 0; --k) {
+                const bool hit = ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
+                r = piece::select(r, c.step[k], hit);
+            }
+            return r;
+        }
+    };
+    Resolver resolver() const { return {m_candidates.data()}; }
+
 private:
+    std::vector<Candidates> m_candidates;
+
     struct Node {
         std::int32_t value = -1; // pair index whose key ends here
     };

@@ -157,17 +157,17 @@ private:
 };
 
 /// The report lines of the steps that consume one unit, kept per unit as they are first
-/// needed: then a step writes its whole line with one copy.
+/// needed: then a step writes its whole line with one or two fixed-size copies.
 class LineCache {
 public:
-    // Lines up to this long are copied in one fixed-size move; the pool and the report keep
-    // this much room past their ends for it.
-    static constexpr qsizetype Short = 32;
+    // Lines up to this long are kept; the pool and the report keep this much room past their
+    // ends for the copies.
+    static constexpr qsizetype Kept = 48;
 
     LineCache() : m_slots(static_cast<Slot*>(std::calloc(0x10000, sizeof(Slot)))) {
         if (!m_slots)
             throw std::bad_alloc();
-        m_pool.resize(Short);
+        m_pool.resize(Kept);
     }
 
     struct Slot {
@@ -177,27 +177,39 @@ public:
     static constexpr std::uint32_t Long = 0xFFFFFFFFu;
 
     /// The line of unit `c`, built from `group` and `result` the first time. Lines longer than
-    /// Short are not kept (length Long): the caller writes them the general way.
+    /// Kept are not kept (length Long): the caller writes them the general way.
     Slot get(char16_t c, Direction direction, Piece group, Piece result) {
         const Slot slot = m_slots.get()[c];
         return slot.length ? slot : build(c, direction, group, result);
     }
-    const char16_t* pool() const { return m_pool.data(); }
+    /// Writes a kept line at `to` (which has Kept units of room) and returns its end. Most lines
+    /// are under 32 units: one 64-byte copy, a second one only for the longer.
+    char16_t* put(char16_t* to, Slot slot) const {
+        const char16_t* from = m_pool.data() + slot.offset;
+        std::memcpy(to, from, 32 * sizeof(char16_t));
+        if (slot.length > 32) [[unlikely]]
+            std::memcpy(to + 32, from + 32, (Kept - 32) * sizeof(char16_t));
+        return to + slot.length;
+    }
 
 private:
+    // The rare case, kept out of line so that get() inlines into the loops.
+#if defined(__GNUC__)
+    __attribute__((noinline, cold))
+#endif
     Slot build(char16_t c, Direction direction, Piece group, Piece result) {
-        m_pool.resize(m_pool.size() - Short);
+        m_pool.resize(m_pool.size() - Kept);
         const size_t offset = m_pool.size();
         appendLine([this](const char16_t* p, qsizetype n) { m_pool.insert(m_pool.end(), p, p + n); }, direction,
                    group, result);
         const size_t length = m_pool.size() - offset;
         Slot slot{std::uint32_t(offset), std::uint32_t(length)};
-        if (length > size_t(Short)) {
+        if (length > size_t(Kept)) {
             m_pool.resize(offset);
             slot = {0, Long};
         }
-        // So at most 65,536 short lines: the offsets stay small.
-        m_pool.resize(m_pool.size() + Short);
+        // So at most 65,536 kept lines: the offsets stay small.
+        m_pool.resize(m_pool.size() + Kept);
         m_slots.get()[c] = slot;
         return slot;
     }
@@ -262,125 +274,327 @@ struct Walk {
     qint64 steps = 0;
 };
 
-/// One chunk of steps from w.pos up to `chunkEnd` (the last step may run past it), over the
-/// per-unit table with the general step for the rest. `Report`: writes the report lines too.
+// The Latin-to-Cyrillic and additional-table walks go through the text in blocks of units: first
+// every unit's one-unit step from the per-unit table, then the steps at the units that may begin
+// a longer entry or key are resolved, then the block is written out, skipping the units those
+// steps consumed. No branch depends on whether a group matched, and a block reads at most
+// BlockReach units past its end, so blocks stop short of the text's end.
+constexpr int BlockUnits = 32;
+constexpr int BlockReach = 8;
+
+/// A covered unit: consumed by the step before it, it writes nothing and begins no step.
+constexpr std::uint64_t Covered = std::uint64_t(1) << 61;
+
+struct Block {
+    std::uint64_t e[BlockUnits + 4]; ///< per unit its step, or its length zeroed and Covered
+    int steps = 0;     ///< steps that begin in the block
+    int lastStart = 0; ///< where the last of them begins
+    int next = 0;      ///< where the next block begins: past the last step's units
+};
+
+/// Resolves the block at `s`, which begins a step. False when a step needs the general way.
+template <Direction D>
+inline bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table, const Tables& tables,
+                         Block& b) {
+    using namespace engine::piece;
+    std::uint64_t slow = 0;
+    for (int k = 0; k < BlockUnits; ++k) {
+        const std::uint64_t e = table[s[k]];
+        b.e[k] = e;
+        slow |= (e >> 63) << k;
+    }
+    constexpr int MaxAdvance = D == Direction::LatinToCyrillic ? 3 : 5;
+    int freeFrom = 0; // the first unit not consumed by the steps resolved so far
+    int covered = 0;
+    int lastStart = BlockUnits - 1;
+    const auto latin = D == Direction::LatinToCyrillic ? tables.latin->resolver() : engine::CompiledLatinTable::Resolver{};
+    const auto additional =
+        D == Direction::Additional ? tables.additional->resolver() : engine::CompiledAdditionalTable::Resolver{};
+    while (slow) {
+        const int k = std::countr_zero(slow);
+        slow &= slow - 1;
+        if (k < freeFrom)
+            continue;
+        std::uint64_t r;
+        if constexpr (D == Direction::LatinToCyrillic) {
+            r = latin(s + k, b.e[k]);
+        } else {
+            r = additional(s + k, b.e[k]);
+            if (r & Slow) [[unlikely]]
+                return false;
+        }
+        const int adv = advance(r);
+        b.e[k] = r;
+        for (int m = 1; m < MaxAdvance; ++m) {
+            const std::uint64_t c = b.e[k + m];
+            b.e[k + m] = m < adv ? (c & ~LengthMask) | Covered : c;
+        }
+        freeFrom = k + adv;
+        covered += adv - 1;
+        lastStart = k;
+    }
+    // Units past the block that its last step consumed were counted as covered too.
+    b.steps = BlockUnits - covered + std::max(freeFrom - BlockUnits, 0);
+    b.lastStart = freeFrom >= BlockUnits ? lastStart : BlockUnits - 1;
+    b.next = std::max(freeFrom, BlockUnits);
+    return true;
+}
+
+// A run of one-unit steps within a block is copied as one piece of this many units; the runs'
+// source and the result have that much room past what a run holds.
+constexpr int RunCopy = 32;
+static_assert(BlockUnits <= RunCopy, "a run within a block is copied at once");
+
+/// The steps of the block at `s` (which begins a step) for a walk without report, written
+/// through `out`: the units whose step is one unit of output are gathered first, then each run
+/// of them up to the next Odd unit is written with one fixed-size copy. Returns how many units
+/// the steps consumed: at least BlockUnits, or fewer when a step needs the general way (the
+/// block then ends where that step begins). Adds the steps to `steps` and, when there were
+/// any, sets `lastStart` to where the last began.
+template <Direction D>
+inline int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table, const Tables& tables,
+                      char16_t*& out, qint64& steps, int& lastStart) {
+    using namespace engine::piece;
+    char16_t v[BlockUnits + RunCopy];
+    std::uint64_t odd = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < BlockUnits; ++k) {
+        const std::uint64_t e = table[s[k]];
+        v[k] = char16_t(e);
+        odd |= (e >> OddShift & 1) << k;
+    }
+    const auto resolve = [&tables] {
+        if constexpr (D == Direction::LatinToCyrillic)
+            return tables.latin->resolver();
+        else
+            return tables.additional->resolver();
+    }();
+    // Every Odd unit's step first, whether an earlier step consumes the unit or not: these
+    // lookups do not depend on each other.
+    int at[BlockUnits];
+    std::uint64_t resolved[BlockUnits];
+    int odds = 0;
+    for (; odd; odd &= odd - 1, ++odds) {
+        const int j = std::countr_zero(odd);
+        at[odds] = j;
+        resolved[odds] = resolve(s + j, table[s[j]]);
+    }
+    char16_t* __restrict o = out;
+    int cur = 0; // the first unit the steps so far have not consumed
+    int count = 0;
+    int lastOdd = -1;
+    for (int n = 0; n < odds; ++n) {
+        const int j = at[n];
+        if (j < cur)
+            continue;
+        const std::uint64_t r = resolved[n];
+        std::memcpy(o, v + cur, RunCopy * sizeof(char16_t));
+        o += j - cur;
+        count += j - cur;
+        if (D == Direction::Additional && (r & Slow)) [[unlikely]] {
+            out = o;
+            steps += count;
+            if (j > cur)
+                lastStart = j - 1;
+            else if (lastOdd >= 0)
+                lastStart = lastOdd;
+            return j;
+        }
+        ++count;
+        o = putPiece(o, r);
+        cur = j + advance(r);
+        lastOdd = j;
+    }
+    if (cur < BlockUnits) {
+        std::memcpy(o, v + cur, RunCopy * sizeof(char16_t));
+        o += BlockUnits - cur;
+        count += BlockUnits - cur;
+        lastStart = BlockUnits - 1;
+    } else {
+        lastStart = lastOdd;
+    }
+    out = o;
+    steps += count;
+    return std::max(cur, BlockUnits);
+}
+
+/// One chunk of steps from w.pos up to `chunkEnd` (the last step may run past it), in blocks
+/// where it can and with the general step for the rest. `Report`: writes the report lines too.
 template <Direction D, bool Report>
 void runChunk(Walk& w, qsizetype chunkEnd, const char16_t* s, qsizetype length, const Tables& tables,
               const Steps& steps, TextBuffer& result, TextBuffer& log, LineCache& lines) {
+    using engine::piece::Slow;
     const std::uint64_t* table = tables.units;
-    // A step writes at most this much through the fast path (кс, or an inline piece).
+    // A step writes at most this much through the fast paths (кс, or an inline piece), and a
+    // report line at most LineCache::Kept units.
     constexpr qsizetype MaxFast = D == Direction::LatinToCyrillic ? 2 : engine::piece::MaxInline;
-    constexpr qsizetype Spare = 4;
-    const qsizetype chunkSteps = chunkEnd - w.pos;
-    result.reserveMore(MaxFast * chunkSteps + Spare);
+    // A block writes whole copies of 32 units.
+    constexpr qsizetype Spare = 40;
+    // The last block of a chunk may end past the chunk's end.
+    const qsizetype roomEnd = chunkEnd + BlockUnits + BlockReach;
+    auto resultRoom = [roomEnd](qsizetype from) { return MaxFast * std::max<qsizetype>(roomEnd - from, 0) + Spare; };
+    auto logRoom = [roomEnd](qsizetype from) {
+        return LineCache::Kept * (std::max<qsizetype>(roomEnd - from, 0) + 1);
+    };
+    result.reserveMore(resultRoom(w.pos));
     if (Report)
-        log.reserveMore(LineCache::Short * (chunkSteps + 1));
+        log.reserveMore(logRoom(w.pos));
     char16_t* out = result.end();
     char16_t* logOut = Report ? log.end() : nullptr;
     const char16_t* lowerOf = engine::lowerTable();
     qsizetype i = w.pos;
     qint64 count = 0;
     qsizetype last = w.last;
-    // In the Latin-to-Cyrillic direction the last character's group is read from the source,
-    // as the step then moves past the end: the general step handles it.
-    const qsizetype fastEnd = (Report && D == Direction::LatinToCyrillic) ? std::min(chunkEnd, length - 1) : chunkEnd;
-    if constexpr (D == Direction::LatinToCyrillic && !Report) {
-        // Units that begin longer entries are common in Latin text: one loop with the general
-        // case inline mispredicts less than leaving a four-unit run at each of them.
-        const engine::CompiledLatinTable& latin = *tables.latin;
-        while (i < chunkEnd) {
+    // Writes a report line of any length through `log`, and makes room for the rest of the
+    // chunk again.
+    auto appendLogLine = [&](qsizetype from, Piece group, Piece piece) {
+        log.setEnd(logOut);
+        appendLine([&log](const char16_t* p, qsizetype n) { log.append(p, n); }, D, group, piece);
+        log.reserveMore(logRoom(from));
+        logOut = log.end();
+    };
+    // Blocks may start up to here: their steps then read only units of the text.
+    const qsizetype blockLimit = length - BlockUnits - BlockReach;
+    while (i < chunkEnd) {
+        qsizetype generalEnd = chunkEnd;
+        if constexpr (D != Direction::CyrillicToLatin) {
+            if (!Report && i <= blockLimit) {
+                int lastStart = 0;
+                const qint64 before = count;
+                const int used = writeBlock<D>(s + i, table, tables, out, count, lastStart);
+                if (count != before)
+                    last = i + lastStart;
+                i += used;
+                if (used >= BlockUnits) [[likely]]
+                    continue;
+                generalEnd = std::min(chunkEnd, i + BlockUnits);
+            } else if (Report && i <= blockLimit) {
+                Block b;
+                if (resolveBlock<D>(s + i, table, tables, b)) [[likely]] {
+                    if constexpr (!Report) {
+                        char16_t* __restrict o = out;
+                        for (int k = 0; k < BlockUnits; ++k)
+                            o = putPiece(o, b.e[k]);
+                        out = o;
+                    } else {
+                        for (int k = 0; k < BlockUnits; ++k) {
+                            const std::uint64_t e = b.e[k];
+                            char16_t* const at = out;
+                            out = putPiece(out, e);
+                            if (!(e & (Covered | std::uint64_t(6) << engine::piece::AdvanceShift))) [[likely]] {
+                                const char16_t c = s[i + k];
+                                const char16_t group = D == Direction::Additional ? c : lowerOf[c];
+                                const LineCache::Slot line = lines.get(c, D, {&group, 1}, {at, out - at});
+                                if (line.length != LineCache::Long) [[likely]]
+                                    logOut = lines.put(logOut, line);
+                                else
+                                    appendLogLine(i + k, {&group, 1}, {at, out - at});
+                                continue;
+                            }
+                            if (e & Covered)
+                                continue;
+                            // A step of two to five units: its group as it stands in the source.
+                            const qsizetype n = engine::piece::advance(e);
+                            const Piece group{s + i + k, n};
+                            const Piece piece{at, out - at};
+                            if (D == Direction::Additional && piece == group) {
+                                appendLogLine(i + k, group, piece);
+                                continue;
+                            }
+                            static constexpr char16_t EqualsWord[4] = {u' ', u'=', u' ', 0};
+                            static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ', u' ', u'-', u' ',
+                                                                    u' ', u'O', u'K', u'\r', u'\n'};
+                            char16_t* o = logOut;
+                            std::memcpy(o, group.p, 8 * sizeof(char16_t)); // BlockReach units are there
+                            o += n;
+                            std::memcpy(o, EqualsWord, sizeof EqualsWord);
+                            o += 3;
+                            o = putPiece(o, e);
+                            std::memcpy(o, OkWord, sizeof OkWord);
+                            logOut = o + 13;
+                        }
+                    }
+                    count += b.steps;
+                    last = i + b.lastStart;
+                    i += b.next;
+                    continue;
+                }
+                generalEnd = std::min(chunkEnd, i + BlockUnits);
+            }
+        }
+        // In the Latin-to-Cyrillic direction the last character's group is read from the source,
+        // as the step then moves past the end: the general step handles it.
+        const qsizetype fastEnd =
+            (Report && D == Direction::LatinToCyrillic) ? std::min(generalEnd, length - 1) : generalEnd;
+        while (i < generalEnd) {
+            if (!Report) {
+                const qsizetype from = i;
+                i = runFast(s, i, generalEnd, table, out);
+                if (i != from) {
+                    count += i - from;
+                    last = i - 1;
+                }
+                if (i >= generalEnd)
+                    break;
+                // A unit that may begin a longer entry or key.
+                if constexpr (D == Direction::LatinToCyrillic) {
+                    last = i;
+                    ++count;
+                    qsizetype advance;
+                    *out++ = tables.latin->stepSlow(s, length, i, table[s[i]], advance);
+                    i += advance;
+                    continue;
+                } else if constexpr (D == Direction::Additional) {
+                    last = i;
+                    ++count;
+                    const engine::Match m = tables.additional->find(s, length, i);
+                    if (m.index < 0) {
+                        *out++ = s[i];
+                        i += 1;
+                        continue;
+                    }
+                    i += m.nominal;
+                    const std::uint64_t v = tables.packedValues[m.index];
+                    if (!(v & Slow)) {
+                        out = putPiece(out, v);
+                        continue;
+                    }
+                    const Piece value = tables.values[m.index];
+                    result.setEnd(out);
+                    result.append(value.p, value.n);
+                    result.reserveMore(resultRoom(i));
+                    out = result.end();
+                    continue;
+                }
+            }
             last = i;
             ++count;
-            const std::uint64_t e = table[s[i]];
-            if (e & engine::piece::Slow) {
-                qsizetype advance;
-                *out++ = latin.stepSlow(s, length, i, e, advance);
-                i += advance;
-            } else {
+            const char16_t c = s[i];
+            const std::uint64_t e = table[c];
+            if (!(e & Slow) && i < fastEnd) [[likely]] {
+                char16_t* const at = out;
                 out = putPiece(out, e);
                 ++i;
-            }
-        }
-    }
-    while (i < chunkEnd) {
-        if (!Report) {
-            const qsizetype from = i;
-            i = runFast(s, i, chunkEnd, table, out);
-            if (i != from) {
-                count += i - from;
-                last = i - 1;
-            }
-            if (i >= chunkEnd)
-                break;
-            // A unit that may begin a longer entry or key.
-            if constexpr (D == Direction::LatinToCyrillic) {
-                last = i;
-                ++count;
-                qsizetype advance;
-                *out++ = tables.latin->stepSlow(s, length, i, table[s[i]], advance);
-                i += advance;
-                continue;
-            } else if constexpr (D == Direction::Additional) {
-                last = i;
-                ++count;
-                const engine::Match m = tables.additional->find(s, length, i);
-                if (m.index < 0) {
-                    *out++ = s[i];
-                    i += 1;
-                    continue;
+                if (Report) {
+                    const char16_t group = D == Direction::Additional ? c : lowerOf[c];
+                    const LineCache::Slot line = lines.get(c, D, {&group, 1}, {at, out - at});
+                    if (line.length != LineCache::Long) [[likely]]
+                        logOut = lines.put(logOut, line);
+                    else
+                        appendLogLine(i, {&group, 1}, {at, out - at});
                 }
-                i += m.nominal;
-                const std::uint64_t v = tables.packedValues[m.index];
-                if (!(v & engine::piece::Slow)) {
-                    out = putPiece(out, v);
-                    continue;
-                }
-                const Piece value = tables.values[m.index];
-                result.setEnd(out);
-                result.append(value.p, value.n);
-                result.reserveMore(MaxFast * std::max<qsizetype>(chunkEnd - i, 0) + Spare);
-                out = result.end();
                 continue;
             }
+            result.setEnd(out);
+            const qsizetype before = result.size();
+            Group group;
+            i += steps.step(i, result, group);
+            if (Report)
+                appendLogLine(i, group.piece(), {result.data() + before, result.size() - before});
+            // The general step may have grown the result: make room for the rest of the chunk again.
+            result.reserveMore(resultRoom(i));
+            out = result.end();
         }
-        last = i;
-        ++count;
-        const char16_t c = s[i];
-        const std::uint64_t e = table[c];
-        if (!(e & engine::piece::Slow) && i < fastEnd) [[likely]] {
-            char16_t* const at = out;
-            out = putPiece(out, e);
-            ++i;
-            if (Report) {
-                const char16_t group = D == Direction::Additional ? c : lowerOf[c];
-                const LineCache::Slot line = lines.get(c, D, {&group, 1}, {at, out - at});
-                if (line.length != LineCache::Long) [[likely]] {
-                    std::memcpy(logOut, lines.pool() + line.offset, LineCache::Short * sizeof(char16_t));
-                    logOut += line.length;
-                } else {
-                    log.setEnd(logOut);
-                    appendLine([&log](const char16_t* p, qsizetype n) { log.append(p, n); }, D, {&group, 1},
-                               {at, out - at});
-                    log.reserveMore(LineCache::Short * (chunkEnd - i + 1));
-                    logOut = log.end();
-                }
-            }
-            continue;
-        }
-        result.setEnd(out);
-        const qsizetype before = result.size();
-        Group group;
-        i += steps.step(i, result, group);
-        if (Report) {
-            log.setEnd(logOut);
-            appendLine([&log](const char16_t* p, qsizetype n) { log.append(p, n); }, D, group.piece(),
-                       {result.data() + before, result.size() - before});
-            log.reserveMore(LineCache::Short * (chunkEnd - i + 1));
-            logOut = log.end();
-        }
-        // The general step may have grown the result: make room for the rest of the chunk again.
-        result.reserveMore(MaxFast * std::max<qsizetype>(chunkEnd - i, 0) + Spare);
-        out = result.end();
     }
     result.setEnd(out);
     if (Report)

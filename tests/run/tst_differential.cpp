@@ -71,6 +71,8 @@ class TestDifferential : public QObject {
 private slots:
     void realRunMatchesTheStepAlgorithm_data();
     void realRunMatchesTheStepAlgorithm();
+    void textsMatchAcrossBlocks_data();
+    void textsMatchAcrossBlocks();
     void longTextsMatchAcrossChunks_data();
     void longTextsMatchAcrossChunks();
 };
@@ -118,6 +120,16 @@ void TestDifferential::realRunMatchesTheStepAlgorithm() {
     QFETCH(QString, direction);
     QRandomGenerator rng(20261222);
     compareRuns(direction, rng, caseCount(2000), 1, 40);
+}
+
+void TestDifferential::textsMatchAcrossBlocks_data() { realRunMatchesTheStepAlgorithm_data(); }
+
+// Texts of a few dozen to a few hundred characters: the run converts most of them in blocks of
+// units, so groups fall across the blocks' ends and the last block stops short of the text's end.
+void TestDifferential::textsMatchAcrossBlocks() {
+    QFETCH(QString, direction);
+    QRandomGenerator rng(4099);
+    compareRuns(direction, rng, std::max(1, caseCount(2000) / 2), 30, 300);
 }
 
 void TestDifferential::longTextsMatchAcrossChunks_data() { realRunMatchesTheStepAlgorithm_data(); }
