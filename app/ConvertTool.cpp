@@ -87,11 +87,17 @@ bool storeHasStandardTable() {
 
 /// The source text of a file, read as the window's Open reads it, by its last four characters:
 /// the source part of a saved translation, the plain text of an RTF document, any other file's
-/// text (with its line breaks exactly as they stand).
+/// text (with its line breaks exactly as they stand, as in a .txt file without the headings).
 std::optional<QString> sourceOfFile(const QString& path, const QByteArray& bytes) {
     const QString extension = path.right(4).toUpper();
-    if (extension == u".TXT")
-        return mainwindow::parseTranslationText(decodeText(bytes)).source;
+    if (extension == u".TXT") {
+        QString text = decodeText(bytes);
+        // A .txt file without either heading is no saved translation: its text as it stands.
+        if (!text.contains(QStringView(mainwindow::sourceHeading)) &&
+            !text.contains(QStringView(mainwindow::resultHeading)))
+            return text;
+        return mainwindow::parseTranslationText(text).source;
+    }
     if (extension == u".RTF")
         return mainwindow::rtfPlainText(bytes);
     return decodeText(bytes);

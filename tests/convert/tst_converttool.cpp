@@ -128,6 +128,8 @@ void TestConvertTool::readsFilesByExtension_data() {
         << "letter.Txt" << mainwindow::translationTextBytes(u"Sch\r\nja", u"old result") << "Щ\r\nя";
     QTest::newRow("RTF: its plain text") << "letter.RTF" << QByteArray("{\\rtf1\\ansi ja\\par ju}") << "я\r\nю";
     QTest::newRow("any other file: its text as it stands") << "letter.dat" << QByteArray("ja\nju") << "я\nю";
+    QTest::newRow(".txt without the headings: its text as it stands") << "plain.txt" << QByteArray("ja\nju")
+                                                                       << "я\nю";
 }
 
 void TestConvertTool::readsFilesByExtension() {
