@@ -363,9 +363,13 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table)
         const QString& k = table.keys[p];
         if (k.size() < 2 || k.size() > 5)
             continue;
-        std::vector<qsizetype>& list = byFirst[k[0].unicode()];
-        if (std::none_of(list.begin(), list.end(), [&](qsizetype q) { return table.keys[q] == k; }))
-            list.push_back(p);
+        // The trie already holds each key's first pair: a repeated key is left out in constant
+        // time, however many keys share its first unit.
+        std::int32_t node = 0;
+        for (const QChar ch : k)
+            node = child(node, ch.unicode());
+        if (m_nodes[size_t(node)].value == p)
+            byFirst[k[0].unicode()].push_back(p);
     }
     for (auto& [first, list] : byFirst) {
         if (list.size() > size_t(Candidates::Size)) {
