@@ -4,8 +4,6 @@
 #include "app/StartupPass.h"
 
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
@@ -16,24 +14,6 @@ constexpr int twips(int t) {
 }
 
 const QString SplashImage = QStringLiteral(":/images/splash.png");
-constexpr QSize SplashSize(330, 100);
-
-// Stands in for the splash picture when the build carries none.
-QPixmap placeholderSplash() {
-    QPixmap pixmap(SplashSize);
-    QPainter painter(&pixmap);
-    QLinearGradient gradient(0, 0, SplashSize.width(), SplashSize.height());
-    gradient.setColorAt(0, QColor(20, 40, 110));
-    gradient.setColorAt(1, QColor(70, 110, 190));
-    painter.fillRect(pixmap.rect(), gradient);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(30);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 8, SplashSize.width(), 50), Qt::AlignCenter, QStringLiteral("Tavrolin"));
-    return pixmap;
-}
 
 } // namespace
 
@@ -47,8 +27,7 @@ frmLoad::frmLoad(int timerInterval, QWidget* parent)
     PicLoad->setObjectName(QStringLiteral("PicLoad"));
     PicLoad->setGeometry(0, 0, twips(5000), twips(1500));
     PicLoad->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const QPixmap picture(SplashImage);
-    PicLoad->setPixmap(picture.isNull() ? placeholderSplash() : picture);
+    PicLoad->setPixmap(QPixmap(SplashImage));
 
     lblStatus = new QLabel(PicLoad);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
