@@ -535,35 +535,23 @@ void frmMain::newFile() {
     setPanelText(1, QString());
 }
 
-void frmMain::openFile() {
-    if (!running() && hooks.openFile)
-        hooks.openFile();
+void frmMain::callHook(const std::function<void()>& hook) {
+    // While a run is in progress the commands of the other windows are ignored.
+    if (!running() && hook)
+        hook();
 }
 
-void frmMain::saveFileAs() {
-    if (!running() && hooks.saveFileAs)
-        hooks.saveFileAs();
-}
+void frmMain::openFile() { callHook(hooks.openFile); }
 
-void frmMain::showStandartSymbols() {
-    if (!running() && hooks.standartSymbols)
-        hooks.standartSymbols();
-}
+void frmMain::saveFileAs() { callHook(hooks.saveFileAs); }
 
-void frmMain::showAddTableSymbols() {
-    if (!running() && hooks.addTableSymbols)
-        hooks.addTableSymbols();
-}
+void frmMain::showStandartSymbols() { callHook(hooks.standartSymbols); }
 
-void frmMain::chooseFont() {
-    if (!running() && hooks.font)
-        hooks.font();
-}
+void frmMain::showAddTableSymbols() { callHook(hooks.addTableSymbols); }
 
-void frmMain::showAbout() {
-    if (!running() && hooks.about)
-        hooks.about();
-}
+void frmMain::chooseFont() { callHook(hooks.font); }
+
+void frmMain::showAbout() { callHook(hooks.about); }
 
 void frmMain::swapTexts() {
     if (running())

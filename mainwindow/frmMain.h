@@ -159,6 +159,7 @@ private:
     void switchOverwrite();
     void message(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
     bool running() const { return NowTranslate == 1; }
+    void callHook(const std::function<void()>& hook);
     void setRunning(bool on);
     frmLog* ensureLogWindow();
 

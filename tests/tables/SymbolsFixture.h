@@ -7,10 +7,20 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QStringList>
 
 // Small helpers for tests that write a Symbols.ini and look at what the readers make of it.
 
 /// Writes bytes to a file; returns whether it worked.
+/// The lines of the format's own example: two tables, a comment, a blank line, two pairs on
+/// one line and a target holding "=".
+inline QStringList formatExampleLines() {
+    return {QStringLiteral("LNG Украинский"), QStringLiteral("Trje=є"), QStringLiteral("Trji=ї"),
+            QStringLiteral("Tri=і"), QStringLiteral("Замечания к таблице"), QString(),
+            QStringLiteral("LNG Знаки"), QStringLiteral("Tr(c)=©"), QStringLiteral("Tr<<=«,Tr>>=»"),
+            QStringLiteral("Tr:-==тире")};
+}
+
 inline bool writeBytes(const QString& fileName, const QByteArray& bytes) {
     QFile f(fileName);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();

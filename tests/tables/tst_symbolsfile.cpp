@@ -156,9 +156,7 @@ void TestSymbolsFile::readLines_data() {
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("the two tables of the format's example")
-        << QStringList{u"LNG Украинский"_s,      u"Trje=є"_s,    u"Trji=ї"_s,    u"Tri=і"_s,
-                       u"Замечания к таблице"_s, QString(),      u"LNG Знаки"_s, u"Tr(c)=©"_s,
-                       u"Tr<<=«,Tr>>=»"_s,       u"Tr:-==тире"_s}
+        << formatExampleLines()
         << QStringList{u"H:Украинский"_s, u"P:je|є"_s, u"P:ji|ї"_s, u"P:i|і"_s,     u"H:Знаки"_s,
                        u"P:(c)|©"_s,      u"P:<<|«"_s, u"P:>>|»"_s, u"P::-|=тире"_s};
     QTest::newRow("pair before the first header is passed on as it is")

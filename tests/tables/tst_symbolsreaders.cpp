@@ -91,9 +91,7 @@ void TestSymbolsReaders::loadFileEntries_data() {
     QTest::addColumn<QStringList>("entries");
 
     QTest::newRow("the format's example")
-        << QStringList{u"LNG Украинский"_s,      u"Trje=є"_s,    u"Trji=ї"_s,    u"Tri=і"_s,
-                       u"Замечания к таблице"_s, QString(),      u"LNG Знаки"_s, u"Tr(c)=©"_s,
-                       u"Tr<<=«,Tr>>=»"_s,       u"Tr:-==тире"_s}
+        << formatExampleLines()
         << QStringList{u"Украинский"_s, u"Украинский <-"_s, u"Знаки"_s, u"Знаки <-"_s};
     QTest::newRow("LNG alone and of four characters give empty names")
         << QStringList{u"LNG"_s, u"LNG "_s, u"\"LNG \""_s}
