@@ -38,9 +38,9 @@ for kind in latin russian; do
     direction=$([ "$kind" = latin ] && echo lr || echo rl)
     chars=$(python3 -c "import sys; print(len(open(sys.argv[1], encoding='utf-8').read()))" "$work/$kind.txt")
     read -r fs fkb < <(measure "$build/bench/floor_process" "$work/$kind.txt")
-    read -r cs ckb < <(measure "$build/app/tavrolin-convert" --default-table --direction "$direction" "$work/$kind.txt")
+    read -r cs ckb < <(measure "$build/bin/tavrolin-convert" --default-table --direction "$direction" "$work/$kind.txt")
     : >"$work/empty.txt"
-    read -r _ bkb < <(measure "$build/app/tavrolin-convert" --default-table --direction "$direction" "$work/empty.txt")
+    read -r _ bkb < <(measure "$build/bin/tavrolin-convert" --default-table --direction "$direction" "$work/empty.txt")
     printf '%-28s %10s %10s %12s\n' "floor_process $kind" "$fs" "" "$((fkb / 1024))"
     # Memory beyond the source: peak minus the empty run's peak minus the source text itself
     # (two bytes per character), per source character.

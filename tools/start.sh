@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/build.sh
-exec ./build/app/tavrolin "$@"
+exec ./build/bin/tavrolin "$@"

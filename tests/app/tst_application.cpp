@@ -1,7 +1,7 @@
-#include "app/Application.h"
-#include "app/InstanceLock.h"
-#include "app/Reg.h"
-#include "app/frmLoad.h"
+#include "application/Application.h"
+#include "startup/InstanceLock.h"
+#include "settings/Reg.h"
+#include "application/frmLoad.h"
 
 #include "TempSettings.h"
 

@@ -1,5 +1,5 @@
-#include "app/LoadRes.h"
-#include "app/frmAbout.h"
+#include "application/LoadRes.h"
+#include "application/frmAbout.h"
 
 #include <QFontMetrics>
 #include <QLabel>

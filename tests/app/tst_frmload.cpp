@@ -1,5 +1,5 @@
-#include "app/Reg.h"
-#include "app/frmLoad.h"
+#include "settings/Reg.h"
+#include "application/frmLoad.h"
 
 #include "TempSettings.h"
 

@@ -1,4 +1,4 @@
-#include "app/InstanceLock.h"
+#include "startup/InstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "app/UiLanguage.h"
+#include "startup/UiLanguage.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "TempSettings.h"
 
-#include "app/MainWindowSetup.h"
-#include "app/Platform.h"
-#include "app/frmAbout.h"
+#include "application/MainWindowSetup.h"
+#include "platform/Platform.h"
+#include "application/frmAbout.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
-#include "mainwindow/TextBox.h"
+#include "widgets/TextBox.h"
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>

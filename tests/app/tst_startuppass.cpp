@@ -1,6 +1,6 @@
-#include "app/Platform.h"
-#include "app/Reg.h"
-#include "app/StartupPass.h"
+#include "platform/Platform.h"
+#include "settings/Reg.h"
+#include "startup/StartupPass.h"
 #include "engine/Alphabet.h"
 #include "engine/StandardTable.h"
 

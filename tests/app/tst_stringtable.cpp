@@ -1,4 +1,4 @@
-#include "app/StringTable.h"
+#include "startup/StringTable.h"
 
 #include <QTest>
 

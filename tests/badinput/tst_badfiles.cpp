@@ -2,7 +2,7 @@
 // Nothing may crash or hang, memory stays bounded, and the boxes get the promised text or the
 // file is refused with a message that names it.
 #include "TextChecks.h"
-#include "mainwindow/TextDocuments.h"
+#include "files/TextDocuments.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // a clear message.
 #include "TempSettings.h"
 
-#include "app/Reg.h"
+#include "settings/Reg.h"
 #include "run/TranslationRun.h"
 #include "tables/StandardTableStore.h"
 

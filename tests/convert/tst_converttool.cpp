@@ -1,11 +1,11 @@
 #include "TempSettings.h"
 
-#include "app/ConvertTool.h"
-#include "app/Reg.h"
-#include "app/TextEncoding.h"
-#include "mainwindow/RtfReader.h"
-#include "mainwindow/TextDocuments.h"
-#include "mainwindow/TranslationText.h"
+#include "ConvertTool.h"
+#include "settings/Reg.h"
+#include "text/TextEncoding.h"
+#include "files/RtfReader.h"
+#include "files/TextDocuments.h"
+#include "files/TranslationText.h"
 #include "tables/StandardTableStore.h"
 
 #include <QBuffer>

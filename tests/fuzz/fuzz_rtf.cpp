@@ -1,9 +1,9 @@
 // RTF: any bytes through the reader (as they are, and as the body of a document); then a text
 // built from the same bytes, written as an RTF document and read back.
 #include "TextChecks.h"
-#include "mainwindow/RtfReader.h"
-#include "mainwindow/RtfWriter.h"
-#include "mainwindow/TranslationText.h"
+#include "files/RtfReader.h"
+#include "files/RtfWriter.h"
+#include "files/TranslationText.h"
 
 #include <QByteArray>
 #include <QString>

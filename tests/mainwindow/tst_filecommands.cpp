@@ -1,10 +1,10 @@
 #include "TempSettings.h"
 
-#include "app/Reg.h"
+#include "settings/Reg.h"
 #include "mainwindow/FileCommands.h"
-#include "mainwindow/TextBox.h"
-#include "mainwindow/TextDocuments.h"
-#include "mainwindow/TranslationText.h"
+#include "widgets/TextBox.h"
+#include "files/TextDocuments.h"
+#include "files/TranslationText.h"
 
 #include <QFile>
 #include <QLabel>

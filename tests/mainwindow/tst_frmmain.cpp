@@ -1,8 +1,8 @@
 #include "TempSettings.h"
 
-#include "mainwindow/TextBox.h"
+#include "widgets/TextBox.h"
 #include "mainwindow/frmMain.h"
-#include "run/frmLog.h"
+#include "report/frmLog.h"
 #include "tables/StandardTableStore.h"
 
 #include <QClipboard>

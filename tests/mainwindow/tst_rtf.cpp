@@ -1,6 +1,6 @@
-#include "mainwindow/RtfReader.h"
-#include "mainwindow/RtfWriter.h"
-#include "mainwindow/TextDocuments.h"
+#include "files/RtfReader.h"
+#include "files/RtfWriter.h"
+#include "files/TextDocuments.h"
 
 #include <QDir>
 #include <QElapsedTimer>

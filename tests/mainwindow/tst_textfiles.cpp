@@ -1,5 +1,5 @@
-#include "mainwindow/TextDocuments.h"
-#include "mainwindow/TranslationText.h"
+#include "files/TextDocuments.h"
+#include "files/TranslationText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "run/LargeTextView.h"
-#include "run/frmLog.h"
+#include "widgets/LargeTextView.h"
+#include "report/frmLog.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

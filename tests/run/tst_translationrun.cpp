@@ -1,7 +1,7 @@
 #include "ReferenceRun.h"
 #include "TempSettings.h"
 
-#include "app/Reg.h"
+#include "settings/Reg.h"
 #include "run/TranslationRun.h"
 #include "tables/StandardTableStore.h"
 

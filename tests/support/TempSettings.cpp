@@ -1,6 +1,6 @@
 #include "TempSettings.h"
 
-#include "app/Reg.h"
+#include "settings/Reg.h"
 
 #include <QFileInfo>
 #include <QSettings>

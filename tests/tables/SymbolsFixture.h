@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextEncoding.h"
+#include "text/TextEncoding.h"
 #include "tables/SymbolsFile.h"
 
 #include <QByteArray>

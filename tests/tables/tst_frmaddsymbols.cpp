@@ -1,6 +1,6 @@
 #include "SymbolsFixture.h"
 
-#include "tables/frmAddSymbols.h"
+#include "tablewindows/frmAddSymbols.h"
 
 #include <QComboBox>
 #include <QLabel>

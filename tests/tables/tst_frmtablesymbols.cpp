@@ -1,9 +1,9 @@
 #include "TempSettings.h"
 
-#include "app/Reg.h"
+#include "settings/Reg.h"
 #include "engine/Alphabet.h"
 #include "tables/StandardTableStore.h"
-#include "tables/frmTableSymbols.h"
+#include "tablewindows/frmTableSymbols.h"
 
 #include <QApplication>
 #include <QGroupBox>

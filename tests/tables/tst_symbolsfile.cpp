@@ -1,6 +1,6 @@
 #include "SymbolsFixture.h"
 
-#include "app/TextEncoding.h"
+#include "text/TextEncoding.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/SymbolsFile.h"
 

@@ -1,0 +1,11 @@
+#include "application/Application.h"
+#include "application/MainWindowSetup.h"
+#include "mainwindow/frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication qtApp(argc, argv);
+    app::Application application([] { return app::createMainWindow(); });
+    return application.run();
+}

@@ -1,0 +1,84 @@
+#include "files/RtfWriter.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+namespace mainwindow {
+
+namespace {
+
+/// Windows-1251 byte of each character that has one, built from Qt's own code page.
+const QHash<char16_t, uchar>& windows1251Bytes() {
+    static const QHash<char16_t, uchar> bytes = [] {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+        const QString chars = cp1251.decode(all);
+        QHash<char16_t, uchar> map;
+        if (chars.size() == 256)
+            for (int i = 0; i < 256; ++i)
+                if (chars[i] != QChar::ReplacementCharacter)
+                    map.insert(chars[i].unicode(), static_cast<uchar>(i));
+        return map;
+    }();
+    return bytes;
+}
+
+void appendHexByte(QByteArray& out, uchar b) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += "\\'";
+    out += hex[b >> 4];
+    out += hex[b & 0xF];
+}
+
+} // namespace
+
+QByteArray plainTextToRtf(QStringView text) {
+    const QHash<char16_t, uchar>& cp1251 = windows1251Bytes();
+    QByteArray out;
+    out.reserve(text.size() * 2 + 200);
+    out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans "
+           "Serif;}}\r\n"
+           "\\viewkind4\\uc1\\pard\\f0\\fs17 ";
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'\r':
+            if (i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            [[fallthrough]];
+        case u'\n':
+            out += "\\par\r\n";
+            continue;
+        case u'\t':
+            out += "\\tab ";
+            continue;
+        case u'\\':
+        case u'{':
+        case u'}':
+            out += '\\';
+            out += static_cast<char>(c);
+            continue;
+        default:
+            break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto byte = cp1251.constFind(c);
+        if (byte != cp1251.cend()) {
+            appendHexByte(out, *byte);
+            continue;
+        }
+        out += "\\u";
+        out += QByteArray::number(static_cast<int>(static_cast<qint16>(c)));
+        out += '?';
+    }
+    out += "\\par\r\n}\r\n";
+    return out;
+}
+
+} // namespace mainwindow

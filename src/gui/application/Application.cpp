@@ -1,0 +1,89 @@
+#include "application/Application.h"
+
+#include "startup/InstanceLock.h"
+#include "platform/Platform.h"
+#include "startup/UiLanguage.h"
+#include "application/frmLoad.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+void showRefusal(const QString& title, const QString& text) {
+    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+}
+
+} // namespace
+
+Application::Application(MainWindowFactory mainWindowFactory)
+    : Application(std::move(mainWindowFactory), {}) {}
+
+Application::Application(MainWindowFactory mainWindowFactory, Options options)
+    : m_factory(std::move(mainWindowFactory)), m_options(std::move(options)) {}
+
+Application::~Application() {
+    delete m_mainWindow;
+    delete m_splash;
+}
+
+int Application::run() {
+    initApplicationIdentity();
+    installQtTranslations(userLanguage());
+
+    InstanceLock lock(m_options.lockFileName.isEmpty() ? InstanceLock::defaultFileName()
+                                                       : m_options.lockFileName);
+    // A lock file that cannot be written at all says nothing about other copies: run unguarded.
+    if (!lock.tryLock() && lock.heldByOther()) {
+        const RefusalNotice notice = m_options.refusalNotice ? m_options.refusalNotice : showRefusal;
+        notice(QStringLiteral("Tavrolin"), QStringLiteral("Программа \"Tavrolin\" уже запущена"));
+        return 1;
+    }
+
+    // Between the main window's closing and the shutdown splash no window is visible; the run
+    // ends by the splash's tick, not by the last window closing.
+    const bool quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    showSplash(false);
+    const int status = m_loop.exec();
+    QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+    return status;
+}
+
+void Application::showSplash(bool shutdown) {
+    m_splash = new frmLoad(m_options.splashInterval);
+    if (shutdown) {
+        m_splash->OffProgramm = 1;
+        connect(m_splash, &frmLoad::shutdownFinished, this, [this] {
+            m_splash->deleteLater();
+            m_loop.exit(0);
+        });
+    } else {
+        connect(m_splash, &frmLoad::startupFinished, this, &Application::showMainWindow);
+    }
+    m_splash->load();
+}
+
+void Application::showMainWindow() {
+    m_splash->deleteLater();
+    m_mainWindow = m_factory ? m_factory() : nullptr;
+    if (m_mainWindow == nullptr) {
+        m_loop.exit(1);
+        return;
+    }
+    m_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_mainWindow, &QObject::destroyed, this, [this] {
+        // The window is still inside its destructor here; the shutdown splash comes after it.
+        QMetaObject::invokeMethod(this, &Application::mainWindowClosed, Qt::QueuedConnection);
+    });
+    m_mainWindow->show();
+}
+
+void Application::mainWindowClosed() {
+    showSplash(true);
+}
+
+} // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "application/frmLoad.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+/// Runs the program from start to end: refuses a second copy, shows the start-up window, then
+/// the main window, and after the main window has closed the start-up window again for shutdown.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    /// Makes the main window. Its constructor is its load step (captions included). The
+    /// controller shows it, deletes it when it is closed, and takes the close as the end of the
+    /// run: the window unloads its own secondary windows when it closes.
+    using MainWindowFactory = std::function<QWidget*()>;
+    /// Shows the refusal of a second copy (title, text); by default a critical message box.
+    using RefusalNotice = std::function<void(const QString& title, const QString& text)>;
+
+    struct Options {
+        int splashInterval = 2000;   ///< how long the start-up window stays, in milliseconds
+        QString lockFileName;        ///< empty: InstanceLock::defaultFileName()
+        RefusalNotice refusalNotice; ///< empty: QMessageBox::critical
+    };
+
+    explicit Application(MainWindowFactory mainWindowFactory);
+    Application(MainWindowFactory mainWindowFactory, Options options);
+    ~Application() override;
+
+    /// Runs the whole flow in an event loop of its own; needs a QApplication. Returns 0 after a
+    /// normal shutdown, 1 when another copy was already running (nothing else happened then) or
+    /// the factory gave no window.
+    int run();
+
+    /// The main window while it is open, for tests.
+    QWidget* mainWindow() const { return m_mainWindow; }
+    /// The start-up window while one is shown, for tests.
+    frmLoad* splash() const { return m_splash; }
+
+private:
+    void showSplash(bool shutdown);
+    void showMainWindow();
+    void mainWindowClosed();
+
+    MainWindowFactory m_factory;
+    Options m_options;
+    QEventLoop m_loop;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<frmLoad> m_splash;
+};
+
+} // namespace app

@@ -1,0 +1,64 @@
+#include "application/frmLoad.h"
+
+#include "widgets/ScreenCentre.h"
+#include "startup/StartupPass.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+constexpr int twips(int t) {
+    return t / 15;
+}
+
+const QString SplashImage = QStringLiteral(":/images/splash.png");
+
+} // namespace
+
+frmLoad::frmLoad(int timerInterval, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmLoad"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(twips(4875), twips(1380));
+
+    PicLoad = new QLabel(this);
+    PicLoad->setObjectName(QStringLiteral("PicLoad"));
+    PicLoad->setGeometry(0, 0, twips(5000), twips(1500));
+    PicLoad->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PicLoad->setPixmap(QPixmap(SplashImage));
+
+    lblStatus = new QLabel(PicLoad);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setGeometry(twips(120), twips(960), twips(4695), twips(375));
+    lblStatus->setTextFormat(Qt::PlainText);
+    QPalette palette = lblStatus->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+    lblStatus->setPalette(palette);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setSingleShot(true);
+    Timer->setInterval(timerInterval);
+    connect(Timer, &QTimer::timeout, this, &frmLoad::timerTick);
+}
+
+void frmLoad::load() {
+    lblStatus->setText(QStringLiteral("Создание записей в реестре..."));
+    app::runStartupPass(app::currentProgramLocation());
+    lblStatus->setText(OffProgramm == 1 ? QStringLiteral("Закрытие программы...")
+                                        : QStringLiteral("Запуск..."));
+    Timer->start();
+    app::centreOnScreen(this);
+    show();
+}
+
+void frmLoad::timerTick() {
+    Timer->stop();
+    hide();
+    if (OffProgramm == 1)
+        emit shutdownFinished();
+    else
+        emit startupFinished();
+}

@@ -1,0 +1,735 @@
+#include "mainwindow/frmMain.h"
+
+#include "platform/Platform.h"
+
+#include "widgets/EtchedRule.h"
+#include "widgets/KeyboardLocks.h"
+#include "widgets/TextBox.h"
+#include "report/frmLog.h"
+#include "tables/StandardTableStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The window's layout is given in twips; at 96 dots per inch a pixel is 15 twips.
+constexpr int px(int twips) {
+    return (twips * 2 + 15) / 30;
+}
+QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(px(left), px(top), px(left + width) - px(left), px(top + height) - px(top));
+}
+
+constexpr int ClientWidth = 8640;
+constexpr int ClientHeight = 5280;
+constexpr int ToolbHeight = 360;
+constexpr int StBHeight = 300;
+constexpr std::array<int, 6> PanelWidths = {5200, 500, 500, 500, 1000, 1000};
+constexpr int LockPollMs = 300;
+
+const QString Off = QStringLiteral("Откл.");
+constexpr qreal SmallestFitPoints = 6.0;
+
+// The label keeps its place and size; a caption or status text that would be cut there is shown
+// in a smaller font instead, down to a readable limit.
+void fitTextToWidth(QLabel* label, const QFont& base) {
+    QFont f = base;
+    const int room = label->contentsRect().width() - 2 * std::max(0, label->indent()) - 2;
+    while (f.pointSizeF() > SmallestFitPoints && QFontMetrics(f).horizontalAdvance(label->text()) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != label->font())
+        label->setFont(f);
+}
+
+// A picture of the resources, else one of the icon theme, else a standard icon of the style.
+QIcon toolbarIcon(const QStringList& names, const QString& themeName, QStyle::StandardPixmap fallback) {
+    for (const QString& name : names) {
+        const QString path = QStringLiteral(":/images/") + name + QStringLiteral(".png");
+        if (QFile::exists(path))
+            return QIcon(path);
+    }
+    const QIcon themed = QIcon::fromTheme(themeName);
+    if (!themed.isNull())
+        return themed;
+    return QApplication::style()->standardIcon(fallback);
+}
+
+} // namespace
+
+/// Carries what the run reports on its worker thread over to the window's thread.
+class frmMain::RunForwarder : public run::RunObserver {
+public:
+    explicit RunForwarder(frmMain* window) : m_window(window) {}
+
+    void started(const run::RunStarted& s) override {
+        QMetaObject::invokeMethod(
+            m_window, [w = m_window, s] { w->runStarted(s); }, Qt::QueuedConnection);
+    }
+    void progress(const run::RunProgress& p) override {
+        QMetaObject::invokeMethod(
+            m_window, [w = m_window, p] { w->runProgress(p); }, Qt::QueuedConnection);
+    }
+
+private:
+    frmMain* m_window;
+};
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_unique<RunForwarder>(this)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tavrolin"));
+    QIcon windowIcon;
+    for (const int size : {16, 32, 48, 256}) {
+        const QString path = QStringLiteral(":/images/tavrolin-%1.png").arg(size);
+        if (QFile::exists(path))
+            windowIcon.addFile(path);
+    }
+    if (!windowIcon.isNull())
+        setWindowIcon(windowIcon);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    // The layout is sized for the 8-point font of the classic desktop; a larger default font
+    // would cut the direction list and the labels.
+    QFont small = font();
+    if (small.pointSizeF() > 8.0) {
+        small.setPointSizeF(8.0);
+        setFont(small);
+    }
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(px(ClientWidth), px(ClientHeight));
+    setCentralWidget(m_client);
+
+    createMenus();
+    createControls();
+    createToolbar();
+    createStatusBar();
+    m_rule = new mainwindow::EtchedRule(m_client);
+    m_rule->setObjectName(QStringLiteral("EtchedRule"));
+    m_rule->setGeometry(0, 0, px(ClientWidth), 2);
+    m_rule->raise();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    hooks.messageBox = [this](const QString& text, QMessageBox::Icon icon) {
+        QMessageBox box(icon, QStringLiteral("Tavrolin"), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+
+    connectCommands();
+
+    m_lockTimer = new QTimer(this);
+    m_lockTimer->setInterval(LockPollMs);
+    connect(m_lockTimer, &QTimer::timeout, this, &frmMain::updateLockPanels);
+    updateLockPanels();
+}
+
+frmMain::~frmMain() {
+    if (m_runThread) {
+        Engine.StopTrans = 1;
+        m_runThread->wait();
+        delete m_runThread;
+    }
+}
+
+void frmMain::createMenus() {
+    auto item = [](QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QLatin1String(name));
+    };
+    auto menu = [this](const char* name, const QString& text) {
+        QMenu* m = menuBar()->addMenu(text);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+
+    // English captions until LoadCaptions sets the user's language.
+    mnuFile = menu("mnuFile", QStringLiteral("File"));
+    mnuNewFile = item(mnuFile, "mnuNewFile", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOpenFile = item(mnuFile, "mnuOpenFile", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    separator(mnuFile, "t");
+    mnuSaveFileAs =
+        item(mnuFile, "mnuSaveFileAs", QStringLiteral("Save as..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    separator(mnuFile, "t1");
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnuTranslate = menu("mnuTranslate", QStringLiteral("Translation"));
+    mnuTrans = item(mnuTranslate, "mnuTrans", QStringLiteral("Translate the text"), QKeySequence(Qt::Key_F5));
+    separator(mnuTranslate, "t2");
+    mnuRep = item(mnuTranslate, "mnuRep", QStringLiteral("Change by places"), QKeySequence(Qt::Key_F8));
+    mnuTransSelect = item(mnuTranslate, "mnuTransSelect", QStringLiteral("Translate selected text"));
+    mnuTransSelect->setCheckable(true);
+    mnuTransSelect->setChecked(m_transSelect);
+    separator(mnuTranslate, "t3");
+    mnuCopyRes =
+        item(mnuTranslate, "mnuCopyRes", QStringLiteral("Copy the text in the buffer of an exchange"),
+             QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    mnuTablesSymbols = menu("mnuTablesSymbols", QStringLiteral("Tables of symbols"));
+    mnuStandartSymbols =
+        item(mnuTablesSymbols, "mnuStandartSymbols", QStringLiteral("Standard (Latin - Russian)..."));
+    mnuAddTableSymbols = item(mnuTablesSymbols, "mnuAddTableSymbols", QStringLiteral("Additional..."));
+
+    mnuView = menu("mnuView", QStringLiteral("V&iew"));
+    mnuVisibleProcess = item(mnuView, "mnuVisibleProcess",
+                             QStringLiteral("Display of process of the coding (slows down job)"));
+    mnuVisibleProcess->setCheckable(true);
+    mnuVisibleProcess->setChecked(m_visibleProcess);
+    mnuShowLog = item(mnuView, "mnuShowLog", QStringLiteral("Show log of tranlate"));
+    mnuShowLog->setCheckable(true);
+    mnuShowLog->setChecked(m_showLog);
+    separator(mnuView, "t4");
+    mnuFont = item(mnuView, "mnuFont", QStringLiteral("Font..."));
+
+    mnuQwest = menu("mnuQwest", QStringLiteral("?"));
+    mnuAbout = item(mnuQwest, "mnuAbout", QStringLiteral("About"), QKeySequence(Qt::Key_F1));
+}
+
+void frmMain::createControls() {
+    srcText = new mainwindow::TextBox(m_client);
+    srcText->setObjectName(QStringLiteral("srcText"));
+    srcText->setGeometry(twipsRect(120, 480, 8415, 1935));
+    srcText->setToolTip(QStringLiteral("Sourse text"));
+    srcText->setText(QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
+    srcText->installEventFilter(this);
+
+    Label1 = new QLabel(QStringLiteral("Direction:"), m_client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(120, 2565, 1095, 255));
+    Label1->installEventFilter(this);
+
+    cmbNa = new QComboBox(m_client);
+    cmbNa->setObjectName(QStringLiteral("cmbNa"));
+    cmbNa->setGeometry(twipsRect(1200, 2550, 2175, 315));
+    cmbNa->setToolTip(QStringLiteral("Направление перевода"));
+    cmbNa->addItem(run::NaTranslateLR);
+
+    endText = new mainwindow::TextBox(m_client);
+    endText->setObjectName(QStringLiteral("endText"));
+    endText->setGeometry(twipsRect(120, 3000, 8415, 1935));
+    endText->setToolTip(QStringLiteral("Final, translated text"));
+    endText->installEventFilter(this);
+
+    Progress = new QProgressBar(m_client);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setGeometry(twipsRect(3480, 2595, 5055, 255));
+    Progress->setTextVisible(false);
+    Progress->hide();
+
+    lblAbout = new QLabel(QStringLiteral("О программе..."), m_client);
+    lblAbout->setObjectName(QStringLiteral("lblAbout"));
+    lblAbout->setGeometry(twipsRect(4920, 2640, 1215, 255));
+    lblAbout->setToolTip(QStringLiteral("О программе..."));
+    lblAbout->installEventFilter(this);
+    lblAbout->hide();
+}
+
+void frmMain::createToolbar() {
+    Toolb = new QToolBar(m_client);
+    Toolb->setObjectName(QStringLiteral("Toolb"));
+    Toolb->setGeometry(twipsRect(0, 0, ClientWidth, ToolbHeight));
+    Toolb->setMovable(false);
+    Toolb->setFloatable(false);
+    Toolb->setIconSize(QSize(16, 16));
+    Toolb->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    struct Button {
+        QString tip;
+        QStringList images;
+        QString theme;
+        QStyle::StandardPixmap fallback;
+    };
+    const std::array<Button, 8> buttons = {{
+        {QStringLiteral("Новый"),
+         {QStringLiteral("new"), QStringLiteral("IMG1")},
+         QStringLiteral("document-new"),
+         QStyle::SP_FileIcon},
+        {QStringLiteral("Открыть..."),
+         {QStringLiteral("open"), QStringLiteral("IMG2")},
+         QStringLiteral("document-open"),
+         QStyle::SP_DialogOpenButton},
+        {QStringLiteral("Сохранить как..."),
+         {QStringLiteral("saveas"), QStringLiteral("save"), QStringLiteral("IMG3")},
+         QStringLiteral("document-save-as"),
+         QStyle::SP_DialogSaveButton},
+        {},
+        {QStringLiteral("Перевести"),
+         {QStringLiteral("translate"), QStringLiteral("IMG7")},
+         QStringLiteral("system-run"),
+         QStyle::SP_MediaPlay},
+        {QStringLiteral("Таблица символов"),
+         {QStringLiteral("table"), QStringLiteral("IMG8")},
+         QStringLiteral("x-office-spreadsheet"),
+         QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Вставлять при вводе пробелы"),
+         {QStringLiteral("spaces"), QStringLiteral("IMG9")},
+         QStringLiteral("format-text-direction-ltr"),
+         QStyle::SP_ArrowRight},
+        {QStringLiteral("Поменять переводы местами"),
+         {QStringLiteral("swap"), QStringLiteral("IMG10")},
+         QStringLiteral("view-refresh"),
+         QStyle::SP_BrowserReload},
+    }};
+    for (int i = 0; i < 8; ++i) {
+        const Button& b = buttons[static_cast<size_t>(i)];
+        QAction* a = nullptr;
+        if (i == 3) {
+            a = Toolb->addSeparator();
+        } else {
+            a = Toolb->addAction(toolbarIcon(b.images, b.theme, b.fallback), QString());
+            a->setToolTip(b.tip);
+        }
+        a->setObjectName(QStringLiteral("ToolbButton%1").arg(i + 1));
+        m_toolbButtons[static_cast<size_t>(i)] = a;
+    }
+    ToolbButton(7)->setCheckable(true);
+    ToolbButton(7)->setChecked(false);
+}
+
+void frmMain::createStatusBar() {
+    StB = new QStatusBar(m_client);
+    StB->setObjectName(QStringLiteral("StB"));
+    StB->setSizeGripEnabled(false);
+    StB->setGeometry(twipsRect(0, ClientHeight - StBHeight, ClientWidth, StBHeight));
+
+    const std::array<QString, 6> tips = {QString(),
+                                         QStringLiteral("Заглавные Вкл./Выкл."),
+                                         QStringLiteral("Цифровая панель Вкл./Выкл."),
+                                         QStringLiteral("Вставка/Замена"),
+                                         QStringLiteral("Искомый символ"),
+                                         QStringLiteral("Символ для сравнения")};
+    // The panels are placed by hand, at their widths in twips; together they are 60 twips wider
+    // than the window, so the last one is cut at the edge as it always was.
+    int left = 0;
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = new QLabel(StB);
+        panel->setObjectName(QStringLiteral("StBPanel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        panel->setIndent(i == 0 ? 3 : 0);
+        panel->setToolTip(tips[static_cast<size_t>(i)]);
+        const int width = PanelWidths[static_cast<size_t>(i)];
+        panel->setGeometry(px(left), 1, px(left + width) - px(left), px(StBHeight) - 1);
+        left += width;
+        m_panels[static_cast<size_t>(i)] = panel;
+    }
+    StBPanel(1)->installEventFilter(this);
+    setPanelText(4, QStringLiteral("INS"));
+}
+
+void frmMain::connectCommands() {
+    connect(srcText, &QPlainTextEdit::textChanged, this, &frmMain::srcTextChanged);
+    connect(endText, &QPlainTextEdit::textChanged, this, &frmMain::endTextChanged);
+
+    connect(mnuNewFile, &QAction::triggered, this, &frmMain::newFile);
+    connect(mnuOpenFile, &QAction::triggered, this, &frmMain::openFile);
+    connect(mnuSaveFileAs, &QAction::triggered, this, &frmMain::saveFileAs);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuTrans, &QAction::triggered, this, &frmMain::RunTranslation);
+    connect(mnuRep, &QAction::triggered, this, &frmMain::swapTexts);
+    connect(mnuTransSelect, &QAction::triggered, this, &frmMain::switchTransSelect);
+    connect(mnuCopyRes, &QAction::triggered, this, &frmMain::copyResult);
+    connect(mnuStandartSymbols, &QAction::triggered, this, &frmMain::showStandartSymbols);
+    connect(mnuAddTableSymbols, &QAction::triggered, this, &frmMain::showAddTableSymbols);
+    connect(mnuVisibleProcess, &QAction::triggered, this, &frmMain::switchVisibleProcess);
+    connect(mnuShowLog, &QAction::triggered, this, &frmMain::switchShowLog);
+    connect(mnuFont, &QAction::triggered, this, &frmMain::chooseFont);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
+
+    for (int i = 1; i <= 8; ++i)
+        connect(ToolbButton(i), &QAction::triggered, this, [this, i] { toolbClick(i); });
+}
+
+QAction* frmMain::ToolbButton(int index) const {
+    return index >= 1 && index <= 8 ? m_toolbButtons[static_cast<size_t>(index - 1)] : nullptr;
+}
+
+QLabel* frmMain::StBPanel(int panel) const {
+    return panel >= 1 && panel <= 6 ? m_panels[static_cast<size_t>(panel - 1)] : nullptr;
+}
+
+void frmMain::setPanelText(int panel, const QString& text) {
+    if (QLabel* p = StBPanel(panel))
+        p->setText(text);
+}
+
+QString frmMain::panelText(int panel) const {
+    const QLabel* p = StBPanel(panel);
+    return p ? p->text() : QString();
+}
+
+bool frmMain::spacingMode() const {
+    return ToolbButton(7)->isChecked();
+}
+
+void frmMain::load() {
+    if (m_loaded)
+        return;
+    m_loaded = true;
+
+    AppPath = app::programFolder();
+    NaTranslateLR = run::NaTranslateLR;
+    NaTranslateRL = run::NaTranslateRL;
+    NowTranslate = 0;
+    cmbNa->addItem(NaTranslateRL);
+    cmbNa->setCurrentIndex(cmbNa->findText(NaTranslateLR));
+    FullSymbFileName = app::symbolsFilePathIn(AppPath);
+    tables::LoadStandartSymbols(StandardTable);
+    switchVisibleProcess();
+    if (hooks.loadFile)
+        hooks.loadFile();
+    mnuCopyRes->setEnabled(false);
+    if (hooks.loadCaptions)
+        hooks.loadCaptions();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    load();
+    if (mainwindow::keyboardLocks().known)
+        m_lockTimer->start();
+    QMainWindow::showEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (m_runThread) {
+        Engine.StopTrans = 1;
+        m_runThread->wait();
+        runEnded();
+    }
+    m_lockTimer->stop();
+    emit unloaded();
+    if (m_log)
+        m_log->close();
+    QMainWindow::closeEvent(event);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == Label1 || watched == StBPanel(1)) && event->type() == QEvent::Paint)
+        fitTextToWidth(static_cast<QLabel*>(watched), font());
+    if (watched == lblAbout && event->type() == QEvent::MouseButtonRelease) {
+        showAbout();
+        return true;
+    }
+    if ((watched == srcText || watched == endText) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress) {
+            if (watched == srcText && key->key() == Qt::Key_Escape && running()) {
+                Engine.StopTrans = 1;
+                message(QStringLiteral("Отменено"));
+            } else if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+                switchOverwrite();
+            }
+        } else if (key->key() == Qt::Key_CapsLock || key->key() == Qt::Key_NumLock) {
+            updateLockPanels();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::message(const QString& text, QMessageBox::Icon icon) {
+    if (hooks.messageBox)
+        hooks.messageBox(text, icon);
+}
+
+void frmMain::updateLockPanels() {
+    const mainwindow::KeyboardLocks locks = mainwindow::keyboardLocks();
+    setPanelText(2, locks.capsLock ? QStringLiteral("CAPS") : QString());
+    setPanelText(3, locks.numLock ? QStringLiteral("NUM") : QString());
+}
+
+void frmMain::switchOverwrite() {
+    const bool overwrite = !srcText->overwriteMode();
+    srcText->setOverwriteMode(overwrite);
+    endText->setOverwriteMode(overwrite);
+    setPanelText(4, overwrite ? QStringLiteral("OVR") : QStringLiteral("INS"));
+}
+
+// --- The boxes' change handlers ---
+
+void frmMain::srcTextChanged() {
+    // Spacing mode. The space appended here changes the text again; that nested call must not
+    // append another one (a text the program sets leaves the caret at 0), so it only does the rest.
+    if (!m_inSpacing && spacingMode() && srcText->caretAtEnd()) {
+        m_inSpacing = true;
+        srcText->append(QStringLiteral(" "));
+        m_inSpacing = false;
+    }
+    const bool hasText = !srcText->isEmpty();
+    mnuTrans->setEnabled(hasText);
+    mnuRep->setEnabled(hasText);
+    mnuTransSelect->setEnabled(hasText);
+    ToolbButton(5)->setEnabled(hasText);
+    setCounters();
+}
+
+void frmMain::endTextChanged() {
+    setCounters();
+    mnuCopyRes->setEnabled(!endText->isEmpty());
+}
+
+void frmMain::setCounters() {
+    setPanelText(1, QStringLiteral("Исходн. текст: ") + QString::number(srcText->textLength()) +
+                        QStringLiteral(" симв. Кон. текст: ") + QString::number(endText->textLength()) +
+                        QStringLiteral(" симв."));
+}
+
+// --- Commands ---
+
+void frmMain::toolbClick(int index) {
+    switch (index) {
+    case 1:
+        newFile();
+        break;
+    case 2:
+        openFile();
+        break;
+    case 3:
+        saveFileAs();
+        break;
+    case 5:
+        RunTranslation();
+        break;
+    case 6:
+        showStandartSymbols();
+        break;
+    case 8:
+        swapTexts();
+        break;
+    default: // 7 only switches the spacing mode by its pressed state; 4 is the separator
+        break;
+    }
+}
+
+void frmMain::newFile() {
+    if (running())
+        return;
+    srcText->setText(QString());
+    endText->setText(QString());
+    setPanelText(1, QString());
+}
+
+void frmMain::callHook(const std::function<void()>& hook) {
+    // While a run is in progress the commands of the other windows are ignored.
+    if (!running() && hook)
+        hook();
+}
+
+void frmMain::openFile() { callHook(hooks.openFile); }
+
+void frmMain::saveFileAs() { callHook(hooks.saveFileAs); }
+
+void frmMain::showStandartSymbols() { callHook(hooks.standartSymbols); }
+
+void frmMain::showAddTableSymbols() { callHook(hooks.addTableSymbols); }
+
+void frmMain::chooseFont() { callHook(hooks.font); }
+
+void frmMain::showAbout() { callHook(hooks.about); }
+
+void frmMain::swapTexts() {
+    if (running())
+        return;
+    const QString a = srcText->text();
+    const QString b = endText->text();
+    srcText->setText(QString());
+    endText->setText(QString());
+    srcText->setText(b);
+    endText->setText(a);
+}
+
+void frmMain::copyResult() {
+    if (running())
+        return;
+    QGuiApplication::clipboard()->setText(endText->text());
+}
+
+// The switches keep their state here as well: a menu click has already flipped the check mark
+// when its handler runs, while the load step calls the handler directly.
+void frmMain::switchTransSelect() {
+    if (!running())
+        m_transSelect = !m_transSelect;
+    mnuTransSelect->setChecked(m_transSelect);
+}
+
+void frmMain::switchShowLog() {
+    if (!running())
+        m_showLog = !m_showLog;
+    mnuShowLog->setChecked(m_showLog);
+}
+
+void frmMain::switchVisibleProcess() {
+    if (running()) {
+        mnuVisibleProcess->setChecked(m_visibleProcess);
+        return;
+    }
+    m_visibleProcess = !m_visibleProcess;
+    mnuVisibleProcess->setChecked(m_visibleProcess);
+    const QString text = m_visibleProcess ? QString() : Off;
+    setPanelText(5, text);
+    setPanelText(6, text);
+    StBPanel(5)->setEnabled(m_visibleProcess);
+    StBPanel(6)->setEnabled(m_visibleProcess);
+}
+
+// --- The run ---
+
+void frmMain::setRunning(bool on) {
+    NowTranslate = on ? 1 : 0;
+    // The boxes keep their look but take no edits while the worker converts their old text.
+    srcText->setReadOnly(on);
+    endText->setReadOnly(on);
+}
+
+frmLog* frmMain::ensureLogWindow() {
+    if (!m_log) {
+        m_log = new frmLog(this);
+        // Beside the main window, so the report does not hide the boxes, where the screen has room.
+        const QRect frame = frameGeometry();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        const QPoint place = frame.topRight() + QPoint(8, 0);
+        if (screen.contains(QRect(place, m_log->frameSize())))
+            m_log->move(place);
+    }
+    return m_log;
+}
+
+void frmMain::RunTranslation() {
+    if (running() || m_runThread)
+        return;
+    load();
+
+    run::RunInput input;
+    input.srcText = srcText->text();
+    input.selectedText = srcText->selectedText();
+    input.transSelect = mnuTransSelect->isChecked();
+    input.visibleProcess = mnuVisibleProcess->isChecked();
+    input.showLog = mnuShowLog->isChecked();
+    input.direction = cmbNa->currentText();
+    input.NaTranslateLR = NaTranslateLR;
+    input.NaTranslateRL = NaTranslateRL;
+    input.FullSymbFileName = FullSymbFileName;
+
+    if (input.srcText.isEmpty()) {
+        showResult(run::RunTranslation(input, StandardTable, Engine));
+        return;
+    }
+
+    // A stop asked for after the last run ended must not end this one.
+    Engine.StopTrans = 0;
+    Symb = 1;
+    setRunning(true);
+    m_runResult = {};
+    m_runThread = QThread::create([this, input = std::move(input)] {
+        m_runResult = run::RunTranslation(input, StandardTable, Engine, m_forwarder.get());
+        m_runReport = frmLog::prepareReport(m_runResult.txtLog);
+    });
+    m_runThread->setObjectName(QStringLiteral("TranslationRun"));
+    connect(m_runThread, &QThread::finished, this, &frmMain::runEnded);
+    m_runThread->start();
+}
+
+void frmMain::runStarted(const run::RunStarted& started) {
+    Progress->setRange(started.progressMinimum, started.progressMaximum);
+    Progress->setValue(started.progressMinimum);
+    Progress->setVisible(started.showProgress);
+    if (m_log || started.showLog) {
+        frmLog* log = ensureLogWindow();
+        log->setReport(frmLog::prepareReport(started.reportHeader));
+        if (started.showLog)
+            log->show();
+    }
+    endText->setText(QString());
+    setPanelText(1, started.status);
+}
+
+void frmMain::runProgress(const run::RunProgress& progress) {
+    if (!running())
+        return;
+    Progress->setValue(static_cast<int>(qMin<qint64>(progress.value, Progress->maximum())));
+    setPanelText(5, progress.panel5);
+    setPanelText(6, progress.panel6);
+}
+
+void frmMain::runEnded() {
+    if (!m_runThread)
+        return;
+    QThread* thread = std::exchange(m_runThread, nullptr);
+    thread->wait();
+    thread->deleteLater();
+    showResult(std::exchange(m_runResult, {}));
+}
+
+void frmMain::showResult(run::RunResult result) {
+    const bool visibleProcess = mnuVisibleProcess->isChecked();
+    frmLog::Report report = std::exchange(m_runReport, {});
+    switch (result.outcome) {
+    case run::RunOutcome::EmptySource:
+        endText->setText(result.endText);
+        break;
+    case run::RunOutcome::TooLargeForReport:
+        setRunning(false);
+        Engine.StopTrans = 0;
+        message(result.message, QMessageBox::Warning);
+        break;
+    case run::RunOutcome::Stopped:
+        if (result.reportWritten && m_log)
+            m_log->setReport(std::move(report));
+        Progress->hide();
+        if (visibleProcess) {
+            setPanelText(5, QString());
+            setPanelText(6, QString());
+        }
+        if (!endText->isEmpty())
+            endText->setText(QString());
+        setRunning(false);
+        Engine.StopTrans = 0;
+        setPanelText(1, result.status);
+        activateWindow();
+        break;
+    case run::RunOutcome::Finished: {
+        frmLog* log = ensureLogWindow();
+        log->setReport(std::move(report));
+        if (result.showLog && !log->isVisible())
+            log->show();
+        Progress->setValue(Progress->maximum());
+        Progress->hide();
+        if (visibleProcess) {
+            setPanelText(5, QString());
+            setPanelText(6, QString());
+        }
+        endText->setText(result.endText);
+        setRunning(false);
+        setPanelText(1, result.status);
+        activateWindow();
+        break;
+    }
+    }
+    emit runFinished(result.outcome);
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/StandardTable.h"
+#include "run/TranslationRun.h"
+#include "report/frmLog.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QThread;
+class QTimer;
+class QToolBar;
+
+namespace mainwindow {
+class TextBox;
+class EtchedRule;
+} // namespace mainwindow
+
+/// The program's working window: the source and result boxes, the direction list, the menus, the
+/// toolbar and the status bar, the run in the window and the translation commands around it.
+///
+/// Controls are public members carrying their names as objectNames. Commands of other windows
+/// (files, font, tables, about, captions) plug in through `hooks`.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    /// Where the other parts of the program plug in. Each hook is called by its menu item and by
+    /// its toolbar button; an empty hook does nothing.
+    struct Hooks {
+        std::function<void()> openFile;        ///< mnuOpenFile, button 2
+        std::function<void()> saveFileAs;      ///< mnuSaveFileAs, button 3
+        std::function<void()> font;            ///< mnuFont
+        std::function<void()> standartSymbols; ///< mnuStandartSymbols, button 6
+        std::function<void()> addTableSymbols; ///< mnuAddTableSymbols
+        std::function<void()> about;           ///< mnuAbout, a click on lblAbout
+        std::function<void()> loadFile;        ///< load step 7: append the additional tables to cmbNa
+        std::function<void()> loadCaptions;    ///< load step 10: captions of this window and frmAbout
+        /// Shows a message box titled "Tavrolin" with an OK button. Tests replace it so nothing blocks.
+        std::function<void(const QString& text, QMessageBox::Icon icon)> messageBox;
+    };
+    Hooks hooks;
+
+    // Shared values of a run of the program.
+    QString AppPath;
+    QString FullSymbFileName;
+    QString NaTranslateLR;
+    QString NaTranslateRL;
+    qint16 NowTranslate = 0;             ///< 1 while a run is in progress
+    qint32 Symb = 0;                     ///< 1 at the start of a run
+    engine::EngineState Engine;          ///< holds StopTrans
+    engine::StandardTable StandardTable; ///< the working table; the editor edits it, a run reloads it
+
+    // Controls.
+    QToolBar* Toolb = nullptr;
+    mainwindow::TextBox* srcText = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cmbNa = nullptr;
+    mainwindow::TextBox* endText = nullptr;
+    QStatusBar* StB = nullptr;
+    QProgressBar* Progress = nullptr;
+    QLabel* lblAbout = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNewFile = nullptr;
+    QAction* mnuOpenFile = nullptr;
+    QAction* mnuSaveFileAs = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuTranslate = nullptr;
+    QAction* mnuTrans = nullptr;
+    QAction* mnuRep = nullptr;
+    QAction* mnuTransSelect = nullptr;
+    QAction* mnuCopyRes = nullptr;
+    QMenu* mnuTablesSymbols = nullptr;
+    QAction* mnuStandartSymbols = nullptr;
+    QAction* mnuAddTableSymbols = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuVisibleProcess = nullptr;
+    QAction* mnuShowLog = nullptr;
+    QAction* mnuFont = nullptr;
+    QMenu* mnuQwest = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    /// Toolbar button by its 1-based index (4 is the separator); nullptr outside 1..8.
+    QAction* ToolbButton(int index) const;
+    /// Status bar panel by its 1-based number; nullptr outside 1..6.
+    QLabel* StBPanel(int panel) const;
+    void setPanelText(int panel, const QString& text);
+    QString panelText(int panel) const;
+
+    /// The report window of the last run, nullptr when the user has closed it.
+    frmLog* logWindow() const { return m_log; }
+    /// Whether toolbar button 7 is pressed.
+    bool spacingMode() const;
+
+    /// The load step: shared values, direction list, standard table, progress display switched
+    /// off, then the loadFile and loadCaptions hooks. Runs at the first showing if nobody called it.
+    void load();
+
+public slots:
+    /// Starts a run; returns at once, the run ends in runFinished. Ignored while a run is in progress.
+    void RunTranslation();
+
+    // Commands. Each is ignored while a run is in progress.
+    void newFile();
+    void openFile();
+    void saveFileAs();
+    void swapTexts();
+    void switchTransSelect();
+    void copyResult();
+    void switchVisibleProcess();
+    void switchShowLog();
+    void showStandartSymbols();
+    void showAddTableSymbols();
+    void chooseFont();
+    void showAbout();
+    /// A click on toolbar button `index` (1-based).
+    void toolbClick(int index);
+
+signals:
+    /// A run has ended and the window shows its outcome.
+    void runFinished(run::RunOutcome outcome);
+    /// The window is being closed: the shutdown flow takes over.
+    void unloaded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class RunForwarder;
+
+    void createControls();
+    void createMenus();
+    void createToolbar();
+    void createStatusBar();
+    void connectCommands();
+
+    void srcTextChanged();
+    void endTextChanged();
+    void setCounters();
+    void updateLockPanels();
+    void switchOverwrite();
+    void message(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
+    bool running() const { return NowTranslate == 1; }
+    void callHook(const std::function<void()>& hook);
+    void setRunning(bool on);
+    frmLog* ensureLogWindow();
+
+    void runStarted(const run::RunStarted& started);
+    void runProgress(const run::RunProgress& progress);
+    void runEnded();
+    void showResult(run::RunResult result);
+
+    QWidget* m_client = nullptr;
+    mainwindow::EtchedRule* m_rule = nullptr;
+    std::array<QAction*, 8> m_toolbButtons{};
+    std::array<QLabel*, 6> m_panels{};
+    QTimer* m_lockTimer = nullptr;
+    QPointer<frmLog> m_log;
+    bool m_loaded = false;
+    bool m_visibleProcess = true; ///< on in the design; the load step switches it off
+    bool m_transSelect = true;
+    bool m_showLog = false;
+    bool m_inSpacing = false;
+
+    std::unique_ptr<RunForwarder> m_forwarder;
+    QThread* m_runThread = nullptr;
+    run::RunResult m_runResult;
+    frmLog::Report m_runReport; ///< the report made ready for its view, on the worker thread
+};
