@@ -24,9 +24,12 @@ enum class Kind { LatinToCyrillic, CyrillicToLatin, Additional };
 
 const char* kindName(Kind k) {
     switch (k) {
-    case Kind::LatinToCyrillic: return "LatinToCyrillic";
-    case Kind::CyrillicToLatin: return "CyrillicToLatin";
-    case Kind::Additional: return "AdditionalTable";
+    case Kind::LatinToCyrillic:
+        return "LatinToCyrillic";
+    case Kind::CyrillicToLatin:
+        return "CyrillicToLatin";
+    case Kind::Additional:
+        return "AdditionalTable";
     }
     return "";
 }
@@ -137,18 +140,23 @@ public:
     std::map<std::string, double> seconds;
 };
 
-std::string label(qsizetype size) { return std::to_string(size >> 20) + "MiB"; }
+std::string label(qsizetype size) {
+    return std::to_string(size >> 20) + "MiB";
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     for (const qsizetype size : Sizes) {
-        benchmark::RegisterBenchmark(("Floor/Copy/" + label(size)).c_str(), floorCopy, size)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Floor/Lookup/" + label(size)).c_str(), floorLookup, size)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/Copy/" + label(size)).c_str(), floorCopy, size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/Lookup/" + label(size)).c_str(), floorLookup, size)
+            ->Unit(benchmark::kMillisecond);
         for (const Kind k : {Kind::LatinToCyrillic, Kind::CyrillicToLatin, Kind::Additional}) {
             const std::string base = std::string(kindName(k)) + "/";
-            benchmark::RegisterBenchmark((base + "ReportOff/" + label(size)).c_str(), runBench, k, size, false)
+            benchmark::RegisterBenchmark((base + "ReportOff/" + label(size)).c_str(), runBench, k, size,
+                                         false)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((base + "ReportOn/" + label(size)).c_str(), runBench, k, size, true)
                 ->Unit(benchmark::kMillisecond);
@@ -167,7 +175,8 @@ int main(int argc, char** argv) {
     std::printf("\n%-34s %12s %10s %14s\n", "case", "MB/s (UTF-16)", "x lookup", "x report floor");
     for (const qsizetype size : Sizes) {
         const double lookup = rate("Floor/Lookup/" + label(size), size);
-        std::printf("%-34s %12.0f %10.2f\n", ("Floor/Copy/" + label(size)).c_str(), rate("Floor/Copy/" + label(size), size),
+        std::printf("%-34s %12.0f %10.2f\n", ("Floor/Copy/" + label(size)).c_str(),
+                    rate("Floor/Copy/" + label(size), size),
                     rate("Floor/Copy/" + label(size), size) / lookup);
         std::printf("%-34s %12.0f %10.2f\n", ("Floor/Lookup/" + label(size)).c_str(), lookup, 1.0);
         for (const Kind k : {Kind::LatinToCyrillic, Kind::CyrillicToLatin, Kind::Additional}) {
@@ -175,15 +184,17 @@ int main(int argc, char** argv) {
             const double off = rate(base + "ReportOff/" + label(size), size);
             const double on = rate(base + "ReportOn/" + label(size), size);
             const double floor = rate(base + "ReportFloor/" + label(size), size);
-            std::printf("%-34s %12.0f %10.2f\n", (base + "ReportOff/" + label(size)).c_str(), off, off / lookup);
-            std::printf("%-34s %12.0f %10.2f %14.2f\n", (base + "ReportOn/" + label(size)).c_str(), on, on / lookup,
-                        on / floor);
+            std::printf("%-34s %12.0f %10.2f\n", (base + "ReportOff/" + label(size)).c_str(), off,
+                        off / lookup);
+            std::printf("%-34s %12.0f %10.2f %14.2f\n", (base + "ReportOn/" + label(size)).c_str(), on,
+                        on / lookup, on / floor);
         }
     }
     std::printf("\n%-34s %12s\n", "linearity (10 MiB time / 1 MiB)", "ratio");
     for (const auto& [name, secs] : collector.seconds) {
         const std::string small = "/1MiB";
-        if (name.size() > small.size() && name.compare(name.size() - small.size(), small.size(), small) == 0) {
+        if (name.size() > small.size() &&
+            name.compare(name.size() - small.size(), small.size(), small) == 0) {
             const std::string big = name.substr(0, name.size() - small.size()) + "/10MiB";
             if (collector.seconds.count(big))
                 std::printf("%-34s %12.2f\n", name.substr(0, name.size() - small.size()).c_str(),

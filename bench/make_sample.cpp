@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
         return 2;
     constexpr qsizetype Piece = 16 << 20;
     // Pieces of the same reproducible text, so a large file needs no large text in memory.
-    const QString piece = latin ? bench::latinText(std::min(characters, Piece)) : bench::russianText(std::min(characters, Piece));
+    const QString piece = latin ? bench::latinText(std::min(characters, Piece))
+                                : bench::russianText(std::min(characters, Piece));
     for (qsizetype done = 0; done < characters; done += piece.size())
         out.write(QStringView(piece).first(std::min(piece.size(), characters - done)).toUtf8());
     return 0;

@@ -1,13 +1,13 @@
 #include "ConvertTool.h"
 
-#include "settings/Reg.h"
-#include "text/TextEncoding.h"
 #include "files/RtfReader.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
 #include "run/TranslationRun.h"
-#include "tables/StandardTableStore.h"
+#include "settings/Reg.h"
 #include "tables/AdditionalTableLoader.h"
+#include "tables/StandardTableStore.h"
+#include "text/TextEncoding.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -32,7 +32,9 @@ struct Options {
     QString input;
 };
 
-void writeLine(QIODevice& err, const QString& line) { err.write((line + u'\n').toUtf8()); }
+void writeLine(QIODevice& err, const QString& line) {
+    err.write((line + u'\n').toUtf8());
+}
 
 /// Parses the arguments; returns the error text of the first bad one, or an empty string.
 QString parse(const QStringList& args, Options& o) {
@@ -72,7 +74,8 @@ QString parse(const QStringList& args, Options& o) {
     }
     const bool standard = o.direction == run::NaTranslateLR || o.direction == run::NaTranslateRL;
     if (!standard && o.symbols.isEmpty())
-        return QStringLiteral("the direction \"%1\" is a table of a symbols file: give it with --symbols FILE")
+        return QStringLiteral(
+                   "the direction \"%1\" is a table of a symbols file: give it with --symbols FILE")
             .arg(o.direction);
     return QString();
 }
@@ -130,12 +133,14 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
     } else {
         QFile file(o.input);
         if (!file.open(QIODevice::ReadOnly)) {
-            writeLine(err, QStringLiteral("tavrolin-convert: cannot read %1: %2").arg(o.input, file.errorString()));
+            writeLine(
+                err, QStringLiteral("tavrolin-convert: cannot read %1: %2").arg(o.input, file.errorString()));
             return 2;
         }
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            writeLine(err, QStringLiteral("tavrolin-convert: cannot read %1: %2").arg(o.input, file.errorString()));
+            writeLine(
+                err, QStringLiteral("tavrolin-convert: cannot read %1: %2").arg(o.input, file.errorString()));
             return 2;
         }
     }
@@ -162,7 +167,8 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
         table = engine::defaultStandardTable();
         source = run::TableSource::AsGiven;
     }
-    const run::RunResult result = run::RunTranslation(input, table, engine, nullptr, run::systemTimeOfDay, source);
+    const run::RunResult result =
+        run::RunTranslation(input, table, engine, nullptr, run::systemTimeOfDay, source);
     // The source is needed again only to save it beside the result.
     const QString saved = o.save.isEmpty() ? QString() : input.srcText;
     input = run::RunInput();
@@ -182,13 +188,15 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
 
     if (!o.save.isEmpty()) {
         const int filter = o.save.right(4).toLower() == u".rtf" ? 2 : 1;
-        if (const QString error = mainwindow::saveDocument(o.save, filter, saved, result.endText); !error.isEmpty()) {
+        if (const QString error = mainwindow::saveDocument(o.save, filter, saved, result.endText);
+            !error.isEmpty()) {
             writeLine(err, QStringLiteral("tavrolin-convert: ") + error);
             return 2;
         }
     }
     if (!writeUtf8(out, result.endText)) {
-        writeLine(err, QStringLiteral("tavrolin-convert: cannot write the result: %1").arg(out.errorString()));
+        writeLine(err,
+                  QStringLiteral("tavrolin-convert: cannot write the result: %1").arg(out.errorString()));
         return 2;
     }
     if (!o.report.isEmpty()) {

@@ -1,7 +1,7 @@
 #include "application/Application.h"
-#include "startup/InstanceLock.h"
-#include "settings/Reg.h"
 #include "application/frmLoad.h"
+#include "settings/Reg.h"
+#include "startup/InstanceLock.h"
 
 #include "TempSettings.h"
 

@@ -1,5 +1,5 @@
-#include "settings/Reg.h"
 #include "application/frmLoad.h"
+#include "settings/Reg.h"
 
 #include "TempSettings.h"
 

@@ -1,24 +1,24 @@
 #include "TempSettings.h"
 
 #include "application/MainWindowSetup.h"
-#include "platform/Platform.h"
 #include "application/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "platform/Platform.h"
 
+#include "widgets/TextBox.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QTemporaryDir>
-#include <QUrl>
-#include "widgets/TextBox.h"
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -80,8 +80,8 @@ void TestMainWindowSetup::loadListsTheTablesAfterTheFixedEntries() {
     for (int i = 0; i < w->cmbNa->count(); ++i)
         entries << w->cmbNa->itemText(i);
     QCOMPARE(entries, (QStringList{QStringLiteral("Латиница - Русский"), QStringLiteral("Русский - Латиница"),
-                                   QStringLiteral("Alpha"), QStringLiteral("Alpha <-"), QStringLiteral("Beta"),
-                                   QStringLiteral("Beta <-")}));
+                                   QStringLiteral("Alpha"), QStringLiteral("Alpha <-"),
+                                   QStringLiteral("Beta"), QStringLiteral("Beta <-")}));
     QCOMPARE(w->cmbNa->currentText(), QStringLiteral("Латиница - Русский"));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(w->FullSymbFileName, m_symbols);
@@ -129,7 +129,8 @@ void TestMainWindowSetup::aboutIsModalWithItsTexts() {
         });
         QTest::keyClick(w, Qt::Key_F1);
         QVERIFY(modal);
-        QVERIFY2(seen.startsWith(QStringLiteral("This programm is not to USA|Kestrovar soft")), qPrintable(seen));
+        QVERIFY2(seen.startsWith(QStringLiteral("This programm is not to USA|Kestrovar soft")),
+                 qPrintable(seen));
     }
 }
 

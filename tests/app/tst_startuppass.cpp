@@ -1,8 +1,8 @@
+#include "engine/Alphabet.h"
+#include "engine/StandardTable.h"
 #include "platform/Platform.h"
 #include "settings/Reg.h"
 #include "startup/StartupPass.h"
-#include "engine/Alphabet.h"
-#include "engine/StandardTable.h"
 
 #include "TempSettings.h"
 

@@ -3,8 +3,8 @@
 // a clear message.
 #include "TempSettings.h"
 
-#include "settings/Reg.h"
 #include "run/TranslationRun.h"
+#include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 
 #include <QTest>
@@ -30,7 +30,8 @@ void TestBadInput::settingsValues_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("entry");
     QTest::newRow("10,000 characters: the first three") << QString(10000, QLatin1Char('k')) << "kkk";
-    QTest::newRow("control characters kept as typed") << QStringLiteral("\u0001\u0002") << QStringLiteral("\u0001\u0002");
+    QTest::newRow("control characters kept as typed")
+        << QStringLiteral("\u0001\u0002") << QStringLiteral("\u0001\u0002");
     QTest::newRow("NUL inside") << QStringLiteral("a\u0000b") << QStringLiteral("a\u0000b");
     QTest::newRow("line break") << QStringLiteral("\r\n") << QStringLiteral("\r\n");
 }

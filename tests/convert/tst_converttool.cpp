@@ -1,12 +1,12 @@
 #include "TempSettings.h"
 
 #include "ConvertTool.h"
-#include "settings/Reg.h"
-#include "text/TextEncoding.h"
 #include "files/RtfReader.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
+#include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
+#include "text/TextEncoding.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -72,11 +72,10 @@ void TestConvertTool::convertsStandardInput_data() {
     QTest::newRow("line ends kept as they stand")
         << QStringList() << QByteArray("a\nb\r\nc\r") << QStringLiteral("а\nб\r\nц\r").toUtf8();
     QTest::newRow("UTF-8 Cyrillic to Latin")
-        << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")} << QStringLiteral("Щука ёж").toUtf8()
-        << QByteArray("SCHuka jozh");
-    QTest::newRow("Windows-1251 input")
         << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")}
-        << app::encodeWindows1251(u"Привет") << QByteArray("Privet");
+        << QStringLiteral("Щука ёж").toUtf8() << QByteArray("SCHuka jozh");
+    QTest::newRow("Windows-1251 input") << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")}
+                                        << app::encodeWindows1251(u"Привет") << QByteArray("Privet");
     QTest::newRow("empty input gives empty output") << QStringList() << QByteArray() << QByteArray();
 }
 
@@ -105,8 +104,9 @@ void TestConvertTool::readsAFileAndWritesTheReport() {
     const QString text = QString::fromUtf8(r.readAll());
     QVERIFY2(text.contains(QStringLiteral("\r\nSch = Щ      -  OK\r\nПробел - далее\r\n")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Окончание: ")));
-    QVERIFY2(QString::fromUtf8(o.err).startsWith(QStringLiteral("Завершено. Исх. симв: 5, кон. символов: 3 за ")),
-             o.err.constData());
+    QVERIFY2(
+        QString::fromUtf8(o.err).startsWith(QStringLiteral("Завершено. Исх. симв: 5, кон. символов: 3 за ")),
+        o.err.constData());
 }
 
 void TestConvertTool::usesTheStoredTable() {
@@ -126,10 +126,11 @@ void TestConvertTool::readsFilesByExtension_data() {
     QTest::addColumn<QString>("output");
     QTest::newRow("saved translation: its source part")
         << "letter.Txt" << mainwindow::translationTextBytes(u"Sch\r\nja", u"old result") << "Щ\r\nя";
-    QTest::newRow("RTF: its plain text") << "letter.RTF" << QByteArray("{\\rtf1\\ansi ja\\par ju}") << "я\r\nю";
+    QTest::newRow("RTF: its plain text")
+        << "letter.RTF" << QByteArray("{\\rtf1\\ansi ja\\par ju}") << "я\r\nю";
     QTest::newRow("any other file: its text as it stands") << "letter.dat" << QByteArray("ja\nju") << "я\nю";
-    QTest::newRow(".txt without the headings: its text as it stands") << "plain.txt" << QByteArray("ja\nju")
-                                                                       << "я\nю";
+    QTest::newRow(".txt without the headings: its text as it stands")
+        << "plain.txt" << QByteArray("ja\nju") << "я\nю";
 }
 
 void TestConvertTool::readsFilesByExtension() {
@@ -150,12 +151,24 @@ void TestConvertTool::convertsByATableOfTheSymbolsFile_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("output");
-    QTest::newRow("longest key first") << "Alpha" << "shchs" << "щс";
-    QTest::newRow("unmatched passes") << "Alpha" << "sha" << "шa";
-    QTest::newRow("reverse entry") << "Alpha <-" << "щш" << "shchsh";
-    QTest::newRow("only the named table") << "Beta" << "sh" << "zh";
-    QTest::newRow("later tables unused") << "Alpha" << "z" << "z";
-    QTest::newRow("keys are case-sensitive") << "Alpha" << "Sh" << "Sh";
+    QTest::newRow("longest key first") << "Alpha"
+                                       << "shchs"
+                                       << "щс";
+    QTest::newRow("unmatched passes") << "Alpha"
+                                      << "sha"
+                                      << "шa";
+    QTest::newRow("reverse entry") << "Alpha <-"
+                                   << "щш"
+                                   << "shchsh";
+    QTest::newRow("only the named table") << "Beta"
+                                          << "sh"
+                                          << "zh";
+    QTest::newRow("later tables unused") << "Alpha"
+                                         << "z"
+                                         << "z";
+    QTest::newRow("keys are case-sensitive") << "Alpha"
+                                             << "Sh"
+                                             << "Sh";
 }
 
 void TestConvertTool::convertsByATableOfTheSymbolsFile() {
@@ -165,10 +178,12 @@ void TestConvertTool::convertsByATableOfTheSymbolsFile() {
     QTemporaryDir dir;
     QFile symbols(dir.filePath(QStringLiteral("Symbols.ini")));
     QVERIFY(symbols.open(QIODevice::WriteOnly));
-    symbols.write(QStringLiteral("LNG Alpha\r\nTrsh=ш\r\nTrs=с\r\nTrshch=щ\r\nLNG Beta\r\nTrs=z\r\nTrz=з\r\n").toUtf8());
+    symbols.write(QStringLiteral("LNG Alpha\r\nTrsh=ш\r\nTrs=с\r\nTrshch=щ\r\nLNG Beta\r\nTrs=z\r\nTrz=з\r\n")
+                      .toUtf8());
     symbols.close();
     const Outcome o =
-        convert({QStringLiteral("--symbols"), symbols.fileName(), QStringLiteral("--direction"), entry}, text.toUtf8());
+        convert({QStringLiteral("--symbols"), symbols.fileName(), QStringLiteral("--direction"), entry},
+                text.toUtf8());
     QCOMPARE(o.status, 0);
     QCOMPARE(QString::fromUtf8(o.out), output);
 }
@@ -203,13 +218,13 @@ void TestConvertTool::badArguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")};
     QTest::newRow("direction without value") << QStringList{QStringLiteral("--direction")};
-    QTest::newRow("table entry without a symbols file") << QStringList{QStringLiteral("--direction"),
-                                                                        QStringLiteral("Alpha")};
+    QTest::newRow("table entry without a symbols file")
+        << QStringList{QStringLiteral("--direction"), QStringLiteral("Alpha")};
     QTest::newRow("missing input file") << QStringList{QStringLiteral("/nonexistent/letter.txt")};
     QTest::newRow("two input files") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("save without a name") << QStringList{QStringLiteral("--save")};
-    QTest::newRow("save into a missing folder") << QStringList{QStringLiteral("--save"),
-                                                                QStringLiteral("/nonexistent/out.txt")};
+    QTest::newRow("save into a missing folder")
+        << QStringList{QStringLiteral("--save"), QStringLiteral("/nonexistent/out.txt")};
 }
 
 void TestConvertTool::badArguments() {

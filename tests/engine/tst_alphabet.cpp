@@ -36,11 +36,15 @@ void TestAlphabet::caseMapping_data() {
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("lower");
     QTest::newRow("latin") << QStringLiteral("aZ") << QStringLiteral("AZ") << QStringLiteral("az");
-    QTest::newRow("cyrillic with ё") << QStringLiteral("ёЖя") << QStringLiteral("ЁЖЯ") << QStringLiteral("ёжя");
-    QTest::newRow("no case") << QStringLiteral("5 ,`'\r\n") << QStringLiteral("5 ,`'\r\n") << QStringLiteral("5 ,`'\r\n");
-    QTest::newRow("sharp s keeps its length") << QStringLiteral("ß") << QStringLiteral("ß") << QStringLiteral("ß");
+    QTest::newRow("cyrillic with ё") << QStringLiteral("ёЖя") << QStringLiteral("ЁЖЯ")
+                                     << QStringLiteral("ёжя");
+    QTest::newRow("no case") << QStringLiteral("5 ,`'\r\n") << QStringLiteral("5 ,`'\r\n")
+                             << QStringLiteral("5 ,`'\r\n");
+    QTest::newRow("sharp s keeps its length")
+        << QStringLiteral("ß") << QStringLiteral("ß") << QStringLiteral("ß");
     QTest::newRow("surrogate pair unchanged")
-        << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F600");
+        << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F600")
+        << QString::fromUcs4(U"\U0001F600");
 }
 
 void TestAlphabet::caseMapping() {

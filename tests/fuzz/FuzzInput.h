@@ -22,8 +22,8 @@ public:
     uint8_t byte() { return empty() ? 0 : *m_p++; }
 
     QChar character() {
-        static const QString pool = QStringLiteral("aAsScChHzZjJeEoOwWxXqQ`' \r\nжЖщЩёЁяЯъь5,ß") +
-                                    QString::fromUcs4(U"\U0001F600");
+        static const QString pool =
+            QStringLiteral("aAsScChHzZjJeEoOwWxXqQ`' \r\nжЖщЩёЁяЯъь5,ß") + QString::fromUcs4(U"\U0001F600");
         const uint8_t b = byte();
         if (b < 2 * pool.size())
             return pool[b % pool.size()];

@@ -12,10 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QTime start(23, 59, 59);
     const QTime end(0, 0, 1);
     engine::EngineState state;
-    const run::RunResult real = run::convertLoaded(c.input, start, c.table, c.additional, state, nullptr, [end] { return end; });
+    const run::RunResult real =
+        run::convertLoaded(c.input, start, c.table, c.additional, state, nullptr, [end] { return end; });
     const run::RunResult expected = referenceRun(c.input, c.table, c.additional, start, end);
-    if (real.endText != expected.endText || real.txtLog != expected.txtLog || real.status != expected.status ||
-        real.progressMaximum != expected.progressMaximum) {
+    if (real.endText != expected.endText || real.txtLog != expected.txtLog ||
+        real.status != expected.status || real.progressMaximum != expected.progressMaximum) {
         std::fprintf(stderr, "mismatch for source \"%s\"\n", c.input.srcText.toUtf8().constData());
         std::abort();
     }

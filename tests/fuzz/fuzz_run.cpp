@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Case c = fuzz::readCase(data, size);
     engine::EngineState state;
     Checker checker;
-    const run::RunResult r =
-        run::convertLoaded(c.input, QTime(1, 2, 3), c.table, c.additional, state, &checker, [] { return QTime(1, 2, 4); });
+    const run::RunResult r = run::convertLoaded(c.input, QTime(1, 2, 3), c.table, c.additional, state,
+                                                &checker, [] { return QTime(1, 2, 4); });
     const qsizetype length = r.sourceLength;
     // Every step consumes at least one character and produces at most as much as its longest
     // table value (three units for the standard table, two for x and q).

@@ -1,11 +1,11 @@
 // Every reader of Symbols.ini over any bytes: the item reader, the direction entries, the
 // additional table of a run and the viewer. Each must agree with the items the file is read as;
 // any disagreement aborts.
-#include "text/TextEncoding.h"
 #include "tables/AddSymbolsModel.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/DirectionEntries.h"
 #include "tables/SymbolsFile.h"
+#include "text/TextEncoding.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,8 +1,8 @@
 // Text files: any bytes through the encoding detection and the two-section reader; then a source
 // and a result built from the same bytes, written in the saved-translation layout and read back.
 #include "TextChecks.h"
-#include "text/TextEncoding.h"
 #include "files/TranslationText.h"
+#include "text/TextEncoding.h"
 
 #include <QStringView>
 

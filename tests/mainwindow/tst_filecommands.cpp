@@ -1,10 +1,10 @@
 #include "TempSettings.h"
 
-#include "settings/Reg.h"
-#include "mainwindow/FileCommands.h"
-#include "widgets/TextBox.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
+#include "mainwindow/FileCommands.h"
+#include "settings/Reg.h"
+#include "widgets/TextBox.h"
 
 #include <QFile>
 #include <QLabel>
@@ -263,7 +263,8 @@ void TestFileCommands::fontGoesToBothBoxesAndIsPreselected() {
     for (QWidget* box : {static_cast<QWidget*>(m_src), static_cast<QWidget*>(m_end)}) {
         QCOMPARE(box->font().family(), chosen.family());
         QCOMPARE(box->font().pointSizeF(), 14.0);
-        QVERIFY(box->font().bold() && box->font().italic() && box->font().strikeOut() && box->font().underline());
+        QVERIFY(box->font().bold() && box->font().italic() && box->font().strikeOut() &&
+                box->font().underline());
     }
     QCOMPARE(m_label->font(), labelFont);
     m_files->chooseFont();

@@ -1,9 +1,9 @@
 #include "TempSettings.h"
 
-#include "widgets/TextBox.h"
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
 #include "tables/StandardTableStore.h"
+#include "widgets/TextBox.h"
 
 #include <QClipboard>
 #include <QComboBox>

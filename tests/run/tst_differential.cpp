@@ -34,11 +34,20 @@ engine::StandardTable randomTable(QRandomGenerator& rng) {
     for (int i = 0; i < changes; ++i) {
         QString& e = t[rng.bounded(33u)];
         switch (rng.bounded(5)) {
-        case 0: e = randomString(rng, 0, 4); break;                 // any, empty and too long included
-        case 4: e = randomString(rng, 5, 40); break;                // long: long report lines
-        case 1: e = t[rng.bounded(33u)]; break;                     // a duplicate entry
-        case 2: e = QString(QLatin1Char("wxq"[rng.bounded(3)])) + randomString(rng, 0, 2); break;
-        default: e = engine::upperSimple(randomString(rng, 1, 3)); // capitals
+        case 0:
+            e = randomString(rng, 0, 4);
+            break; // any, empty and too long included
+        case 4:
+            e = randomString(rng, 5, 40);
+            break; // long: long report lines
+        case 1:
+            e = t[rng.bounded(33u)];
+            break; // a duplicate entry
+        case 2:
+            e = QString(QLatin1Char("wxq"[rng.bounded(3)])) + randomString(rng, 0, 2);
+            break;
+        default:
+            e = engine::upperSimple(randomString(rng, 1, 3)); // capitals
         }
     }
     return t;
@@ -49,7 +58,7 @@ engine::AdditionalTable randomAdditional(QRandomGenerator& rng) {
     const int pairs = int(rng.bounded(40));
     for (int i = 0; i < pairs; ++i) {
         QString key = rng.bounded(5) == 0 && !t.keys.isEmpty() ? t.keys[rng.bounded(int(t.keys.size()))]
-                                                             : randomString(rng, 0, 6);
+                                                               : randomString(rng, 0, 6);
         t.keys << key;
         t.values << (rng.bounded(6) == 0 ? randomString(rng, 5, 40) : randomString(rng, 0, 4));
     }
@@ -122,7 +131,9 @@ void TestDifferential::realRunMatchesTheStepAlgorithm() {
     compareRuns(direction, rng, caseCount(2000), 1, 40);
 }
 
-void TestDifferential::textsMatchAcrossBlocks_data() { realRunMatchesTheStepAlgorithm_data(); }
+void TestDifferential::textsMatchAcrossBlocks_data() {
+    realRunMatchesTheStepAlgorithm_data();
+}
 
 // Texts of a few dozen to a few hundred characters: the run converts most of them in blocks of
 // units, so groups fall across the blocks' ends and the last block stops short of the text's end.
@@ -132,7 +143,9 @@ void TestDifferential::textsMatchAcrossBlocks() {
     compareRuns(direction, rng, std::max(1, caseCount(2000) / 2), 30, 300);
 }
 
-void TestDifferential::longTextsMatchAcrossChunks_data() { realRunMatchesTheStepAlgorithm_data(); }
+void TestDifferential::longTextsMatchAcrossChunks_data() {
+    realRunMatchesTheStepAlgorithm_data();
+}
 
 // Texts of several thousand characters: the run works through them in chunks, and groups,
 // long pieces and long report lines fall across the chunks' ends.

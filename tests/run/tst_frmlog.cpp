@@ -1,5 +1,5 @@
-#include "widgets/LargeTextView.h"
 #include "report/frmLog.h"
+#include "widgets/LargeTextView.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

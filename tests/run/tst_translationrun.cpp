@@ -1,8 +1,8 @@
 #include "ReferenceRun.h"
 #include "TempSettings.h"
 
-#include "settings/Reg.h"
 #include "run/TranslationRun.h"
+#include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 
 #include <QTest>
@@ -16,7 +16,6 @@ namespace {
 
 const QString Sample = QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n");
 
-
 run::RunInput input(const QString& text, const QString& direction, bool report = false) {
     run::RunInput in;
     in.srcText = text;
@@ -27,8 +26,14 @@ run::RunInput input(const QString& text, const QString& direction, bool report =
 
 class Recorder : public run::RunObserver {
 public:
-    void started(const run::RunStarted& s) override { start = s; ++startedCalls; }
-    void progress(const run::RunProgress& p) override { last = p; ++progressCalls; }
+    void started(const run::RunStarted& s) override {
+        start = s;
+        ++startedCalls;
+    }
+    void progress(const run::RunProgress& p) override {
+        last = p;
+        ++progressCalls;
+    }
     run::RunStarted start;
     run::RunProgress last;
     int startedCalls = 0;
@@ -76,10 +81,12 @@ void TestTranslationRun::init() {
     m_engine.StopTrans = 0;
 }
 
-void TestTranslationRun::cleanup() { m_settings.reset(); }
+void TestTranslationRun::cleanup() {
+    m_settings.reset();
+}
 
-run::RunResult TestTranslationRun::runText(const QString& text, const QString& direction, bool report, QTime start,
-                                           QTime end) {
+run::RunResult TestTranslationRun::runText(const QString& text, const QString& direction, bool report,
+                                           QTime start, QTime end) {
     bool first = true;
     run::Clock clock = [&] {
         const QTime t = first ? start : end;
@@ -117,33 +124,58 @@ void TestTranslationRun::conversions_data() {
     QTest::addColumn<QString>("expected");
     const QString lr = NaTranslateLR;
     const QString rl = NaTranslateRL;
-    QTest::newRow("sch in one step") << lr << "sch" << "щ";
-    QTest::newRow("shch is ш then ч") << lr << "shch" << "шч";
-    QTest::newRow("s c z") << lr << "scz" << "сцз";
-    QTest::newRow("digraphs") << lr << "zh ch ja ju jo" << "ж ч я ю ё";
-    QTest::newRow("j alone, je") << lr << "j je" << "й йе";
-    QTest::newRow("e never gives э") << lr << "e" << "е";
-    QTest::newRow("x and q") << lr << "x q xa" << "кс кв кса";
-    QTest::newRow("w") << lr << "w" << "в";
-    QTest::newRow("capital X") << lr << "Xa" << "КСа";
-    QTest::newRow("jo Jo JO jO") << lr << "jo Jo JO jO" << "ё Ё Ё ё";
-    QTest::newRow("Sch SCH SCh sCH") << lr << "Sch SCH SCh sCH" << "Щ Щ Щ щ";
-    QTest::newRow("Zh") << lr << "Zh" << "Ж";
-    QTest::newRow("grave and apostrophe never capitals") << lr << "S'E" << "СьЕ";
-    QTest::newRow("grave accent") << lr << "`" << "ъ";
-    QTest::newRow("unmatched capital Cyrillic stays") << lr << "Ж" << "Ж";
-    QTest::newRow("no case passes") << lr << "5 ,\r\n" << "5 ,\r\n";
-    QTest::newRow("ends on capital A") << lr << "bA" << "бА";
-    QTest::newRow("surrogate pair passes") << lr << QString::fromUcs4(U"a\U0001F600b")
-                                           << QString::fromUcs4(U"а\U0001F600б");
-    QTest::newRow("щ") << rl << "щ" << "sch";
-    QTest::newRow("Щука") << rl << "Щука" << "SCHuka";
-    QTest::newRow("ё Ё ж") << rl << "ё Ё ж" << "jo JO zh";
-    QTest::newRow("hard and soft sign") << rl << "ъь" << "`'";
-    QTest::newRow("е and э") << rl << "еэ" << "ee";
-    QTest::newRow("сх") << rl << "сх" << "sh";
-    QTest::newRow("latin and punctuation pass") << rl << "A b, 5!" << "A b, 5!";
-    QTest::newRow("round trip of сх is ш") << lr << "sh" << "ш";
+    QTest::newRow("sch in one step") << lr << "sch"
+                                     << "щ";
+    QTest::newRow("shch is ш then ч") << lr << "shch"
+                                      << "шч";
+    QTest::newRow("s c z") << lr << "scz"
+                           << "сцз";
+    QTest::newRow("digraphs") << lr << "zh ch ja ju jo"
+                              << "ж ч я ю ё";
+    QTest::newRow("j alone, je") << lr << "j je"
+                                 << "й йе";
+    QTest::newRow("e never gives э") << lr << "e"
+                                     << "е";
+    QTest::newRow("x and q") << lr << "x q xa"
+                             << "кс кв кса";
+    QTest::newRow("w") << lr << "w"
+                       << "в";
+    QTest::newRow("capital X") << lr << "Xa"
+                               << "КСа";
+    QTest::newRow("jo Jo JO jO") << lr << "jo Jo JO jO"
+                                 << "ё Ё Ё ё";
+    QTest::newRow("Sch SCH SCh sCH") << lr << "Sch SCH SCh sCH"
+                                     << "Щ Щ Щ щ";
+    QTest::newRow("Zh") << lr << "Zh"
+                        << "Ж";
+    QTest::newRow("grave and apostrophe never capitals") << lr << "S'E"
+                                                         << "СьЕ";
+    QTest::newRow("grave accent") << lr << "`"
+                                  << "ъ";
+    QTest::newRow("unmatched capital Cyrillic stays") << lr << "Ж"
+                                                      << "Ж";
+    QTest::newRow("no case passes") << lr << "5 ,\r\n"
+                                    << "5 ,\r\n";
+    QTest::newRow("ends on capital A") << lr << "bA"
+                                       << "бА";
+    QTest::newRow("surrogate pair passes")
+        << lr << QString::fromUcs4(U"a\U0001F600b") << QString::fromUcs4(U"а\U0001F600б");
+    QTest::newRow("щ") << rl << "щ"
+                       << "sch";
+    QTest::newRow("Щука") << rl << "Щука"
+                          << "SCHuka";
+    QTest::newRow("ё Ё ж") << rl << "ё Ё ж"
+                           << "jo JO zh";
+    QTest::newRow("hard and soft sign") << rl << "ъь"
+                                        << "`'";
+    QTest::newRow("е and э") << rl << "еэ"
+                             << "ee";
+    QTest::newRow("сх") << rl << "сх"
+                        << "sh";
+    QTest::newRow("latin and punctuation pass") << rl << "A b, 5!"
+                                                << "A b, 5!";
+    QTest::newRow("round trip of сх is ш") << lr << "sh"
+                                           << "ш";
 }
 
 void TestTranslationRun::conversions() {
@@ -159,20 +191,31 @@ void TestTranslationRun::reportLines_data() {
     QTest::addColumn<QString>("lines");
     const QString lr = NaTranslateLR;
     const QString rl = NaTranslateRL;
-    QTest::newRow("capital S in mid-text") << lr << "aSa" << "a = а      -  OK\r\ns = С      -  OK\r\na = а      -  OK\r\n";
-    QTest::newRow("Sch group as in the source") << lr << "Scha" << "Sch = Щ      -  OK\r\na = а      -  OK\r\n";
-    QTest::newRow("upper-case Cyrillic in Latin text") << lr << "Жa" << "ж = Ж      -  OK\r\na = а      -  OK\r\n";
-    QTest::newRow("lower-case Cyrillic not found") << lr << "ж" << "ж - символ не найден, оставлен без перевода\r\n";
-    QTest::newRow("last capital A taken from the source") << lr << "bA" << "b = б      -  OK\r\nA = А      -  OK\r\n";
-    QTest::newRow("last lower a taken from the source") << lr << "ba" << "b = б      -  OK\r\na = а      -  OK\r\n";
-    QTest::newRow("x is one step") << lr << "X" << "x = КС      -  OK\r\n";
-    QTest::newRow("two last characters as one group") << lr << "Zh" << "Zh = Ж      -  OK\r\n";
-    QTest::newRow("space in Latin text") << lr << " " << "Пробел - далее\r\n";
+    QTest::newRow("capital S in mid-text") << lr << "aSa"
+                                           << "a = а      -  OK\r\ns = С      -  OK\r\na = а      -  OK\r\n";
+    QTest::newRow("Sch group as in the source") << lr << "Scha"
+                                                << "Sch = Щ      -  OK\r\na = а      -  OK\r\n";
+    QTest::newRow("upper-case Cyrillic in Latin text") << lr << "Жa"
+                                                       << "ж = Ж      -  OK\r\na = а      -  OK\r\n";
+    QTest::newRow("lower-case Cyrillic not found") << lr << "ж"
+                                                   << "ж - символ не найден, оставлен без перевода\r\n";
+    QTest::newRow("last capital A taken from the source") << lr << "bA"
+                                                          << "b = б      -  OK\r\nA = А      -  OK\r\n";
+    QTest::newRow("last lower a taken from the source") << lr << "ba"
+                                                        << "b = б      -  OK\r\na = а      -  OK\r\n";
+    QTest::newRow("x is one step") << lr << "X"
+                                   << "x = КС      -  OK\r\n";
+    QTest::newRow("two last characters as one group") << lr << "Zh"
+                                                      << "Zh = Ж      -  OK\r\n";
+    QTest::newRow("space in Latin text") << lr << " "
+                                         << "Пробел - далее\r\n";
     QTest::newRow("line break in Latin text") << lr << "\r\n"
                                               << "\r - символ не найден, оставлен без перевода\r\n"
                                                  "\n - символ не найден, оставлен без перевода\r\n";
-    QTest::newRow("Щ in Cyrillic text") << rl << "Щ" << "щ = SCH      -  OK\r\n";
-    QTest::newRow("space in Cyrillic text") << rl << " " << "  - символ не найден\r\n";
+    QTest::newRow("Щ in Cyrillic text") << rl << "Щ"
+                                        << "щ = SCH      -  OK\r\n";
+    QTest::newRow("space in Cyrillic text") << rl << " "
+                                            << "  - символ не найден\r\n";
 }
 
 void TestTranslationRun::reportLines() {
@@ -182,8 +225,8 @@ void TestTranslationRun::reportLines() {
     const QTime t(10, 0, 0);
     const QString time = run::timeText(t);
     const run::RunResult r = runText(text, direction, true, t, t);
-    QCOMPARE(r.txtLog, QStringLiteral("Отчет о переводе!\r\nНачало: ") + time + QStringLiteral("\r\n") + lines +
-                           QStringLiteral("Окончание: ") + time);
+    QCOMPARE(r.txtLog, QStringLiteral("Отчет о переводе!\r\nНачало: ") + time + QStringLiteral("\r\n") +
+                           lines + QStringLiteral("Окончание: ") + time);
 }
 
 void TestTranslationRun::emptySource() {
@@ -206,9 +249,12 @@ void TestTranslationRun::selectionRule_data() {
     QTest::addColumn<bool>("transSelect");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("status");
-    QTest::newRow("selection, switch on") << "ab" << true << "аб" << "Исх. симв: 2, кон. символов: 2 ";
-    QTest::newRow("selection, switch off") << "ab" << false << "абв" << "Исх. симв: 3, кон. символов: 3 ";
-    QTest::newRow("no selection, switch on") << "" << true << "абв" << "Исх. симв: 3, кон. символов: 3 ";
+    QTest::newRow("selection, switch on") << "ab" << true << "аб"
+                                          << "Исх. симв: 2, кон. символов: 2 ";
+    QTest::newRow("selection, switch off") << "ab" << false << "абв"
+                                           << "Исх. симв: 3, кон. символов: 3 ";
+    QTest::newRow("no selection, switch on") << "" << true << "абв"
+                                             << "Исх. симв: 3, кон. символов: 3 ";
 }
 
 void TestTranslationRun::selectionRule() {
@@ -290,9 +336,11 @@ void TestTranslationRun::stopEndsWithoutResult() {
 }
 
 void TestTranslationRun::elapsedAcrossMidnight() {
-    const run::RunResult r = runText(QStringLiteral("a"), NaTranslateLR, false, QTime(23, 59, 58), QTime(0, 1, 0));
+    const run::RunResult r =
+        runText(QStringLiteral("a"), NaTranslateLR, false, QTime(23, 59, 58), QTime(0, 1, 0));
     QVERIFY2(r.status.endsWith(QStringLiteral(" за 00:01:02 сек.")), qPrintable(r.status));
-    const run::RunResult h = runText(QStringLiteral("a"), NaTranslateLR, false, QTime(1, 0, 0), QTime(13, 2, 3));
+    const run::RunResult h =
+        runText(QStringLiteral("a"), NaTranslateLR, false, QTime(1, 0, 0), QTime(13, 2, 3));
     QVERIFY2(h.status.endsWith(QStringLiteral(" за 12:02:03 сек.")), qPrintable(h.status));
 }
 

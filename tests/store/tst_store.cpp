@@ -39,33 +39,44 @@ private:
 void TestStore::readBack_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("read");
-    QTest::newRow("plain") << "abc" << "abc";
-    QTest::newRow("spaces trimmed") << "  ch " << "ch";
-    QTest::newRow("only spaces trimmed, tab kept") << "\tx " << "\tx";
-    QTest::newRow("empty gives default") << "" << "No";
-    QTest::newRow("spaces only give default") << "   " << "No";
-    QTest::newRow("Cyrillic") << "щука" << "щука";
-    QTest::newRow("control characters kept") << QStringLiteral("a\u0001b\r\n") << QStringLiteral("a\u0001b\r\n");
+    QTest::newRow("plain") << "abc"
+                           << "abc";
+    QTest::newRow("spaces trimmed") << "  ch "
+                                    << "ch";
+    QTest::newRow("only spaces trimmed, tab kept") << "\tx "
+                                                   << "\tx";
+    QTest::newRow("empty gives default") << ""
+                                         << "No";
+    QTest::newRow("spaces only give default") << "   "
+                                              << "No";
+    QTest::newRow("Cyrillic") << "щука"
+                              << "щука";
+    QTest::newRow("control characters kept")
+        << QStringLiteral("a\u0001b\r\n") << QStringLiteral("a\u0001b\r\n");
 }
 
 void TestStore::readBack() {
     QFETCH(QString, stored);
     QFETCH(QString, read);
     SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Value"), stored);
-    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Value"), QStringLiteral("No")), read);
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Value"), QStringLiteral("No")),
+             read);
 }
 
 void TestStore::numbersAreText() {
     SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("FontSize"), 8);
-    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("FontSize"), QStringLiteral("x")),
-             QStringLiteral("8"));
+    QCOMPARE(
+        GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("FontSize"), QStringLiteral("x")),
+        QStringLiteral("8"));
     const QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Company, QStringLiteral("Tavrolin"));
     QCOMPARE(raw.value(QStringLiteral("FontSize")).typeId(), QMetaType::QString);
-    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Nothing"), 0), QStringLiteral("0"));
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Nothing"), 0),
+             QStringLiteral("0"));
 }
 
 void TestStore::missingValueGivesTrimmedDefault() {
-    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Path"), QStringLiteral("  NotInstall ")),
+    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Path"),
+                          QStringLiteral("  NotInstall ")),
              QStringLiteral("NotInstall"));
 }
 
@@ -78,8 +89,9 @@ void TestStore::readCreatesNoSection() {
 void TestStore::secondSaveWins() {
     SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("/a"));
     SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("/b"));
-    QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("No")),
-             QStringLiteral("/b"));
+    QCOMPARE(
+        GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("OpenDir"), QStringLiteral("No")),
+        QStringLiteral("/b"));
 }
 
 void TestStore::readCutsAt255() {
@@ -88,7 +100,8 @@ void TestStore::readCutsAt255() {
     // The first 255 characters end in spaces, which the read then trims.
     QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Long"), QStringLiteral("No")),
              QString(250, QLatin1Char('x')));
-    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Huge"), QString(10000, QLatin1Char('z')));
+    SaveRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Huge"),
+                  QString(10000, QLatin1Char('z')));
     QCOMPARE(GetRegString(Company, QStringLiteral("Tavrolin"), QStringLiteral("Huge"), QStringLiteral("No")),
              QString(255, QLatin1Char('z')));
 }
@@ -106,11 +119,16 @@ void TestStore::loadGivesDefaultsAfterFirstRun() {
 void TestStore::loadTrimsDefaultsAndCuts_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("loaded");
-    QTest::newRow("spaces around") << " ch " << "ch";
-    QTest::newRow("spaces only") << "   " << "No";
-    QTest::newRow("empty") << "" << "No";
-    QTest::newRow("four characters cut to three") << "abcd" << "abc";
-    QTest::newRow("cut after the trim") << "  abcdef" << "abc";
+    QTest::newRow("spaces around") << " ch "
+                                   << "ch";
+    QTest::newRow("spaces only") << "   "
+                                 << "No";
+    QTest::newRow("empty") << ""
+                           << "No";
+    QTest::newRow("four characters cut to three") << "abcd"
+                                                  << "abc";
+    QTest::newRow("cut after the trim") << "  abcdef"
+                                        << "abc";
 }
 
 void TestStore::loadTrimsDefaultsAndCuts() {

@@ -14,7 +14,8 @@ run::RunResult referenceRun(const run::RunInput& input, const engine::StandardTa
     result.showLog = input.showLog;
     QString txtLog;
     if (input.showLog)
-        txtLog = QStringLiteral("Отчет о переводе!\r\nНачало: ") + run::timeText(start) + QStringLiteral("\r\n");
+        txtLog =
+            QStringLiteral("Отчет о переводе!\r\nНачало: ") + run::timeText(start) + QStringLiteral("\r\n");
     const bool lr = input.direction == input.NaTranslateLR;
     const bool rl = !lr && input.direction == input.NaTranslateRL;
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "text/TextEncoding.h"
 #include "tables/SymbolsFile.h"
+#include "text/TextEncoding.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 #include <QStringList>
 
 // Small helpers for tests that write a Symbols.ini and look at what the readers make of it.
@@ -15,9 +14,15 @@
 /// The lines of the format's own example: two tables, a comment, a blank line, two pairs on
 /// one line and a target holding "=".
 inline QStringList formatExampleLines() {
-    return {QStringLiteral("LNG Украинский"), QStringLiteral("Trje=є"), QStringLiteral("Trji=ї"),
-            QStringLiteral("Tri=і"), QStringLiteral("Замечания к таблице"), QString(),
-            QStringLiteral("LNG Знаки"), QStringLiteral("Tr(c)=©"), QStringLiteral("Tr<<=«,Tr>>=»"),
+    return {QStringLiteral("LNG Украинский"),
+            QStringLiteral("Trje=є"),
+            QStringLiteral("Trji=ї"),
+            QStringLiteral("Tri=і"),
+            QStringLiteral("Замечания к таблице"),
+            QString(),
+            QStringLiteral("LNG Знаки"),
+            QStringLiteral("Tr(c)=©"),
+            QStringLiteral("Tr<<=«,Tr>>=»"),
             QStringLiteral("Tr:-==тире")};
 }
 

@@ -1,7 +1,7 @@
 #include "TempSettings.h"
 
-#include "settings/Reg.h"
 #include "engine/Alphabet.h"
+#include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 #include "tablewindows/frmTableSymbols.h"
 

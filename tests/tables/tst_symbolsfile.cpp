@@ -1,8 +1,8 @@
 #include "SymbolsFixture.h"
 
-#include "text/TextEncoding.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/SymbolsFile.h"
+#include "text/TextEncoding.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -14,7 +14,9 @@ size_t slotOf(std::uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
 }
 
-std::uint64_t unitPiece(char16_t c) { return piece::pack(&c, 1); }
+std::uint64_t unitPiece(char16_t c) {
+    return piece::pack(&c, 1);
+}
 
 /// A table of 65,536 pieces built once per process.
 struct BaseTable {
@@ -25,7 +27,9 @@ struct BaseTable {
     std::unique_ptr<std::uint64_t[]> entries;
 };
 
-bool latinCapital(char16_t c) { return c != u'`' && c != u'\'' && upperTable()[c] == c; }
+bool latinCapital(char16_t c) {
+    return c != u'`' && c != u'\'' && upperTable()[c] == c;
+}
 
 // Latin to Cyrillic for a unit that begins no entry: the fixed rule of w, x and q, or the
 // lower-cased unit, upper-cased again when it counts as a capital.
@@ -137,7 +141,8 @@ std::span<const char16_t> unitsLoweringTo(char16_t lower) {
 }
 
 CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
-    : m_single(new std::int8_t[UnitCount]), m_multiStart(new std::uint64_t[UnitCount / 64]()), m_units(latinBase()) {
+    : m_single(new std::int8_t[UnitCount]), m_multiStart(new std::uint64_t[UnitCount / 64]()),
+      m_units(latinBase()) {
     std::memset(m_single.get(), -1, UnitCount);
     m_index.fill(-1);
     // Entries are inserted in index order and never replaced, so every key keeps the lowest
@@ -214,7 +219,9 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
             const bool capital = latinCapital(c);
             if (multi) {
                 const int single = m_single[a];
-                const char16_t fallback = single >= 0 ? letter(single, capital) : capital ? upperTable()[a] : a;
+                const char16_t fallback = single >= 0 ? letter(single, capital)
+                                          : capital   ? upperTable()[a]
+                                                      : a;
                 m_units.set(c, piece::Slow | piece::Odd | (capital ? CapitalBit : 0) | unitPiece(fallback));
             } else {
                 const char16_t l = letter(m_single[a], latinCapital(c));
@@ -376,8 +383,9 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table)
             m_units.set(first, piece::Slow | piece::Odd); // resolve() leaves these to find()
             continue;
         }
-        std::stable_sort(list.begin(), list.end(),
-                         [&](qsizetype x, qsizetype y) { return table.keys[x].size() > table.keys[y].size(); });
+        std::stable_sort(list.begin(), list.end(), [&](qsizetype x, qsizetype y) {
+            return table.keys[x].size() > table.keys[y].size();
+        });
         Candidates c;
         const std::int32_t single = m_nodes[size_t(m_root[first])].value;
         c.single = piece::withAdvance(single >= 0 ? piece::pack(table.values[single]) : unitPiece(first), 1);

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -36,20 +36,28 @@ inline std::uint64_t pack(const char16_t* p, qsizetype n) {
 inline std::uint64_t pack(QStringView s) {
     return s.size() <= MaxInline ? pack(s.utf16(), s.size()) : Slow;
 }
-inline qsizetype length(std::uint64_t e) { return qsizetype(e >> LengthShift) & 0xFF; }
+inline qsizetype length(std::uint64_t e) {
+    return qsizetype(e >> LengthShift) & 0xFF;
+}
 inline constexpr std::uint64_t LengthMask = std::uint64_t(0xFF) << LengthShift;
 /// In the Latin-to-Cyrillic and additional-table unit tables: the unit's step may be other
 /// than one unit of output (a Slow unit, or a piece of another length), so a walk in blocks
 /// resolves it on its own.
 inline constexpr int OddShift = 60;
 inline constexpr std::uint64_t Odd = std::uint64_t(1) << OddShift;
-inline std::uint64_t markOdd(std::uint64_t e) { return (e & Slow) || length(e) != 1 ? e | Odd : e; }
+inline std::uint64_t markOdd(std::uint64_t e) {
+    return (e & Slow) || length(e) != 1 ? e | Odd : e;
+}
 
 /// A resolved step (what the resolvers below return): a piece with the number of source units
 /// the step consumes in bits 56..58.
 inline constexpr int AdvanceShift = 56;
-inline std::uint64_t withAdvance(std::uint64_t e, int advance) { return e | std::uint64_t(advance) << AdvanceShift; }
-inline int advance(std::uint64_t e) { return int(e >> AdvanceShift) & 7; }
+inline std::uint64_t withAdvance(std::uint64_t e, int advance) {
+    return e | std::uint64_t(advance) << AdvanceShift;
+}
+inline int advance(std::uint64_t e) {
+    return int(e >> AdvanceShift) & 7;
+}
 /// `b` when `take`, else `a`, without a branch.
 inline std::uint64_t select(std::uint64_t a, std::uint64_t b, bool take) {
     return a ^ ((a ^ b) & (std::uint64_t(0) - std::uint64_t(take)));
@@ -170,7 +178,8 @@ public:
             const std::uint32_t t = thirdCells[size_t(p >> PairRowShift) * stride + c];
             const int shift = (e & CapitalBit) ? 16 : 0;
             const std::uint64_t one = std::uint64_t(1) << piece::LengthShift;
-            const std::uint64_t fallback = piece::withAdvance((e & ~(piece::Slow | piece::Odd | CapitalBit)), 1);
+            const std::uint64_t fallback =
+                piece::withAdvance((e & ~(piece::Slow | piece::Odd | CapitalBit)), 1);
             const std::uint64_t two = piece::withAdvance(((p >> shift) & 0xFFFF) | one, 2);
             const std::uint64_t three = piece::withAdvance(((t >> shift) & 0xFFFF) | one, 3);
             // Selected by masks: written as conditions, the compiler makes branches of them.
@@ -204,7 +213,9 @@ private:
         char16_t unit;
         std::int8_t index;
     };
-    static std::uint64_t pairKey(char16_t a, char16_t b) { return (std::uint64_t(1) << 32) | (std::uint32_t(a) << 16) | b; }
+    static std::uint64_t pairKey(char16_t a, char16_t b) {
+        return (std::uint64_t(1) << 32) | (std::uint32_t(a) << 16) | b;
+    }
     static size_t pairSlot(std::uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> 58); }
     const Pair* pair(char16_t a, char16_t b) const {
         const std::uint64_t k = pairKey(a, b);
@@ -301,7 +312,8 @@ public:
             // The candidates stand longest first: the first that matches is the longest key.
             std::uint64_t r = c.single;
             for (int k = Candidates::Size - 1; k >= 0; --k) {
-                const bool hit = ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
+                const bool hit =
+                    ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
                 r = piece::select(r, c.step[k], hit);
             }
             return r;

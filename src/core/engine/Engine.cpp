@@ -4,7 +4,9 @@ namespace engine {
 
 namespace {
 
-void lowerInPlace(QString& s) { s = lowerSimple(s); }
+void lowerInPlace(QString& s) {
+    s = lowerSimple(s);
+}
 
 } // namespace
 
@@ -54,9 +56,10 @@ QString TransRL(QString& c, const StandardTable& table, EngineState& state) {
     return c;
 }
 
-QString TransAdd(const QString& c1, const QString& c2, const QString& c3, const QString& c4, const QString& c5,
-                 qint32& Symb, EngineState& state) {
-    const std::array<QString, 5> groups = {c1 + c2 + c3 + c4 + c5, c1 + c2 + c3 + c4, c1 + c2 + c3, c1 + c2, c1};
+QString TransAdd(const QString& c1, const QString& c2, const QString& c3, const QString& c4,
+                 const QString& c5, qint32& Symb, EngineState& state) {
+    const std::array<QString, 5> groups = {c1 + c2 + c3 + c4 + c5, c1 + c2 + c3 + c4, c1 + c2 + c3, c1 + c2,
+                                           c1};
     const AdditionalTable& t = state.loaded;
     for (size_t g = 0; g < groups.size(); ++g) {
         for (qsizetype k = 0; k < t.keys.size(); ++k) {

@@ -50,7 +50,7 @@ QString TransRL(QString& c, const StandardTable& table, EngineState& state);
 /// Additional table, over state.loaded as it stands: the longest group of five to one
 /// characters equal to a key (first pair in order on ties) gives the pair's value and moves
 /// Symb on by 4 to 0; otherwise c1 unchanged. No case folding.
-QString TransAdd(const QString& c1, const QString& c2, const QString& c3, const QString& c4, const QString& c5,
-                 qint32& Symb, EngineState& state);
+QString TransAdd(const QString& c1, const QString& c2, const QString& c3, const QString& c4,
+                 const QString& c5, qint32& Symb, EngineState& state);
 
 } // namespace engine

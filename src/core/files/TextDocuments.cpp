@@ -1,9 +1,9 @@
 #include "files/TextDocuments.h"
 
-#include "text/TextEncoding.h"
 #include "files/RtfReader.h"
 #include "files/RtfWriter.h"
 #include "files/TranslationText.h"
+#include "text/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>

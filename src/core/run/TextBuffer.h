@@ -11,7 +11,9 @@
 namespace run {
 
 /// The UTF-16 units of a string (QString::utf16() gives them as ushort).
-inline const char16_t* units(const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); }
+inline const char16_t* units(const QString& s) {
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
 
 /// An append-only UTF-16 buffer over a QString, for texts built one small piece at a time:
 /// appends are a bounds check and a copy, and the grown string is handed over without a copy.

@@ -2,8 +2,8 @@
 
 #include "engine/Compiled.h"
 #include "run/TextBuffer.h"
-#include "tables/StandardTableStore.h"
 #include "tables/AdditionalTableLoader.h"
+#include "tables/StandardTableStore.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -67,7 +67,9 @@ template <class Put> void appendLine(Put put, Direction direction, Piece group, 
     }
 }
 
-bool latinCapital(const char16_t* upperOf, char16_t c) { return c != u'`' && c != u'\'' && upperOf[c] == c; }
+bool latinCapital(const char16_t* upperOf, char16_t c) {
+    return c != u'`' && c != u'\'' && upperOf[c] == c;
+}
 
 /// One step done the general way, for the units the per-unit tables leave to it, for the
 /// end of the text and for the progress display: appends the step's result to `out`, tells
@@ -197,11 +199,12 @@ private:
 #if defined(__GNUC__)
     __attribute__((noinline, cold))
 #endif
-    Slot build(char16_t c, Direction direction, Piece group, Piece result) {
+    Slot
+    build(char16_t c, Direction direction, Piece group, Piece result) {
         m_pool.resize(m_pool.size() - Kept);
         const size_t offset = m_pool.size();
-        appendLine([this](const char16_t* p, qsizetype n) { m_pool.insert(m_pool.end(), p, p + n); }, direction,
-                   group, result);
+        appendLine([this](const char16_t* p, qsizetype n) { m_pool.insert(m_pool.end(), p, p + n); },
+                   direction, group, result);
         const size_t length = m_pool.size() - offset;
         Slot slot{std::uint32_t(offset), std::uint32_t(length)};
         if (length > size_t(Kept)) {
@@ -287,15 +290,15 @@ constexpr std::uint64_t Covered = std::uint64_t(1) << 61;
 
 struct Block {
     std::uint64_t e[BlockUnits + 4]; ///< per unit its step, or its length zeroed and Covered
-    int steps = 0;     ///< steps that begin in the block
-    int lastStart = 0; ///< where the last of them begins
-    int next = 0;      ///< where the next block begins: past the last step's units
+    int steps = 0;                   ///< steps that begin in the block
+    int lastStart = 0;               ///< where the last of them begins
+    int next = 0;                    ///< where the next block begins: past the last step's units
 };
 
 /// Resolves the block at `s`, which begins a step. False when a step needs the general way.
 template <Direction D>
-inline bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table, const Tables& tables,
-                         Block& b) {
+inline bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
+                         const Tables& tables, Block& b) {
     using namespace engine::piece;
     std::uint64_t slow = 0;
     for (int k = 0; k < BlockUnits; ++k) {
@@ -307,9 +310,10 @@ inline bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __re
     int freeFrom = 0; // the first unit not consumed by the steps resolved so far
     int covered = 0;
     int lastStart = BlockUnits - 1;
-    const auto latin = D == Direction::LatinToCyrillic ? tables.latin->resolver() : engine::CompiledLatinTable::Resolver{};
-    const auto additional =
-        D == Direction::Additional ? tables.additional->resolver() : engine::CompiledAdditionalTable::Resolver{};
+    const auto latin =
+        D == Direction::LatinToCyrillic ? tables.latin->resolver() : engine::CompiledLatinTable::Resolver{};
+    const auto additional = D == Direction::Additional ? tables.additional->resolver()
+                                                       : engine::CompiledAdditionalTable::Resolver{};
     while (slow) {
         const int k = std::countr_zero(slow);
         slow &= slow - 1;
@@ -352,8 +356,8 @@ static_assert(BlockUnits <= RunCopy, "a run within a block is copied at once");
 /// block then ends where that step begins). Adds the steps to `steps` and, when there were
 /// any, sets `lastStart` to where the last began.
 template <Direction D>
-inline int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table, const Tables& tables,
-                      char16_t*& out, qint64& steps, int& lastStart) {
+inline int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
+                      const Tables& tables, char16_t*& out, qint64& steps, int& lastStart) {
     using namespace engine::piece;
     char16_t v[BlockUnits + RunCopy];
     std::uint64_t odd = 0;
@@ -432,7 +436,9 @@ void runChunk(Walk& w, qsizetype chunkEnd, const char16_t* s, qsizetype length, 
     constexpr qsizetype Spare = 40;
     // The last block of a chunk may end past the chunk's end.
     const qsizetype roomEnd = chunkEnd + BlockUnits + BlockReach;
-    auto resultRoom = [roomEnd](qsizetype from) { return MaxFast * std::max<qsizetype>(roomEnd - from, 0) + Spare; };
+    auto resultRoom = [roomEnd](qsizetype from) {
+        return MaxFast * std::max<qsizetype>(roomEnd - from, 0) + Spare;
+    };
     auto logRoom = [roomEnd](qsizetype from) {
         return LineCache::Kept * (std::max<qsizetype>(roomEnd - from, 0) + 1);
     };
@@ -481,7 +487,8 @@ void runChunk(Walk& w, qsizetype chunkEnd, const char16_t* s, qsizetype length, 
                             const std::uint64_t e = b.e[k];
                             char16_t* const at = out;
                             out = putPiece(out, e);
-                            if (!(e & (Covered | std::uint64_t(6) << engine::piece::AdvanceShift))) [[likely]] {
+                            if (!(e & (Covered | std::uint64_t(6) << engine::piece::AdvanceShift)))
+                                [[likely]] {
                                 const char16_t c = s[i + k];
                                 const char16_t group = D == Direction::Additional ? c : lowerOf[c];
                                 const LineCache::Slot line = lines.get(c, D, {&group, 1}, {at, out - at});
@@ -502,8 +509,8 @@ void runChunk(Walk& w, qsizetype chunkEnd, const char16_t* s, qsizetype length, 
                                 continue;
                             }
                             static constexpr char16_t EqualsWord[4] = {u' ', u'=', u' ', 0};
-                            static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ', u' ', u'-', u' ',
-                                                                    u' ', u'O', u'K', u'\r', u'\n'};
+                            static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ',  u' ', u'-',
+                                                                    u' ', u' ', u'O', u'K', u'\r', u'\n'};
                             char16_t* o = logOut;
                             std::memcpy(o, group.p, 8 * sizeof(char16_t)); // BlockReach units are there
                             o += n;
@@ -616,7 +623,8 @@ bool walk(const char16_t* s, qsizetype length, const Tables& table, const Steps&
     while (w.pos < length) {
         if (engine.StopTrans.load(std::memory_order_relaxed) == 1)
             return false;
-        runChunk<D, Report>(w, std::min(length, w.pos + StepsPerChunk), s, length, table, steps, result, log, lines);
+        runChunk<D, Report>(w, std::min(length, w.pos + StepsPerChunk), s, length, table, steps, result, log,
+                            lines);
         if (observer && sinceProgress.elapsed() >= ProgressIntervalMs) {
             sinceProgress.restart();
             observer->progress({w.steps, steps.panel5(w.last), steps.result(w.last)});
@@ -634,7 +642,9 @@ bool walkDirection(bool report, const char16_t* s, qsizetype length, const Table
                   : walk<D, false>(s, length, table, steps, result, log, engine, observer);
 }
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QString elapsedText(const QTime& start, const QTime& end) {
     int seconds = end.msecsSinceStartOfDay() / 1000 - start.msecsSinceStartOfDay() / 1000;
@@ -646,8 +656,8 @@ QString elapsedText(const QTime& start, const QTime& end) {
 
 /// Converts the source in the given direction into `result` and, when `report`, `log`.
 bool convertSource(Direction direction, const QString& source, const engine::StandardTable& table,
-                   const engine::AdditionalTable& additional, bool report, TextBuffer& result, TextBuffer& log,
-                   engine::EngineState& engine, RunObserver* observer) {
+                   const engine::AdditionalTable& additional, bool report, TextBuffer& result,
+                   TextBuffer& log, engine::EngineState& engine, RunObserver* observer) {
     const char16_t* s = units(source);
     const qsizetype length = source.size();
     switch (direction) {
@@ -684,7 +694,8 @@ bool convertSource(Direction direction, const QString& source, const engine::Sta
         tables.additional = &compiled;
         tables.packedValues = packed.data();
         tables.values = values.data();
-        return walkDirection<Direction::Additional>(report, s, length, tables, steps, result, log, engine, observer);
+        return walkDirection<Direction::Additional>(report, s, length, tables, steps, result, log, engine,
+                                                    observer);
     }
     }
     return false;
@@ -702,7 +713,9 @@ Direction directionOf(const RunInput& input) {
 
 } // namespace
 
-QTime systemTimeOfDay() { return QTime::currentTime(); }
+QTime systemTimeOfDay() {
+    return QTime::currentTime();
+}
 
 QString timeText(const QTime& t) {
     const QLocale locale = QLocale::system();
@@ -712,8 +725,9 @@ QString timeText(const QTime& t) {
     return locale.toString(t, format.trimmed());
 }
 
-RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable, engine::EngineState& engine,
-                         RunObserver* observer, const Clock& clock, TableSource tableSource) {
+RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
+                         engine::EngineState& engine, RunObserver* observer, const Clock& clock,
+                         TableSource tableSource) {
     if (input.srcText.isEmpty()) {
         RunResult result;
         result.outcome = RunOutcome::EmptySource;
@@ -725,11 +739,12 @@ RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardT
         RunResult result;
         result.outcome = RunOutcome::TooLargeForReport;
         result.sourceLength = length;
-        result.message = QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
-                                        "не более чем для %2. Отключите отчет о переводе или переведите текст "
-                                        "по частям.")
-                             .arg(length)
-                             .arg(MaxReportedSourceLength);
+        result.message =
+            QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
+                           "не более чем для %2. Отключите отчет о переводе или переведите текст "
+                           "по частям.")
+                .arg(length)
+                .arg(MaxReportedSourceLength);
         return result;
     }
     const QTime start = clock();
@@ -749,7 +764,8 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     const QString& source = sourceOf(input);
     const qsizetype length = source.size();
     result.sourceLength = length;
-    result.progressMaximum = length == 1 ? 2 : int(std::min<qsizetype>(length, std::numeric_limits<int>::max()));
+    result.progressMaximum =
+        length == 1 ? 2 : int(std::min<qsizetype>(length, std::numeric_limits<int>::max()));
     result.showLog = input.showLog;
 
     RunStarted started;
@@ -757,7 +773,8 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     started.showProgress = input.visibleProcess;
     started.showLog = input.showLog;
     if (input.showLog)
-        started.reportHeader = QStringLiteral("Отчет о переводе!\r\nНачало: ") + timeText(start) + QStringLiteral("\r\n");
+        started.reportHeader =
+            QStringLiteral("Отчет о переводе!\r\nНачало: ") + timeText(start) + QStringLiteral("\r\n");
     started.status = QStringLiteral("Идет кодирование/декодирование, подождите...");
     if (observer)
         observer->started(started);
@@ -769,8 +786,8 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     if (input.showLog)
         log.append(started.reportHeader);
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
-    const bool finished =
-        convertSource(direction, source, StandardTable, additional, input.showLog, resultText, log, engine, progress);
+    const bool finished = convertSource(direction, source, StandardTable, additional, input.showLog,
+                                        resultText, log, engine, progress);
 
     result.reportWritten = true;
     if (!finished) {

@@ -17,12 +17,12 @@ inline const QString NaTranslateRL = QStringLiteral("Русский - Латин
 
 /// What a run reads from the window when it starts.
 struct RunInput {
-    QString srcText;          ///< whole text of the source box (line breaks as CR LF)
-    QString selectedText;     ///< its selected part, empty when nothing is selected
-    bool transSelect = true;  ///< check mark of mnuTransSelect
+    QString srcText;             ///< whole text of the source box (line breaks as CR LF)
+    QString selectedText;        ///< its selected part, empty when nothing is selected
+    bool transSelect = true;     ///< check mark of mnuTransSelect
     bool visibleProcess = false; ///< check mark of mnuVisibleProcess
-    bool showLog = false;     ///< check mark of mnuShowLog
-    QString direction;        ///< text of cmbNa
+    bool showLog = false;        ///< check mark of mnuShowLog
+    QString direction;           ///< text of cmbNa
     QString NaTranslateLR = run::NaTranslateLR;
     QString NaTranslateRL = run::NaTranslateRL;
     QString FullSymbFileName; ///< the additional tables file
@@ -31,7 +31,7 @@ struct RunInput {
 enum class RunOutcome {
     EmptySource, ///< nothing converted; endText says so, nothing else changes
     Finished,
-    Stopped,     ///< StopTrans was set: no result, no end line
+    Stopped,           ///< StopTrans was set: no result, no end line
     TooLargeForReport, ///< the report was asked for a source too large to report; nothing done,
                        ///< and `message` says why (the window shows it in a message box)
 };
@@ -48,9 +48,9 @@ struct RunStarted {
 
 /// Sent at a steady rate (a few dozen times a second) while the progress display is on.
 struct RunProgress {
-    qint64 value = 0;  ///< the progress bar's value (steps done)
-    QString panel5;    ///< the character being converted, as the step left it
-    QString panel6;    ///< its conversion
+    qint64 value = 0; ///< the progress bar's value (steps done)
+    QString panel5;   ///< the character being converted, as the step left it
+    QString panel6;   ///< its conversion
 };
 
 /// Receives what happens during a run. Called on the thread that runs the conversion.
@@ -64,14 +64,14 @@ public:
 /// What the run leaves in the window.
 struct RunResult {
     RunOutcome outcome = RunOutcome::EmptySource;
-    QString endText;     ///< the result box's new text (empty after a stop)
+    QString endText;            ///< the result box's new text (empty after a stop)
     bool reportWritten = false; ///< false only for an empty source: txtLog keeps what it had
-    QString txtLog;      ///< the report text box's text after the run
-    bool showLog = false; ///< frmLog is to be shown
-    QString status;      ///< panel 1 after the run ("" for an empty source: the change handler's text stays)
+    QString txtLog;             ///< the report text box's text after the run
+    bool showLog = false;       ///< frmLog is to be shown
+    QString status; ///< panel 1 after the run ("" for an empty source: the change handler's text stays)
     int progressMaximum = 2;
     qsizetype sourceLength = 0;
-    QString message;     ///< for TooLargeForReport: why the run did not start
+    QString message; ///< for TooLargeForReport: why the run did not start
 };
 
 /// Sources above this length are not reported: a report costs up to about 50 characters per
@@ -96,9 +96,9 @@ enum class TableSource {
 /// result, the report text and the status texts. Reads `engine.StopTrans` between steps and ends
 /// without a result when it is 1 (it leaves the flag as it is; the window resets it). Safe to call
 /// from a worker thread: it touches no window.
-RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable, engine::EngineState& engine,
-                         RunObserver* observer = nullptr, const Clock& clock = systemTimeOfDay,
-                         TableSource tableSource = TableSource::Store);
+RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
+                         engine::EngineState& engine, RunObserver* observer = nullptr,
+                         const Clock& clock = systemTimeOfDay, TableSource tableSource = TableSource::Store);
 
 /// The run's conversion once its tables are loaded: picks the source, walks it and builds the
 /// result, report and status texts, with `start` as the run's start time. RunTranslation calls

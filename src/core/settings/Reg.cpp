@@ -20,7 +20,8 @@ QString trimSpaces(QStringView s) {
 
 } // namespace
 
-void SaveRegString(const QString& company, const QString& section, const QString& name, const QString& value) {
+void SaveRegString(const QString& company, const QString& section, const QString& name,
+                   const QString& value) {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, company, section);
     store.setValue(name, value);
     store.sync();
@@ -30,7 +31,8 @@ void SaveRegString(const QString& company, const QString& section, const QString
     SaveRegString(company, section, name, QString::number(value));
 }
 
-QString GetRegString(const QString& company, const QString& section, const QString& name, const QString& def) {
+QString GetRegString(const QString& company, const QString& section, const QString& name,
+                     const QString& def) {
     const QString d = trimSpaces(def);
     const QSettings store(QSettings::NativeFormat, QSettings::UserScope, company, section);
     const QString stored = store.value(name).toString();

@@ -15,6 +15,8 @@ void LoadStandartSymbols(engine::StandardTable& StandardTable);
 void SaveStandardTable(const engine::StandardTable& StandardTable);
 
 /// Writes the default table (what a first run does).
-inline void SaveDefaultStandardTable() { SaveStandardTable(engine::defaultStandardTable()); }
+inline void SaveDefaultStandardTable() {
+    SaveStandardTable(engine::defaultStandardTable());
+}
 
 } // namespace tables

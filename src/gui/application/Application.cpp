@@ -1,9 +1,9 @@
 #include "application/Application.h"
 
-#include "startup/InstanceLock.h"
-#include "platform/Platform.h"
-#include "startup/UiLanguage.h"
 #include "application/frmLoad.h"
+#include "platform/Platform.h"
+#include "startup/InstanceLock.h"
+#include "startup/UiLanguage.h"
 
 #include <QApplication>
 #include <QMessageBox>

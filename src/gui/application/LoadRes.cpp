@@ -1,7 +1,7 @@
 #include "application/LoadRes.h"
 
-#include "startup/StringTable.h"
 #include "application/frmAbout.h"
+#include "startup/StringTable.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "application/MainWindowSetup.h"
 
-#include "widgets/Accessibility.h"
 #include "application/LoadRes.h"
 #include "application/frmAbout.h"
 #include "mainwindow/FileCommands.h"
-#include "widgets/TextBox.h"
 #include "mainwindow/frmMain.h"
 #include "tables/DirectionEntries.h"
 #include "tablewindows/frmAddSymbols.h"
 #include "tablewindows/frmTableSymbols.h"
+#include "widgets/Accessibility.h"
+#include "widgets/TextBox.h"
 
 #include <QComboBox>
 #include <QPointer>

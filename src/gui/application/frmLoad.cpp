@@ -1,7 +1,7 @@
 #include "application/frmLoad.h"
 
-#include "widgets/ScreenCentre.h"
 #include "startup/StartupPass.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 #include "mainwindow/FileCommands.h"
 
+#include "files/TextDocuments.h"
 #include "settings/Reg.h"
 #include "widgets/TextBox.h"
-#include "files/TextDocuments.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -56,8 +56,8 @@ void copyFontValues(const QFont& from, QWidget& to) {
 } // namespace
 
 FileCommands::FileCommands(QWidget* parent, TextBox& srcText, TextBox& endText, ErrorMessage error)
-    : fileDialog(showFileDialog), fontDialog(showFontDialog), m_parent(parent), m_src(srcText), m_end(endText),
-      m_error(std::move(error)), m_font(QStringLiteral("MS Sans Serif"), 8) {}
+    : fileDialog(showFileDialog), fontDialog(showFontDialog), m_parent(parent), m_src(srcText),
+      m_end(endText), m_error(std::move(error)), m_font(QStringLiteral("MS Sans Serif"), 8) {}
 
 QString FileCommands::initialFolder(const QString& stored) {
     return QFileInfo(stored).isDir() ? stored : QString();
@@ -101,8 +101,8 @@ void FileCommands::openPath(const QString& path) {
 }
 
 void FileCommands::saveAs() {
-    const FileDialogAnswer answer = ask(true, QStringLiteral("Сохранение перевода..."), QStringLiteral("SaveDir"),
-                                        QStringLiteral("Tavrolin.txt"));
+    const FileDialogAnswer answer = ask(true, QStringLiteral("Сохранение перевода..."),
+                                        QStringLiteral("SaveDir"), QStringLiteral("Tavrolin.txt"));
     if (!answer.accepted)
         return;
     const QString path = withDefaultExtension(answer.path, answer.filterIndex);

@@ -60,7 +60,8 @@ public:
 
 private:
     /// Shows the file dialog with the shared dialog's state; remembers the chosen filter.
-    FileDialogAnswer ask(bool save, const QString& title, const QString& folderValue, const QString& fileName);
+    FileDialogAnswer ask(bool save, const QString& title, const QString& folderValue,
+                         const QString& fileName);
 
     QWidget* m_parent;
     TextBox& m_src;

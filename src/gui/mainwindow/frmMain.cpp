@@ -2,11 +2,11 @@
 
 #include "platform/Platform.h"
 
+#include "report/frmLog.h"
+#include "tables/StandardTableStore.h"
 #include "widgets/EtchedRule.h"
 #include "widgets/KeyboardLocks.h"
 #include "widgets/TextBox.h"
-#include "report/frmLog.h"
-#include "tables/StandardTableStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -541,17 +541,29 @@ void frmMain::callHook(const std::function<void()>& hook) {
         hook();
 }
 
-void frmMain::openFile() { callHook(hooks.openFile); }
+void frmMain::openFile() {
+    callHook(hooks.openFile);
+}
 
-void frmMain::saveFileAs() { callHook(hooks.saveFileAs); }
+void frmMain::saveFileAs() {
+    callHook(hooks.saveFileAs);
+}
 
-void frmMain::showStandartSymbols() { callHook(hooks.standartSymbols); }
+void frmMain::showStandartSymbols() {
+    callHook(hooks.standartSymbols);
+}
 
-void frmMain::showAddTableSymbols() { callHook(hooks.addTableSymbols); }
+void frmMain::showAddTableSymbols() {
+    callHook(hooks.addTableSymbols);
+}
 
-void frmMain::chooseFont() { callHook(hooks.font); }
+void frmMain::chooseFont() {
+    callHook(hooks.font);
+}
 
-void frmMain::showAbout() { callHook(hooks.about); }
+void frmMain::showAbout() {
+    callHook(hooks.about);
+}
 
 void frmMain::swapTexts() {
     if (running())

@@ -2,8 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
-#include "run/TranslationRun.h"
 #include "report/frmLog.h"
+#include "run/TranslationRun.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
