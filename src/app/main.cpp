@@ -6,6 +6,6 @@
 
 int main(int argc, char* argv[]) {
     QApplication qtApp(argc, argv);
-    app::Application application([] { return app::createMainWindow(); });
+    application::Application application([] { return application::createMainWindow(); });
     return application.run();
 }

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace app {
+namespace cli {
 
 namespace {
 
@@ -83,7 +83,9 @@ QString parse(const QStringList& args, Options& o) {
 /// Whether the standard table was ever written to the settings store.
 bool storeHasStandardTable() {
     for (int i = 0; i < engine::LetterCount; ++i)
-        if (!GetRegString(Company, SectionSymbols, engine::GetLetter(i), QString()).isEmpty())
+        if (!settings::GetRegString(settings::Company, settings::SectionSymbols, engine::GetLetter(i),
+                                    QString())
+                 .isEmpty())
             return true;
     return false;
 }
@@ -94,16 +96,16 @@ bool storeHasStandardTable() {
 std::optional<QString> sourceOfFile(const QString& path, const QByteArray& bytes) {
     const QString extension = path.right(4).toUpper();
     if (extension == u".TXT") {
-        QString text = decodeText(bytes);
+        QString text = text::decodeText(bytes);
         // A .txt file without either heading is no saved translation: its text as it stands.
-        if (!text.contains(QStringView(mainwindow::sourceHeading)) &&
-            !text.contains(QStringView(mainwindow::resultHeading)))
+        if (!text.contains(QStringView(files::sourceHeading)) &&
+            !text.contains(QStringView(files::resultHeading)))
             return text;
-        return mainwindow::parseTranslationText(text).source;
+        return files::parseTranslationText(text).source;
     }
     if (extension == u".RTF")
-        return mainwindow::rtfPlainText(bytes);
-    return decodeText(bytes);
+        return files::rtfPlainText(bytes);
+    return text::decodeText(bytes);
 }
 
 bool writeUtf8(QIODevice& out, QStringView text) {
@@ -147,7 +149,7 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
 
     run::RunInput input;
     if (o.input.isEmpty() || o.input == u"-") {
-        input.srcText = decodeText(bytes);
+        input.srcText = text::decodeText(bytes);
     } else if (std::optional<QString> text = sourceOfFile(o.input, bytes)) {
         input.srcText = std::move(*text);
     } else {
@@ -188,7 +190,7 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
 
     if (!o.save.isEmpty()) {
         const int filter = o.save.right(4).toLower() == u".rtf" ? 2 : 1;
-        if (const QString error = mainwindow::saveDocument(o.save, filter, saved, result.endText);
+        if (const QString error = files::saveDocument(o.save, filter, saved, result.endText);
             !error.isEmpty()) {
             writeLine(err, QStringLiteral("tavrolin-convert: ") + error);
             return 2;
@@ -211,4 +213,4 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
     return 0;
 }
 
-} // namespace app
+} // namespace cli

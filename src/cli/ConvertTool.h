@@ -4,7 +4,7 @@
 
 class QIODevice;
 
-namespace app {
+namespace cli {
 
 /// The console converter, over the same run as the window:
 ///   tavrolin-convert [--direction lr|rl|ENTRY] [--default-table] [--symbols FILE] [--report FILE]
@@ -19,4 +19,4 @@ namespace app {
 /// line on `err` saying why).
 int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevice& err);
 
-} // namespace app
+} // namespace cli

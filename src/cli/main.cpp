@@ -13,5 +13,5 @@ int main(int argc, char* argv[]) {
     err.open(stderr, QIODevice::WriteOnly);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    return app::runConvertTool(arguments, in, out, err);
+    return cli::runConvertTool(arguments, in, out, err);
 }

@@ -18,7 +18,7 @@
 namespace {
 
 QString storedApp(const QString& name) {
-    return app::GetRegString(app::Company, app::SectionApp, name, QStringLiteral("missing"));
+    return settings::GetRegString(settings::Company, settings::SectionApp, name, QStringLiteral("missing"));
 }
 
 } // namespace
@@ -39,14 +39,14 @@ private:
 };
 
 void TestApplication::wholeRun() {
-    app::Application::Options options;
+    application::Application::Options options;
     options.splashInterval = 150;
     options.lockFileName = lockName();
     QPointer<QMainWindow> mainWindow;
     QStringList seen;
-    app::Application* controller = nullptr;
+    application::Application* controller = nullptr;
 
-    app::Application application(
+    application::Application application(
         [&]() -> QWidget* {
             // The start-up pass of a first run has happened, the splash is gone from the screen.
             seen << QStringLiteral("main window made, splash %1, ExeName %2")
@@ -83,24 +83,24 @@ void TestApplication::wholeRun() {
     QVERIFY(storedApp(QStringLiteral("Symbols.ini")).endsWith(QStringLiteral("Symbols.ini")));
     QVERIFY(QApplication::quitOnLastWindowClosed());
     // The lock is given up at the end, so the next start is not refused.
-    app::InstanceLock next(lockName());
+    startup::InstanceLock next(lockName());
     QVERIFY(next.tryLock());
 }
 
 void TestApplication::secondCopyIsRefused() {
-    app::InstanceLock running(lockName());
+    startup::InstanceLock running(lockName());
     QVERIFY(running.tryLock());
 
     QStringList notices;
     bool windowMade = false;
-    app::Application::Options options;
+    application::Application::Options options;
     options.splashInterval = 20;
     options.lockFileName = lockName();
     options.refusalNotice = [&](const QString& title, const QString& text) {
         notices << title << text;
         QCOMPARE(QApplication::topLevelWidgets().size(), 0);
     };
-    app::Application application(
+    application::Application application(
         [&]() -> QWidget* {
             windowMade = true;
             return new QWidget;
@@ -110,8 +110,8 @@ void TestApplication::secondCopyIsRefused() {
     QCOMPARE(notices, (QStringList{QStringLiteral("Tavrolin"),
                                    QStringLiteral("Программа \"Tavrolin\" уже запущена")}));
     QVERIFY(!windowMade);
-    QVERIFY(!m_settings->sectionExists(app::SectionApp));
-    QVERIFY(!m_settings->sectionExists(app::SectionSymbols));
+    QVERIFY(!m_settings->sectionExists(settings::SectionApp));
+    QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
     QVERIFY(running.isLocked());
 }
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-using app::Language;
+using startup::Language;
 
 class TestFrmAbout : public QObject {
     Q_OBJECT

@@ -74,9 +74,9 @@ void TestFrmLoad::shutdownShowsClosing() {
 void TestFrmLoad::loadRecordsTheProgram() {
     frmLoad splash(20);
     splash.load();
-    QVERIFY(app::GetRegString(app::Company, app::SectionApp, QStringLiteral("Path"),
-                              QStringLiteral("NotInstall")) != QStringLiteral("NotInstall"));
-    QVERIFY(m_settings->sectionExists(app::SectionSymbols));
+    QVERIFY(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
+                                   QStringLiteral("NotInstall")) != QStringLiteral("NotInstall"));
+    QVERIFY(m_settings->sectionExists(settings::SectionSymbols));
 }
 
 QTEST_MAIN(TestFrmLoad)

@@ -51,9 +51,9 @@ private:
 };
 
 void TestInstanceLock::secondLockRefusedWhileFirstHeld() {
-    app::InstanceLock first(lockName());
+    startup::InstanceLock first(lockName());
     QVERIFY(first.tryLock());
-    app::InstanceLock second(lockName());
+    startup::InstanceLock second(lockName());
     QVERIFY(!second.tryLock());
     QVERIFY(second.heldByOther());
     QVERIFY(!second.isLocked());
@@ -61,20 +61,20 @@ void TestInstanceLock::secondLockRefusedWhileFirstHeld() {
 
 void TestInstanceLock::lockFreeAfterRelease() {
     {
-        app::InstanceLock first(lockName());
+        startup::InstanceLock first(lockName());
         QVERIFY(first.tryLock());
         first.unlock();
-        app::InstanceLock second(lockName());
+        startup::InstanceLock second(lockName());
         QVERIFY(second.tryLock());
     }
-    app::InstanceLock third(lockName());
+    startup::InstanceLock third(lockName());
     QVERIFY(third.tryLock());
 }
 
 void TestInstanceLock::runningCopyInAnotherProcessRefusesTheLock() {
     LockHolder holder(lockName());
     QVERIFY(holder.holds());
-    app::InstanceLock lock(lockName());
+    startup::InstanceLock lock(lockName());
     QVERIFY(!lock.tryLock());
     QVERIFY(lock.heldByOther());
 }
@@ -86,7 +86,7 @@ void TestInstanceLock::oldLockOfARunningCopyIsNotStale() {
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
     file.close();
-    app::InstanceLock lock(lockName());
+    startup::InstanceLock lock(lockName());
     QVERIFY(!lock.tryLock());
 }
 
@@ -95,12 +95,12 @@ void TestInstanceLock::lockOfACrashedCopyIsTakenOver() {
     QVERIFY(holder.holds());
     holder.die();
     QVERIFY(QFile::exists(lockName()));
-    app::InstanceLock lock(lockName());
+    startup::InstanceLock lock(lockName());
     QVERIFY(lock.tryLock());
 }
 
 void TestInstanceLock::unwritableFolderIsNotAnotherCopy() {
-    app::InstanceLock lock(m_dir.filePath(QStringLiteral("missing/folder/tavrolin.lock")));
+    startup::InstanceLock lock(m_dir.filePath(QStringLiteral("missing/folder/tavrolin.lock")));
     QVERIFY(!lock.tryLock());
     QVERIFY(!lock.heldByOther());
 }
@@ -108,7 +108,7 @@ void TestInstanceLock::unwritableFolderIsNotAnotherCopy() {
 int main(int argc, char* argv[]) {
     if (argc == 3 && qstrcmp(argv[1], "--hold") == 0) {
         QCoreApplication application(argc, argv);
-        app::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
+        startup::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
         std::puts(lock.tryLock() ? "locked" : "refused");
         std::fflush(stdout);
         for (;;)

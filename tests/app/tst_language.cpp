@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-using app::Language;
+using startup::Language;
 
 class TestLanguage : public QObject {
     Q_OBJECT
@@ -44,7 +44,7 @@ void TestLanguage::languageOf_data() {
 void TestLanguage::languageOf() {
     QFETCH(QStringList, uiLanguages);
     QFETCH(Language, expected);
-    QCOMPARE(app::languageOf(uiLanguages), expected);
+    QCOMPARE(startup::languageOf(uiLanguages), expected);
 }
 
 void TestLanguage::fromEnvironment_data() {
@@ -93,18 +93,18 @@ void TestLanguage::fromEnvironment() {
 }
 
 void TestLanguage::qtTranslationsForRussian() {
-    QVERIFY(app::installQtTranslations(Language::Russian));
+    QVERIFY(startup::installQtTranslations(Language::Russian));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
 }
 
 void TestLanguage::noQtTranslationsForEnglish() {
-    QVERIFY(!app::installQtTranslations(Language::English));
+    QVERIFY(!startup::installQtTranslations(Language::English));
 }
 
 int main(int argc, char* argv[]) {
     if (argc == 2 && qstrcmp(argv[1], "--print-language") == 0) {
         QCoreApplication application(argc, argv);
-        std::puts(app::userLanguage() == Language::Russian ? "russian" : "english");
+        std::puts(startup::userLanguage() == Language::Russian ? "russian" : "english");
         return 0;
     }
     QCoreApplication application(argc, argv);

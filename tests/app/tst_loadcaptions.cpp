@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using app::Language;
+using startup::Language;
 
 namespace {
 

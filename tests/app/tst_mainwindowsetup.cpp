@@ -49,7 +49,7 @@ private:
 
 void TestMainWindowSetup::init() {
     m_settings = std::make_unique<TempSettings>();
-    m_symbols = app::symbolsFilePathIn(app::programFolder());
+    m_symbols = platform::symbolsFilePathIn(platform::programFolder());
     QFile::remove(m_symbols);
     m_messages.clear();
 }
@@ -67,7 +67,7 @@ void TestMainWindowSetup::writeSymbols(const QByteArray& bytes) {
 }
 
 frmMain* TestMainWindowSetup::window() {
-    m_w = app::createMainWindow();
+    m_w = application::createMainWindow();
     m_w->hooks.messageBox = [this](const QString& text, QMessageBox::Icon) { m_messages << text; };
     m_w->load();
     return m_w;

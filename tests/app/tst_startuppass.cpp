@@ -18,22 +18,22 @@
 #include <unistd.h>
 #endif
 
-using app::StartupBranch;
+using startup::StartupBranch;
 
 namespace {
 
-const app::ProgramLocation Location{QStringLiteral("/opt/tavrolin"), QStringLiteral("tavrolin"),
-                                    QStringLiteral("/opt/tavrolin/Symbols.ini")};
+const startup::ProgramLocation Location{QStringLiteral("/opt/tavrolin"), QStringLiteral("tavrolin"),
+                                        QStringLiteral("/opt/tavrolin/Symbols.ini")};
 
 QStringList storedNames(const QString& section) {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, app::Company, section);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::Company, section);
     QStringList names = store.allKeys();
     names.sort();
     return names;
 }
 
 QString stored(const QString& section, const QString& name) {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, app::Company, section);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::Company, section);
     return store.value(name).toString();
 }
 
@@ -57,9 +57,9 @@ QStringList allLetters() {
 
 void verifyDefaultTableStored() {
     const engine::StandardTable defaults = engine::defaultStandardTable();
-    QCOMPARE(storedNames(app::SectionSymbols), allLetters());
+    QCOMPARE(storedNames(settings::SectionSymbols), allLetters());
     for (int i = 0; i < engine::LetterCount; ++i)
-        QCOMPARE(stored(app::SectionSymbols, engine::GetLetter(i)), defaults[static_cast<size_t>(i)]);
+        QCOMPARE(stored(settings::SectionSymbols, engine::GetLetter(i)), defaults[static_cast<size_t>(i)]);
 }
 
 } // namespace
@@ -87,57 +87,62 @@ private:
 };
 
 void TestStartupPass::firstRunWritesDefaults() {
-    QCOMPARE(app::runStartupPass(Location), StartupBranch::FirstRun);
-    QCOMPARE(storedNames(app::SectionApp), firstRunNames());
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("Path")), Location.folder);
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("FontName")), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("FontBold")), QStringLiteral("0"));
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("FontItalic")), QStringLiteral("0"));
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("FontSize")), QStringLiteral("8"));
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("OpenDir")), Location.folder);
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("SaveDir")), Location.folder);
+    QCOMPARE(startup::runStartupPass(Location), StartupBranch::FirstRun);
+    QCOMPARE(storedNames(settings::SectionApp), firstRunNames());
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("Path")), Location.folder);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontName")), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontBold")), QStringLiteral("0"));
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontItalic")), QStringLiteral("0"));
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontSize")), QStringLiteral("8"));
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("OpenDir")), Location.folder);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("SaveDir")), Location.folder);
     verifyDefaultTableStored();
 }
 
 void TestStartupPass::shutdownOfFirstRunRecordsTheProgram() {
-    app::runStartupPass(Location);
-    QCOMPARE(app::runStartupPass(Location), StartupBranch::LaterRun);
-    QCOMPARE(storedNames(app::SectionApp),
+    startup::runStartupPass(Location);
+    QCOMPARE(startup::runStartupPass(Location), StartupBranch::LaterRun);
+    QCOMPARE(storedNames(settings::SectionApp),
              sorted(firstRunNames() << QStringLiteral("ExeName") << QStringLiteral("Symbols.ini")));
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("ExeName")), Location.baseName);
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("Symbols.ini")), Location.symbolsFile);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("ExeName")), Location.baseName);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("Symbols.ini")), Location.symbolsFile);
 }
 
 void TestStartupPass::laterRunWritesOnlyTheLocation() {
     // A store that only holds "Path" from an older place: a later run touches nothing else.
-    app::SaveRegString(app::Company, app::SectionApp, QStringLiteral("Path"), QStringLiteral("/old/place"));
-    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("а"), QStringLiteral("q"));
-    QCOMPARE(app::runStartupPass(Location), StartupBranch::LaterRun);
-    QCOMPARE(storedNames(app::SectionApp),
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
+                            QStringLiteral("/old/place"));
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("а"),
+                            QStringLiteral("q"));
+    QCOMPARE(startup::runStartupPass(Location), StartupBranch::LaterRun);
+    QCOMPARE(storedNames(settings::SectionApp),
              sorted({QStringLiteral("Path"), QStringLiteral("ExeName"), QStringLiteral("Symbols.ini")}));
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("Path")), Location.folder);
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("ExeName")), Location.baseName);
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("Symbols.ini")), Location.symbolsFile);
-    QCOMPARE(storedNames(app::SectionSymbols), QStringList{QStringLiteral("а")});
-    QCOMPARE(stored(app::SectionSymbols, QStringLiteral("а")), QStringLiteral("q"));
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("Path")), Location.folder);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("ExeName")), Location.baseName);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("Symbols.ini")), Location.symbolsFile);
+    QCOMPARE(storedNames(settings::SectionSymbols), QStringList{QStringLiteral("а")});
+    QCOMPARE(stored(settings::SectionSymbols, QStringLiteral("а")), QStringLiteral("q"));
 }
 
 void TestStartupPass::pathOfSpacesIsAFirstRun() {
-    app::SaveRegString(app::Company, app::SectionApp, QStringLiteral("Path"), QStringLiteral("   "));
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
+                            QStringLiteral("   "));
     for (int i = 0; i < engine::LetterCount; ++i)
-        app::SaveRegString(app::Company, app::SectionSymbols, engine::GetLetter(i), QStringLiteral("zz"));
-    QCOMPARE(app::runStartupPass(Location), StartupBranch::FirstRun);
-    QCOMPARE(storedNames(app::SectionApp), firstRunNames());
-    QCOMPARE(stored(app::SectionApp, QStringLiteral("Path")), Location.folder);
+        settings::SaveRegString(settings::Company, settings::SectionSymbols, engine::GetLetter(i),
+                                QStringLiteral("zz"));
+    QCOMPARE(startup::runStartupPass(Location), StartupBranch::FirstRun);
+    QCOMPARE(storedNames(settings::SectionApp), firstRunNames());
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("Path")), Location.folder);
     verifyDefaultTableStored();
 }
 
 void TestStartupPass::pathRemovedWhileRunningRedoesTheDefaults() {
-    app::runStartupPass(Location);
-    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("ж"), QStringLiteral("j"));
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, app::Company, app::SectionApp)
+    startup::runStartupPass(Location);
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("ж"),
+                            QStringLiteral("j"));
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, settings::Company, settings::SectionApp)
         .remove(QStringLiteral("Path"));
-    QCOMPARE(app::runStartupPass(Location), StartupBranch::FirstRun);
+    QCOMPARE(startup::runStartupPass(Location), StartupBranch::FirstRun);
     verifyDefaultTableStored();
 }
 
@@ -158,27 +163,27 @@ void TestStartupPass::joinFolderAndFile() {
     QFETCH(QString, folder);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
-    QCOMPARE(app::joinFolderAndFile(folder, QStringLiteral("Symbols.ini"), separator), expected);
+    QCOMPARE(platform::joinFolderAndFile(folder, QStringLiteral("Symbols.ini"), separator), expected);
 }
 
 void TestStartupPass::symbolsFileBesideAWritableProgram() {
     // The test program's own folder is the build folder, which is writable.
-    const QString folder = app::programFolder();
+    const QString folder = platform::programFolder();
     QVERIFY(!folder.endsWith(QDir::separator()));
-    QCOMPARE(app::symbolsFilePath(), folder + QDir::separator() + QStringLiteral("Symbols.ini"));
+    QCOMPARE(platform::symbolsFilePath(), folder + QDir::separator() + QStringLiteral("Symbols.ini"));
 }
 
 void TestStartupPass::symbolsFileInUserFolderWhenProgramFolderIsNotWritable() {
     QStandardPaths::setTestModeEnabled(true);
-    app::initApplicationIdentity();
+    platform::initApplicationIdentity();
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QVERIFY(userFolder.contains(QStringLiteral("Kestrovar soft")));
     QDir(userFolder).removeRecursively();
 
     QTemporaryDir missingParent;
     const QString missing = missingParent.filePath(QStringLiteral("gone"));
-    QVERIFY(!app::isFolderWritable(missing));
-    QCOMPARE(app::symbolsFilePathIn(missing),
+    QVERIFY(!platform::isFolderWritable(missing));
+    QCOMPARE(platform::symbolsFilePathIn(missing),
              QDir::toNativeSeparators(userFolder) + QDir::separator() + QStringLiteral("Symbols.ini"));
     QVERIFY(QFileInfo(userFolder).isDir());
     QDir(userFolder).removeRecursively();
@@ -186,9 +191,9 @@ void TestStartupPass::symbolsFileInUserFolderWhenProgramFolderIsNotWritable() {
 
 void TestStartupPass::readOnlyProgramFolderIsNotWritable() {
     QTemporaryDir dir;
-    QVERIFY(app::isFolderWritable(dir.path()));
+    QVERIFY(platform::isFolderWritable(dir.path()));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool writable = app::isFolderWritable(dir.path());
+    const bool writable = platform::isFolderWritable(dir.path());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 #ifdef Q_OS_UNIX
     if (::geteuid() == 0)

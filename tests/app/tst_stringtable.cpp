@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using app::Language;
+using startup::Language;
 
 class TestStringTable : public QObject {
     Q_OBJECT
@@ -18,12 +18,12 @@ private slots:
 
 void TestStringTable::everyIdInBothLanguages() {
     QList<int> expected;
-    for (int id = app::FirstStringId; id <= app::LastStringId; ++id)
+    for (int id = startup::FirstStringId; id <= startup::LastStringId; ++id)
         expected << id;
-    QCOMPARE(app::stringIds(), expected);
+    QCOMPARE(startup::stringIds(), expected);
     for (const int id : expected) {
-        QVERIFY2(!app::LoadResString(id, Language::English).isEmpty(), qPrintable(QString::number(id)));
-        QVERIFY2(!app::LoadResString(id, Language::Russian).isEmpty(), qPrintable(QString::number(id)));
+        QVERIFY2(!startup::LoadResString(id, Language::English).isEmpty(), qPrintable(QString::number(id)));
+        QVERIFY2(!startup::LoadResString(id, Language::Russian).isEmpty(), qPrintable(QString::number(id)));
     }
 }
 
@@ -48,8 +48,8 @@ void TestStringTable::textsNoStepLoads() {
     QFETCH(int, id);
     QFETCH(QString, english);
     QFETCH(QString, russian);
-    QCOMPARE(app::LoadResString(id, Language::English), english);
-    QCOMPARE(app::LoadResString(id, Language::Russian), russian);
+    QCOMPARE(startup::LoadResString(id, Language::English), english);
+    QCOMPARE(startup::LoadResString(id, Language::Russian), russian);
 }
 
 void TestStringTable::title_data() {
@@ -60,7 +60,7 @@ void TestStringTable::title_data() {
 
 void TestStringTable::title() {
     QFETCH(Language, language);
-    const QString title = app::LoadResString(101, language);
+    const QString title = startup::LoadResString(101, language);
     if (language == Language::English) {
         QCOMPARE(title, QStringLiteral("Tavrolin"));
         return;
@@ -75,16 +75,16 @@ void TestStringTable::title() {
 
 void TestStringTable::makerLinesAreTheSameInBothLanguages() {
     for (const int id : {124, 125}) {
-        const QString english = app::LoadResString(id, Language::English);
-        QCOMPARE(app::LoadResString(id, Language::Russian), english);
+        const QString english = startup::LoadResString(id, Language::English);
+        QCOMPARE(startup::LoadResString(id, Language::Russian), english);
         QVERIFY(english.contains(QStringLiteral("Kestrovar soft")));
         QVERIFY2(!english.contains(u'@'), "no invented address");
     }
 }
 
 void TestStringTable::idOutsideTheTable() {
-    QVERIFY(app::LoadResString(100, Language::English).isNull());
-    QVERIFY(app::LoadResString(135, Language::Russian).isNull());
+    QVERIFY(startup::LoadResString(100, Language::English).isNull());
+    QVERIFY(startup::LoadResString(135, Language::Russian).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestStringTable)

@@ -194,7 +194,7 @@ void TestBadFiles::open_data() {
 
     const std::optional<Text> kept;
     const std::optional<Text> empty = text({});
-    const qint64 limit = mainwindow::maxDocumentBytes;
+    const qint64 limit = files::maxDocumentBytes;
     const qint64 mb20 = 20 * 1024 * 1024;
     auto read = [](const char* row, const char* name, const Bytes& input, const Text& source,
                    const std::optional<Text>& result) {
@@ -333,12 +333,12 @@ void TestBadFiles::open() {
 #endif
     QElapsedTimer timer;
     timer.start();
-    const mainwindow::OpenResult opened = mainwindow::openDocument(path);
+    const files::OpenResult opened = files::openDocument(path);
     const qint64 elapsed = timer.elapsed();
 #ifdef Q_OS_LINUX
     // The bytes, their text at two bytes a character and a copy or two of it, and no more.
     const qint64 grownMb = (statusKb("VmHWM:") - before) / 1024;
-    const qint64 boundMb = 64 + 8 * std::min(fileSize, mainwindow::maxDocumentBytes + 1) / (1024 * 1024);
+    const qint64 boundMb = 64 + 8 * std::min(fileSize, files::maxDocumentBytes + 1) / (1024 * 1024);
     if (measured)
         QVERIFY2(grownMb <= boundMb,
                  qPrintable(QStringLiteral("took %1 MB, more than %2 MB").arg(grownMb).arg(boundMb)));

@@ -40,7 +40,7 @@ void TestBadInput::settingsValues() {
     QFETCH(QString, stored);
     QFETCH(QString, entry);
     tables::SaveDefaultStandardTable();
-    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("а"), stored);
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("а"), stored);
     engine::StandardTable table;
     engine::EngineState state;
     run::RunInput in;

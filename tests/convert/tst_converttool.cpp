@@ -32,7 +32,7 @@ Outcome convert(const QStringList& args, const QByteArray& input = {}) {
     QBuffer err(&o.err);
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    o.status = app::runConvertTool(args, in, out, err);
+    o.status = cli::runConvertTool(args, in, out, err);
     return o;
 }
 
@@ -75,7 +75,7 @@ void TestConvertTool::convertsStandardInput_data() {
         << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")}
         << QStringLiteral("Щука ёж").toUtf8() << QByteArray("SCHuka jozh");
     QTest::newRow("Windows-1251 input") << QStringList{QStringLiteral("--direction"), QStringLiteral("rl")}
-                                        << app::encodeWindows1251(u"Привет") << QByteArray("Privet");
+                                        << text::encodeWindows1251(u"Привет") << QByteArray("Privet");
     QTest::newRow("empty input gives empty output") << QStringList() << QByteArray() << QByteArray();
 }
 
@@ -111,7 +111,8 @@ void TestConvertTool::readsAFileAndWritesTheReport() {
 
 void TestConvertTool::usesTheStoredTable() {
     tables::SaveDefaultStandardTable();
-    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("ц"), QStringLiteral("ts"));
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("ц"),
+                            QStringLiteral("ts"));
     QCOMPARE(convert({QStringLiteral("--direction"), QStringLiteral("rl")}, QStringLiteral("ц").toUtf8()).out,
              QByteArray("ts"));
     QCOMPARE(convert({QStringLiteral("--direction"), QStringLiteral("rl"), QStringLiteral("--default-table")},
@@ -125,7 +126,7 @@ void TestConvertTool::readsFilesByExtension_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("output");
     QTest::newRow("saved translation: its source part")
-        << "letter.Txt" << mainwindow::translationTextBytes(u"Sch\r\nja", u"old result") << "Щ\r\nя";
+        << "letter.Txt" << files::translationTextBytes(u"Sch\r\nja", u"old result") << "Щ\r\nя";
     QTest::newRow("RTF: its plain text")
         << "letter.RTF" << QByteArray("{\\rtf1\\ansi ja\\par ju}") << "я\r\nю";
     QTest::newRow("any other file: its text as it stands") << "letter.dat" << QByteArray("ja\nju") << "я\nю";
@@ -207,10 +208,9 @@ void TestConvertTool::savesAsSaveAsDoes() {
     const QByteArray bytes = f.readAll();
     if (rtf) {
         QVERIFY(bytes.startsWith("{\\rtf1"));
-        QCOMPARE(mainwindow::rtfPlainText(bytes).value_or(QString()),
-                 mainwindow::rtfDocumentText(u"ja\r\n", u"я\r\n"));
+        QCOMPARE(files::rtfPlainText(bytes).value_or(QString()), files::rtfDocumentText(u"ja\r\n", u"я\r\n"));
     } else {
-        QCOMPARE(bytes, mainwindow::translationTextBytes(u"ja\r\n", u"я\r\n"));
+        QCOMPARE(bytes, files::translationTextBytes(u"ja\r\n", u"я\r\n"));
     }
 }
 

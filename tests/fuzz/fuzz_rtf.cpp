@@ -16,7 +16,7 @@
 namespace {
 
 void read(QByteArrayView bytes) {
-    const std::optional<QString> text = mainwindow::rtfPlainText(bytes);
+    const std::optional<QString> text = files::rtfPlainText(bytes);
     if (text.has_value() != (bytes.startsWith("{\\rtf") || bytes.startsWith("{\\urtf")))
         std::abort();
     if (text && (text->contains(QChar(u'\0')) || !onlyCrLfLineEnds(*text)))
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(QByteArray("{\\rtf1 ").append(bytes));
 
     const QString text = textOf(bytes);
-    const std::optional<QString> back = mainwindow::rtfPlainText(mainwindow::plainTextToRtf(text));
-    if (!back || *back != mainwindow::withCrLfLineBreaks(text))
+    const std::optional<QString> back = files::rtfPlainText(files::plainTextToRtf(text));
+    if (!back || *back != files::withCrLfLineBreaks(text))
         std::abort();
     return 0;
 }

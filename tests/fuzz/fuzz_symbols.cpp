@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const tables::SymbolsItem& item : items)
         checkItem(item);
     // The file reader holds header and pair items only; splitting everything must agree.
-    const QString text = app::decodeText(bytes);
+    const QString text = text::decodeText(bytes);
     using Items = tables::SymbolsItemSplitter::Items;
     check(sameItems(items, splitInPieces(text, {}, Items::All)), "the file reads other than its whole text");
     const QByteArrayView lengths = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 16));

@@ -70,18 +70,18 @@ private:
 
 void readAnyBytes(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    app::TextEncoding used;
-    const QString text = app::decodeText(bytes, &used);
-    if (used == app::TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF") && text.toUtf8() != bytes)
+    text::TextEncoding used;
+    const QString text = text::decodeText(bytes, &used);
+    if (used == text::TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF") && text.toUtf8() != bytes)
         std::abort();
-    const mainwindow::TranslationText read = mainwindow::parseTranslationText(text);
+    const files::TranslationText read = files::parseTranslationText(text);
     if (!onlyCrLfLineEnds(read.source) || !onlyCrLfLineEnds(read.result))
         std::abort();
     // Without a heading line the whole text is the source.
-    const QString lines = mainwindow::withCrLfLineBreaks(text);
+    const QString lines = files::withCrLfLineBreaks(text);
     const QString framed = crLf % lines % crLf;
-    const bool heading = framed.contains(crLf % QStringView(mainwindow::sourceHeading) % crLf) ||
-                         framed.contains(crLf % QStringView(mainwindow::resultHeading) % crLf);
+    const bool heading = framed.contains(crLf % QStringView(files::sourceHeading) % crLf) ||
+                         framed.contains(crLf % QStringView(files::resultHeading) % crLf);
     if (!heading && (read.source != lines || !read.result.isEmpty()))
         std::abort();
 }
@@ -90,14 +90,14 @@ void roundTrip(const uint8_t* data, size_t size) {
     TextSource in(data, size);
     const QString source = in.text();
     const QString result = in.text();
-    const QByteArray file = mainwindow::translationTextBytes(source, result);
-    const QString decoded = app::decodeText(file);
+    const QByteArray file = files::translationTextBytes(source, result);
+    const QString decoded = text::decodeText(file);
     if (decoded.contains(QChar(u'\0')))
         std::abort();
-    const mainwindow::TranslationText read = mainwindow::parseTranslationText(decoded);
-    const QString s = mainwindow::withCrLfLineBreaks(source);
-    const QString r = mainwindow::withCrLfLineBreaks(result);
-    const QString separator = crLf % crLf % QStringView(mainwindow::resultHeading) % crLf % crLf;
+    const files::TranslationText read = files::parseTranslationText(decoded);
+    const QString s = files::withCrLfLineBreaks(source);
+    const QString r = files::withCrLfLineBreaks(result);
+    const QString separator = crLf % crLf % QStringView(files::resultHeading) % crLf % crLf;
     // A result that holds the separator line (or starts with its tail) cannot be told from the
     // end of the source: the layout has no escape. Then nothing may be lost at least.
     if (QString(crLf % crLf % r).contains(separator)) {

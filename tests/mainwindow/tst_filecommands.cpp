@@ -45,8 +45,8 @@ private:
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_window;
-    mainwindow::TextBox* m_src = nullptr;
-    mainwindow::TextBox* m_end = nullptr;
+    widgets::TextBox* m_src = nullptr;
+    widgets::TextBox* m_end = nullptr;
     QLabel* m_label = nullptr;
     std::unique_ptr<mainwindow::FileCommands> m_files;
     QList<FileDialogRequest> m_requests;
@@ -58,8 +58,8 @@ void TestFileCommands::init() {
     m_settings = std::make_unique<TempSettings>();
     m_dir = std::make_unique<QTemporaryDir>();
     m_window = std::make_unique<QWidget>();
-    m_src = new mainwindow::TextBox(m_window.get());
-    m_end = new mainwindow::TextBox(m_window.get());
+    m_src = new widgets::TextBox(m_window.get());
+    m_end = new widgets::TextBox(m_window.get());
     m_label = new QLabel(QStringLiteral("Направление:"), m_window.get());
     m_errors.clear();
     m_requests.clear();
@@ -97,7 +97,7 @@ void TestFileCommands::openPresetsAndRemembers() {
     QCOMPARE(m_requests.size(), 1);
     QCOMPARE(m_requests[0].save, false);
     QCOMPARE(m_requests[0].title, QStringLiteral("Открытие перевода..."));
-    QCOMPARE(m_requests[0].filters, mainwindow::fileNameFilters());
+    QCOMPARE(m_requests[0].filters, files::fileNameFilters());
     QCOMPARE(m_requests[0].filterIndex, 1);
     QVERIFY(m_requests[0].fileName.isEmpty());
 
@@ -114,7 +114,7 @@ void TestFileCommands::openPresetsAndRemembers() {
 
 void TestFileCommands::openFillsTheBoxes() {
     const QString saved = m_dir->filePath(QStringLiteral("saved.TXT"));
-    QVERIFY(mainwindow::saveDocument(saved, 1, u"a\r\n\r\nb, \"c\"", u"а\r\nб").isEmpty());
+    QVERIFY(files::saveDocument(saved, 1, u"a\r\n\r\nb, \"c\"", u"а\r\nб").isEmpty());
     answerWith(saved, 1);
     m_files->open();
     QCOMPARE(m_src->text(), QStringLiteral("a\r\n\r\nb, \"c\""));
@@ -171,8 +171,8 @@ void TestFileCommands::initialFolders() {
     QFETCH(QString, stored);
     QFETCH(bool, used);
     const QString folder = stored.isEmpty() ? m_dir->path() : stored;
-    app::SaveRegString(app::Company, app::SectionApp, QStringLiteral("OpenDir"), folder);
-    app::SaveRegString(app::Company, app::SectionApp, QStringLiteral("SaveDir"), folder);
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("OpenDir"), folder);
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("SaveDir"), folder);
     answerWith(QString(), 1, false);
     m_files->open();
     m_files->saveAs();
@@ -191,7 +191,7 @@ void TestFileCommands::saveAsPresetsAndWrites() {
     QCOMPARE(m_requests[0].fileName, QStringLiteral("Tavrolin.txt"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), mainwindow::translationTextBytes(u"S`esh' eschjo\r\n", u""));
+    QCOMPARE(f.readAll(), files::translationTextBytes(u"S`esh' eschjo\r\n", u""));
 }
 
 void TestFileCommands::saveAsAddsTheFiltersExtension_data() {
@@ -229,14 +229,17 @@ void TestFileCommands::failedSaveKeepsTheOldFileAndSaysSo() {
 }
 
 void TestFileCommands::fileCommandsStoreNothing() {
-    app::SaveRegString(app::Company, app::SectionApp, QStringLiteral("OpenDir"), m_dir->path());
-    const QSettings before(QSettings::NativeFormat, QSettings::UserScope, app::Company, app::SectionApp);
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("OpenDir"),
+                            m_dir->path());
+    const QSettings before(QSettings::NativeFormat, QSettings::UserScope, settings::Company,
+                           settings::SectionApp);
     const QStringList keys = before.allKeys();
     answerWith(writeFile(QStringLiteral("a.txt"), "x"), 1);
     m_files->open();
     answerWith(m_dir->filePath(QStringLiteral("b.txt")), 1);
     m_files->saveAs();
-    const QSettings after(QSettings::NativeFormat, QSettings::UserScope, app::Company, app::SectionApp);
+    const QSettings after(QSettings::NativeFormat, QSettings::UserScope, settings::Company,
+                          settings::SectionApp);
     QCOMPARE(after.allKeys(), keys);
     QCOMPARE(after.value(QStringLiteral("OpenDir")).toString(), m_dir->path());
 }

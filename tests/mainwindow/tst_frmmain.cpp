@@ -19,7 +19,7 @@
 
 #include <memory>
 
-using mainwindow::TextBox;
+using widgets::TextBox;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(run::RunOutcome)
@@ -733,7 +733,7 @@ void TestFrmMain::largeSourceTimings() {
     QVERIFY(finished.wait(120000));
     qInfo("run with the report on to result and report shown: %lld ms (report %lld characters)",
           static_cast<long long>(t.elapsed()), static_cast<long long>(m_w->logWindow()->text().size()));
-    QVERIFY(qobject_cast<run::LargeTextView*>(m_w->logWindow()->txtLog()));
+    QVERIFY(qobject_cast<widgets::LargeTextView*>(m_w->logWindow()->txtLog()));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QUrl>
 
-using mainwindow::plainTextToRtf;
-using mainwindow::rtfPlainText;
+using files::plainTextToRtf;
+using files::rtfPlainText;
 
 class TestRtf : public QObject {
     Q_OBJECT
@@ -60,7 +60,7 @@ void TestRtf::ownDocumentReadsBack_data() {
 void TestRtf::ownDocumentReadsBack() {
     QFETCH(QString, source);
     QFETCH(QString, result);
-    const QString text = mainwindow::rtfDocumentText(source, result);
+    const QString text = files::rtfDocumentText(source, result);
     QCOMPARE(text,
              QStringLiteral("Исходный текст:\r\n") + source + QStringLiteral("\r\nПеревод:\r\n") + result);
     const std::optional<QString> read = rtfPlainText(plainTextToRtf(text));
@@ -121,7 +121,7 @@ void TestRtf::wordProcessorDocuments() {
     QVERIFY(read.has_value());
     QCOMPARE(*read, text);
 
-    const mainwindow::OpenResult opened = mainwindow::openDocument(path);
+    const files::OpenResult opened = files::openDocument(path);
     QVERIFY2(opened.ok(), qPrintable(opened.error));
     QCOMPARE(opened.source, text);
     QVERIFY(!opened.result.has_value());
@@ -226,8 +226,7 @@ void TestRtf::deepNestingIsLinear() {
     timer.start();
     const QByteArray bomb = "{\\rtf1 " + QByteArray(4'000'000, '{') + "x";
     QVERIFY(rtfPlainText(bomb).has_value());
-    const QByteArray own =
-        plainTextToRtf(mainwindow::rtfDocumentText(sample(), QStringLiteral("Съешь\r\nещё")));
+    const QByteArray own = plainTextToRtf(files::rtfDocumentText(sample(), QStringLiteral("Съешь\r\nещё")));
     for (qsizetype n = 0; n <= own.size(); ++n)
         (void)rtfPlainText(own.first(n));
     QVERIFY2(timer.elapsed() < 20'000, "reading broken documents takes far too long");
@@ -287,7 +286,7 @@ void TestRtf::notRtf() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    const mainwindow::OpenResult opened = mainwindow::openDocument(path);
+    const files::OpenResult opened = files::openDocument(path);
     QVERIFY(!opened.ok());
     QVERIFY(opened.source.isEmpty());
     QVERIFY(!opened.result.has_value());
@@ -301,7 +300,7 @@ void TestRtf::libreOfficeReadsOurDocument() {
     const QString path = dir.filePath(QStringLiteral("Tavrolin.rtf"));
     const QString source = QStringLiteral("Sjesh' eschjo\r\n{\\par} \\'e0 – ü\r\n");
     const QString result = QString::fromUcs4(U"Съешь ещё\r\nэтих ½ \U0001F600");
-    QCOMPARE(mainwindow::saveDocument(path, 2, source, result), QString());
+    QCOMPARE(files::saveDocument(path, 2, source, result), QString());
     QProcess office;
     office.start(soffice,
                  {QStringLiteral("-env:UserInstallation=") +
@@ -317,7 +316,7 @@ void TestRtf::libreOfficeReadsOurDocument() {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     while (text.endsWith(u'\n'))
         text.chop(1);
-    QString expected = mainwindow::rtfDocumentText(source, result);
+    QString expected = files::rtfDocumentText(source, result);
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(text, expected);
 }

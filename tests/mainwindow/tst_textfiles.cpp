@@ -13,9 +13,9 @@
 #include <unistd.h>
 #endif
 
-using mainwindow::openDocument;
-using mainwindow::OpenResult;
-using mainwindow::saveDocument;
+using files::openDocument;
+using files::OpenResult;
+using files::saveDocument;
 
 namespace {
 
@@ -99,7 +99,7 @@ void TestTextFiles::layoutBytes() {
     QFETCH(QString, source);
     QFETCH(QString, result);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(mainwindow::translationTextBytes(source, result), bytes);
+    QCOMPARE(files::translationTextBytes(source, result), bytes);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tavrolin.txt"));
@@ -161,7 +161,7 @@ void TestTextFiles::lineEndsChangedByAnEditor() {
     QFETCH(QString, lineEnd);
     const QString source = QStringLiteral("line one\r\n\r\nline three\r\n");
     const QString result = QStringLiteral("строка\r\n\r\nещё");
-    QString text = QString::fromLatin1(mainwindow::translationTextBytes(source, result));
+    QString text = QString::fromLatin1(files::translationTextBytes(source, result));
     text.replace(QStringLiteral("\r\n"), lineEnd);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("edited.txt"));
@@ -236,7 +236,7 @@ void TestTextFiles::otherTextFiles_data() {
         << " " + head1251 + "\n" + result1251 + " \n"
         << QStringLiteral(" Исходный текст:\r\nПеревод: \r\n") << QString();
     QTest::newRow("other file: text as it is, our layout not split")
-        << "saved.bak" << mainwindow::translationTextBytes(u"a", u"b")
+        << "saved.bak" << files::translationTextBytes(u"a", u"b")
         << QStringLiteral("Исходный текст:\r\n\r\na\r\n\r\nПеревод:\r\n\r\nb\r\n")
         << QStringLiteral("<none>");
     QTest::newRow("other file with LF only")
@@ -296,7 +296,7 @@ void TestTextFiles::extensionRule() {
         QCOMPARE(opened.source, source);
         QCOMPARE(opened.result.value_or(QStringLiteral("<none>")), result);
     } else if (kind == u"rtf") {
-        QCOMPARE(opened.source, mainwindow::rtfDocumentText(source, result));
+        QCOMPARE(opened.source, files::rtfDocumentText(source, result));
         QVERIFY(!opened.result.has_value());
     } else {
         QCOMPARE(opened.source,
@@ -344,11 +344,11 @@ void TestTextFiles::defaultExtension() {
     QFETCH(QString, name);
     QFETCH(int, filter);
     QFETCH(QString, expected);
-    QCOMPARE(mainwindow::withDefaultExtension(name, filter), expected);
+    QCOMPARE(files::withDefaultExtension(name, filter), expected);
 }
 
 void TestTextFiles::filters() {
-    QCOMPARE(mainwindow::fileNameFilters(),
+    QCOMPARE(files::fileNameFilters(),
              QStringList({QStringLiteral("Текстовые документы (*.txt)"),
                           QStringLiteral("Документ RTF (*.rtf)"), QStringLiteral("Все файлы (*.*)")}));
 }
@@ -358,7 +358,7 @@ void TestTextFiles::saveReplacesTheOldFile() {
     const QString path = dir.filePath(QStringLiteral("old.txt"));
     QVERIFY(writeFile(path, QByteArray(10000, 'x')));
     QCOMPARE(saveDocument(path, 1, u"a", u"b"), QString());
-    QCOMPARE(readFile(path), mainwindow::translationTextBytes(u"a", u"b"));
+    QCOMPARE(readFile(path), files::translationTextBytes(u"a", u"b"));
 }
 
 void TestTextFiles::saveFailures_data() {
@@ -465,7 +465,7 @@ void TestTextFiles::openRefusesTooLargeFile() {
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(mainwindow::maxDocumentBytes + 1)); // sparse: no disk space needed
+        QVERIFY(f.resize(files::maxDocumentBytes + 1)); // sparse: no disk space needed
     }
     const OpenResult opened = openDocument(path);
     QVERIFY(!opened.ok());
@@ -473,7 +473,7 @@ void TestTextFiles::openRefusesTooLargeFile() {
 
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.resize(mainwindow::maxDocumentBytes));
+    QVERIFY(f.resize(files::maxDocumentBytes));
     f.close();
     // At the limit the file is read (and refused here only for its NUL bytes).
     const OpenResult atLimit = openDocument(path);

@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using run::LargeTextView;
+using widgets::LargeTextView;
 
 class TestFrmLog : public QObject {
     Q_OBJECT

@@ -310,7 +310,8 @@ void TestTranslationRun::progressReportsLastStep() {
 }
 
 void TestTranslationRun::reloadsTheTableFromTheStore() {
-    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("а"), QStringLiteral("  qa  "));
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("а"),
+                            QStringLiteral("  qa  "));
     m_table[0] = QStringLiteral("zzz");
     // "qa" starts with q, which the fixed rule takes first, so а is never produced from it.
     QCOMPARE(runText(QStringLiteral("qa"), NaTranslateLR).endText, QStringLiteral("квa"));
@@ -319,7 +320,7 @@ void TestTranslationRun::reloadsTheTableFromTheStore() {
 }
 
 void TestTranslationRun::missingLetterLoadsAsNo() {
-    app::SaveRegString(app::Company, app::SectionSymbols, QStringLiteral("б"), QString());
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("б"), QString());
     QCOMPARE(runText(QStringLiteral("Бб"), NaTranslateRL).endText, QStringLiteral("NONo"));
 }
 

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-using app::Company;
-using app::GetRegString;
-using app::SaveRegString;
+using settings::Company;
+using settings::GetRegString;
+using settings::SaveRegString;
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -135,7 +135,7 @@ void TestStore::loadTrimsDefaultsAndCuts() {
     QFETCH(QString, stored);
     QFETCH(QString, loaded);
     tables::SaveDefaultStandardTable();
-    SaveRegString(Company, app::SectionSymbols, QStringLiteral("ч"), stored);
+    SaveRegString(Company, settings::SectionSymbols, QStringLiteral("ч"), stored);
     engine::StandardTable table;
     tables::LoadStandartSymbols(table);
     QCOMPARE(table[22], loaded);
@@ -147,7 +147,7 @@ void TestStore::saveWritesAlphabeticalOrderUnchanged() {
     table[32] = QStringLiteral(" yo");
     table[0] = QString();
     tables::SaveStandardTable(table);
-    const QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Company, app::SectionSymbols);
+    const QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Company, settings::SectionSymbols);
     QCOMPARE(raw.allKeys().size(), 33);
     QCOMPARE(raw.value(QStringLiteral("ё")).toString(), QStringLiteral(" yo"));
     QCOMPARE(raw.value(QStringLiteral("а")).toString(), QString());

@@ -13,6 +13,6 @@ TempSettings::TempSettings() {
 TempSettings::~TempSettings() = default;
 
 bool TempSettings::sectionExists(const QString& section) const {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, app::Company, section);
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, settings::Company, section);
     return QFileInfo::exists(s.fileName());
 }

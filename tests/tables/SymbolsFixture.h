@@ -34,7 +34,7 @@ inline bool writeBytes(const QString& fileName, const QByteArray& bytes) {
 /// Lines joined with CR LF, in Windows-1251 as the program has always saved the file.
 inline QByteArray cp1251Lines(const QStringList& lines) {
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    return app::encodeWindows1251(text);
+    return text::encodeWindows1251(text);
 }
 
 inline QByteArray utf8Lines(const QStringList& lines) {

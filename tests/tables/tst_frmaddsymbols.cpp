@@ -39,7 +39,7 @@ private:
     QString symbols() const { return m_dir->filePath(u"Symbols.ini"_s); }
     void writeLines(const QStringList& lines) { QVERIFY(writeBytes(symbols(), cp1251Lines(lines))); }
     void create() {
-        m_window = new tables::frmAddSymbols(symbols());
+        m_window = new tablewindows::frmAddSymbols(symbols());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
@@ -55,20 +55,20 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QPointer<tables::frmAddSymbols> m_window;
+    QPointer<tablewindows::frmAddSymbols> m_window;
     QStringList m_warnings;
 };
 
 void TestFrmAddSymbols::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_warnings.clear();
-    tables::frmAddSymbols::setWarningHandler(
+    tablewindows::frmAddSymbols::setWarningHandler(
         [this](QWidget*, const QString& text) { m_warnings.append(text); });
 }
 
 void TestFrmAddSymbols::cleanup() {
     delete m_window;
-    tables::frmAddSymbols::setWarningHandler({});
+    tablewindows::frmAddSymbols::setWarningHandler({});
 }
 
 void TestFrmAddSymbols::windowAndCaptions() {
@@ -235,7 +235,7 @@ void TestFrmAddSymbols::modalShowingEnds_data() {
 void TestFrmAddSymbols::modalShowingEnds() {
     QFETCH(bool, titleBar);
     writeLines({u"LNG A"_s});
-    m_window = new tables::frmAddSymbols(symbols());
+    m_window = new tablewindows::frmAddSymbols(symbols());
     QTimer::singleShot(0, m_window, [this, titleBar] {
         if (titleBar)
             m_window->close();

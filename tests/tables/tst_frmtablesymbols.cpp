@@ -21,7 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QVariant storedValue(const QString& letter) {
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, app::Company, app::SectionSymbols);
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::Company,
+                          settings::SectionSymbols);
     return store.value(letter);
 }
 
@@ -51,13 +52,13 @@ private:
 
     std::unique_ptr<TempSettings> m_settings;
     engine::StandardTable m_table;
-    std::unique_ptr<tables::frmTableSymbols> m_window;
+    std::unique_ptr<tablewindows::frmTableSymbols> m_window;
 };
 
 void TestFrmTableSymbols::init() {
     m_settings = std::make_unique<TempSettings>();
     m_table = engine::defaultStandardTable();
-    m_window = std::make_unique<tables::frmTableSymbols>(m_table);
+    m_window = std::make_unique<tablewindows::frmTableSymbols>(m_table);
 }
 
 void TestFrmTableSymbols::cleanup() {

@@ -191,7 +191,7 @@ void TestSymbolsFile::encodings_data() {
         << (QByteArray("\xEF\xBB\xBF") + ukr.toUtf8()) << QStringList{u"H:Украинский"_s, u"P:je|є"_s};
     QTest::newRow("mark on an ASCII file is not part of the first item")
         << QByteArray("\xEF\xBB\xBFLNG A\r\n") << QStringList{u"H:A"_s};
-    QTest::newRow("Windows-1251") << app::encodeWindows1251(QStringLiteral("LNG Знаки\r\nTrsh=ш\r\n"))
+    QTest::newRow("Windows-1251") << text::encodeWindows1251(QStringLiteral("LNG Знаки\r\nTrsh=ш\r\n"))
                                   << QStringList{u"H:Знаки"_s, u"P:sh|ш"_s};
     // "Tr\xD0=\xE0": D0 is a UTF-8 lead byte, but E0 does not continue it.
     QTest::newRow("invalid UTF-8 reads as Windows-1251")
@@ -214,7 +214,7 @@ void TestSymbolsFile::encodings() {
         if (c.kind != SymbolsItemKind::Other)
             whole.append(describe(c));
     });
-    splitter.feed(app::decodeText(bytes));
+    splitter.feed(text::decodeText(bytes));
     splitter.finish();
     QCOMPARE(whole, items);
 }
@@ -224,7 +224,7 @@ void TestSymbolsFile::sameTablesInBothEncodings() {
                             u"LNG Знаки"_s,      u"Tr(c)=©,Tr<<=«"_s, u"Trщ=shch"_s};
     const QString utf8 = m_dir.filePath(QStringLiteral("utf8.ini"));
     const QString cp1251 = m_dir.filePath(QStringLiteral("cp1251.ini"));
-    QVERIFY(app::fitsWindows1251(lines.join(QString())));
+    QVERIFY(text::fitsWindows1251(lines.join(QString())));
     QVERIFY(writeBytes(utf8, utf8Lines(lines)));
     QVERIFY(writeBytes(cp1251, cp1251Lines(lines)));
     const QStringList fromUtf8 = readDescribed(utf8);

@@ -49,13 +49,21 @@ int LetterIndex(char16_t c) {
     return -1;
 }
 
-const char16_t* lowerTable() { return caseTables().lower.get(); }
+const char16_t* lowerTable() {
+    return caseTables().lower.get();
+}
 
-const char16_t* upperTable() { return caseTables().upper.get(); }
+const char16_t* upperTable() {
+    return caseTables().upper.get();
+}
 
-char16_t lowerUnit(char16_t c) { return caseTables().lower[c]; }
+char16_t lowerUnit(char16_t c) {
+    return caseTables().lower[c];
+}
 
-char16_t upperUnit(char16_t c) { return caseTables().upper[c]; }
+char16_t upperUnit(char16_t c) {
+    return caseTables().upper[c];
+}
 
 QString upperSimple(QStringView s) {
     QString out(s.size(), Qt::Uninitialized);

@@ -18,7 +18,8 @@ inline constexpr std::array<char16_t, LetterCount> Letters = {
 /// The LetterIndex values in true alphabetical order (а б в г д е ё ж з и й к ... я): the order in
 /// which the standard table is written to the settings store and laid out in its editor.
 inline constexpr std::array<int, LetterCount> AlphabeticalOrder = {
-    0, 1, 2, 3, 4, 5, 32, 6, 7, 8, 31, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    0,  1,  2,  3,  4,  5,  32, 6,  7,  8,  31, 9,  10, 11, 12, 13, 14,
+    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 
 /// The letter of a LetterIndex as a one-character string; the empty string for any index
 /// outside 0..32. GetLetter(9) is "к", GetLetter(31) is "й".
@@ -39,7 +40,9 @@ char16_t upperUnit(char16_t c);
 
 /// Whether upper-casing the unit leaves it unchanged: an upper-case letter, or a character
 /// that has no case. The run upper-cases a step's whole result when its first character is such.
-inline bool upperUnchanged(char16_t c) { return upperUnit(c) == c; }
+inline bool upperUnchanged(char16_t c) {
+    return upperUnit(c) == c;
+}
 
 /// Per-unit simple case mapping of a whole string (unlike QString::toUpper, never changes the
 /// length: "ß" stays "ß").

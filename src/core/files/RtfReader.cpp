@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace mainwindow {
+namespace files {
 
 namespace {
 
@@ -559,4 +559,4 @@ std::optional<QString> rtfPlainText(QByteArrayView rtf) {
     return RtfTextExtractor(rtf).run();
 }
 
-} // namespace mainwindow
+} // namespace files

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace mainwindow {
+namespace files {
 
 /// The plain text of an RTF document, as a reader of the document sees it: paragraph ends (\par,
 /// \sect), \line and \row become CR LF, \tab and \cell TAB, the document's final paragraph mark
@@ -20,4 +20,4 @@ namespace mainwindow {
 /// Returns nullopt when the bytes do not start with "{\rtf", i.e. are no RTF document at all.
 std::optional<QString> rtfPlainText(QByteArrayView rtf);
 
-} // namespace mainwindow
+} // namespace files

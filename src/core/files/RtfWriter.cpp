@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QStringDecoder>
 
-namespace mainwindow {
+namespace files {
 
 namespace {
 
@@ -81,4 +81,4 @@ QByteArray plainTextToRtf(QStringView text) {
     return out;
 }
 
-} // namespace mainwindow
+} // namespace files

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QStringView>
 
-namespace mainwindow {
+namespace files {
 
 /// An RTF document of a plain text, as a plain rich-text control writes it by default: code page
 /// Windows-1251, one font, one paragraph per line. Lines end at CR LF (a lone CR or LF counts as
@@ -13,4 +13,4 @@ namespace mainwindow {
 /// code unit; "{", "}" and "\" are escaped, TAB becomes \tab.
 QByteArray plainTextToRtf(QStringView text);
 
-} // namespace mainwindow
+} // namespace files

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace mainwindow {
+namespace files {
 
 namespace {
 
@@ -59,7 +59,7 @@ OpenResult openDocument(const QString& path) {
         return {QString(), std::move(*text), std::nullopt};
     }
 
-    const QString text = app::decodeText(bytes);
+    const QString text = text::decodeText(bytes);
     // NUL never occurs in text; a UTF-16 file has its byte-order mark and is decoded by then.
     if (text.contains(QChar(u'\0')))
         return refused(QStringLiteral("Файл «%1» не является текстовым файлом.").arg(shown(path)));
@@ -113,4 +113,4 @@ QStringList fileNameFilters() {
             QStringLiteral("Все файлы (*.*)")};
 }
 
-} // namespace mainwindow
+} // namespace files

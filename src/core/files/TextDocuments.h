@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace mainwindow {
+namespace files {
 
 /// The largest file Open reads. A text box with more is no longer workable, and the file's text
 /// takes several times its size in memory.
@@ -47,4 +47,4 @@ QString withDefaultExtension(const QString& fileName, int filterIndex);
 /// The three file filters of the open and save dialogs, as Qt name filters, in filter order 1 to 3.
 QStringList fileNameFilters();
 
-} // namespace mainwindow
+} // namespace files

@@ -4,7 +4,7 @@
 
 #include <QStringEncoder>
 
-namespace mainwindow {
+namespace files {
 
 namespace {
 
@@ -54,8 +54,8 @@ QByteArray translationTextBytes(QStringView source, QStringView result) {
     text += crLf % crLf % QStringView(resultHeading) % crLf % crLf;
     appendWithCrLfLineBreaks(text, result);
     text += crLf;
-    if (app::fitsWindows1251(text))
-        return app::encodeWindows1251(text);
+    if (text::fitsWindows1251(text))
+        return text::encodeWindows1251(text);
     // Windows-1251 would turn these characters into "?": UTF-8 keeps them, and the byte-order
     // mark makes every reader (ours included) take the file as UTF-8.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom);
@@ -149,4 +149,4 @@ TranslationText parseTranslationText(QStringView input) {
     return {source, result};
 }
 
-} // namespace mainwindow
+} // namespace files

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace mainwindow {
+namespace files {
 
 /// The two headings of the saved-translation text layout.
 inline constexpr char16_t sourceHeading[] = u"Исходный текст:";
@@ -31,4 +31,4 @@ struct TranslationText {
 /// file without either heading gives its whole text as the source and an empty result.
 TranslationText parseTranslationText(QStringView text);
 
-} // namespace mainwindow
+} // namespace files

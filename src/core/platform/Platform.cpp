@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-namespace app {
+namespace platform {
 
 namespace {
 
@@ -25,8 +25,8 @@ const QString SymbolsFileName = QStringLiteral("Symbols.ini");
 } // namespace
 
 void initApplicationIdentity() {
-    QCoreApplication::setOrganizationName(Company);
-    QCoreApplication::setApplicationName(SectionApp);
+    QCoreApplication::setOrganizationName(settings::Company);
+    QCoreApplication::setApplicationName(settings::SectionApp);
 }
 
 QString programFolder() {
@@ -95,4 +95,4 @@ void adviseSequentialWrite(void* data, std::size_t bytes) {
 #endif
 }
 
-} // namespace app
+} // namespace platform

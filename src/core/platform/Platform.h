@@ -7,7 +7,7 @@
 
 /// Facts about the running program and the places it keeps its files: everything that differs
 /// between Windows and other systems lives behind these functions.
-namespace app {
+namespace platform {
 
 /// Sets the organization ("Kestrovar soft") and application ("Tavrolin") names that the per-user
 /// folders are named after. Call once, after the application object exists.
@@ -42,4 +42,4 @@ QString runtimeFolder();
 /// may back it with large pages (Linux); elsewhere nothing happens.
 void adviseSequentialWrite(void* data, std::size_t bytes);
 
-} // namespace app
+} // namespace platform

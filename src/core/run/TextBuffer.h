@@ -78,7 +78,7 @@ private:
         adviseHugePages();
     }
 
-    void adviseHugePages() { app::adviseSequentialWrite(m_data, size_t(m_capacity) * sizeof(char16_t)); }
+    void adviseHugePages() { platform::adviseSequentialWrite(m_data, size_t(m_capacity) * sizeof(char16_t)); }
 
     QString m_text;
     char16_t* m_data = nullptr;

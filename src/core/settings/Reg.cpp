@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-namespace app {
+namespace settings {
 
 namespace {
 
@@ -44,4 +44,4 @@ QString GetRegString(const QString& company, const QString& section, const QStri
     return GetRegString(company, section, name, QString::number(def));
 }
 
-} // namespace app
+} // namespace settings

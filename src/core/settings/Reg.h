@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace app {
+namespace settings {
 
 /// The company every value of the program is stored under, and its two sections.
 inline const QString Company = QStringLiteral("Kestrovar soft");
@@ -22,4 +22,4 @@ void SaveRegString(const QString& company, const QString& section, const QString
 QString GetRegString(const QString& company, const QString& section, const QString& name, const QString& def);
 QString GetRegString(const QString& company, const QString& section, const QString& name, qint64 def);
 
-} // namespace app
+} // namespace settings

@@ -2,10 +2,10 @@
 
 #include "platform/Platform.h"
 
-namespace app {
+namespace startup {
 
 QString InstanceLock::defaultFileName() {
-    return joinFolderAndFile(runtimeFolder(), QStringLiteral("tavrolin.lock"), u'/');
+    return platform::joinFolderAndFile(platform::runtimeFolder(), QStringLiteral("tavrolin.lock"), u'/');
 }
 
 InstanceLock::InstanceLock(const QString& fileName) : m_lock(fileName) {
@@ -27,4 +27,4 @@ void InstanceLock::unlock() {
     m_lock.unlock();
 }
 
-} // namespace app
+} // namespace startup

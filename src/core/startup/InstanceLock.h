@@ -3,7 +3,7 @@
 #include <QLockFile>
 #include <QString>
 
-namespace app {
+namespace startup {
 
 /// Keeps a single copy of the program running: a lock file that the running copy holds for its
 /// lifetime. A lock left behind by a copy that died is recognised by its dead process id and
@@ -32,4 +32,4 @@ private:
     QLockFile m_lock;
 };
 
-} // namespace app
+} // namespace startup

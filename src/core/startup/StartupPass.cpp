@@ -4,7 +4,7 @@
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 
-namespace app {
+namespace startup {
 
 namespace {
 
@@ -13,25 +13,32 @@ const QString NotInstall = QStringLiteral("NotInstall");
 } // namespace
 
 ProgramLocation currentProgramLocation() {
-    return {programFolder(), programBaseName(), symbolsFilePath()};
+    return {platform::programFolder(), platform::programBaseName(), platform::symbolsFilePath()};
 }
 
 StartupBranch runStartupPass(const ProgramLocation& location) {
-    if (GetRegString(Company, SectionApp, QStringLiteral("Path"), NotInstall) == NotInstall) {
-        SaveRegString(Company, SectionApp, QStringLiteral("Path"), location.folder);
-        SaveRegString(Company, SectionApp, QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
-        SaveRegString(Company, SectionApp, QStringLiteral("FontBold"), 0);
-        SaveRegString(Company, SectionApp, QStringLiteral("FontItalic"), 0);
-        SaveRegString(Company, SectionApp, QStringLiteral("FontSize"), 8);
-        SaveRegString(Company, SectionApp, QStringLiteral("OpenDir"), location.folder);
-        SaveRegString(Company, SectionApp, QStringLiteral("SaveDir"), location.folder);
+    if (settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"), NotInstall) ==
+        NotInstall) {
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
+                                location.folder);
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontName"),
+                                QStringLiteral("MS Sans Serif"));
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontBold"), 0);
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontItalic"), 0);
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontSize"), 8);
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("OpenDir"),
+                                location.folder);
+        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("SaveDir"),
+                                location.folder);
         tables::SaveDefaultStandardTable();
         return StartupBranch::FirstRun;
     }
-    SaveRegString(Company, SectionApp, QStringLiteral("Path"), location.folder);
-    SaveRegString(Company, SectionApp, QStringLiteral("ExeName"), location.baseName);
-    SaveRegString(Company, SectionApp, QStringLiteral("Symbols.ini"), location.symbolsFile);
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"), location.folder);
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("ExeName"),
+                            location.baseName);
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Symbols.ini"),
+                            location.symbolsFile);
     return StartupBranch::LaterRun;
 }
 
-} // namespace app
+} // namespace startup

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace app {
+namespace startup {
 
 /// Where the running program is, as the start-up pass records it in the settings store.
 struct ProgramLocation {
@@ -24,4 +24,4 @@ enum class StartupBranch { FirstRun, LaterRun };
 /// "Symbols.ini". Store failures are silent; returns the branch taken.
 StartupBranch runStartupPass(const ProgramLocation& location);
 
-} // namespace app
+} // namespace startup

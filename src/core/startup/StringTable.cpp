@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace startup {
 
 namespace {
 
@@ -51,4 +51,4 @@ QList<int> stringIds() {
     return ids;
 }
 
-} // namespace app
+} // namespace startup

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace app {
+namespace startup {
 
 /// The first and last id of the program's string table (the window captions, menu texts,
 /// tooltips and the about window's texts).
@@ -19,4 +19,4 @@ QString LoadResString(int id, Language language);
 /// Every id the table holds, in ascending order.
 QList<int> stringIds();
 
-} // namespace app
+} // namespace startup

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace app {
+namespace startup {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool installQtTranslations(Language language) {
     return QCoreApplication::installTranslator(translator);
 }
 
-} // namespace app
+} // namespace startup

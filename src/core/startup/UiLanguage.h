@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace app {
+namespace startup {
 
 /// The two languages of the program's string table.
 enum class Language { English, Russian };
@@ -22,4 +22,4 @@ Language userLanguage();
 /// English, or when the catalogue is missing, nothing changes and the result is false.
 bool installQtTranslations(Language language);
 
-} // namespace app
+} // namespace startup

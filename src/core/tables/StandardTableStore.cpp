@@ -12,16 +12,16 @@ constexpr qsizetype MaxEntryLength = 3;
 
 void LoadStandartSymbols(engine::StandardTable& StandardTable) {
     for (int i = 0; i < engine::LetterCount; ++i) {
-        const QString value =
-            app::GetRegString(app::Company, app::SectionSymbols, engine::GetLetter(i), QStringLiteral("No"));
+        const QString value = settings::GetRegString(settings::Company, settings::SectionSymbols,
+                                                     engine::GetLetter(i), QStringLiteral("No"));
         StandardTable[static_cast<size_t>(i)] = value.left(MaxEntryLength);
     }
 }
 
 void SaveStandardTable(const engine::StandardTable& StandardTable) {
     for (const int i : engine::AlphabeticalOrder)
-        app::SaveRegString(app::Company, app::SectionSymbols, engine::GetLetter(i),
-                           StandardTable[static_cast<size_t>(i)]);
+        settings::SaveRegString(settings::Company, settings::SectionSymbols, engine::GetLetter(i),
+                                StandardTable[static_cast<size_t>(i)]);
 }
 
 } // namespace tables

@@ -29,7 +29,7 @@ void runDecoder(QStringDecoder& decoder, QByteArrayView bytes) {
 
 enum class FileEncoding { Utf8WithBom, Utf8, Windows1251, Utf16LE, Utf16BE };
 
-/// First pass: the encoding rule of app::decodeText, decided without holding the file.
+/// First pass: the encoding rule of text::decodeText, decided without holding the file.
 /// Returns false when a read fails.
 bool detectEncoding(QFile& file, FileEncoding& encoding) {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -86,7 +86,7 @@ qint64 markBytes(FileEncoding encoding) {
     return 0;
 }
 
-/// Decodes the bytes after the byte-order mark as app::decodeText does.
+/// Decodes the bytes after the byte-order mark as text::decodeText does.
 QStringDecoder decoderFor(FileEncoding encoding) {
     switch (encoding) {
     case FileEncoding::Utf16LE:

@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace app {
+namespace text {
 
 namespace {
 
@@ -67,4 +67,4 @@ QByteArray encodeWindows1251(QStringView text) {
     return cp1251.encode(text);
 }
 
-} // namespace app
+} // namespace text

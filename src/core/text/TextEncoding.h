@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace app {
+namespace text {
 
 /// How the bytes of a text file were read.
 enum class TextEncoding { Utf8, Windows1251, Utf16LE, Utf16BE };
@@ -20,4 +20,4 @@ bool fitsWindows1251(QStringView text);
 /// The text in Windows-1251; call only when fitsWindows1251().
 QByteArray encodeWindows1251(QStringView text);
 
-} // namespace app
+} // namespace text

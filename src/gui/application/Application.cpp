@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-namespace app {
+namespace application {
 
 namespace {
 
@@ -31,11 +31,11 @@ Application::~Application() {
 }
 
 int Application::run() {
-    initApplicationIdentity();
-    installQtTranslations(userLanguage());
+    platform::initApplicationIdentity();
+    startup::installQtTranslations(startup::userLanguage());
 
-    InstanceLock lock(m_options.lockFileName.isEmpty() ? InstanceLock::defaultFileName()
-                                                       : m_options.lockFileName);
+    startup::InstanceLock lock(m_options.lockFileName.isEmpty() ? startup::InstanceLock::defaultFileName()
+                                                                : m_options.lockFileName);
     // A lock file that cannot be written at all says nothing about other copies: run unguarded.
     if (!lock.tryLock() && lock.heldByOther()) {
         const RefusalNotice notice = m_options.refusalNotice ? m_options.refusalNotice : showRefusal;
@@ -86,4 +86,4 @@ void Application::mainWindowClosed() {
     showSplash(true);
 }
 
-} // namespace app
+} // namespace application

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace app {
+namespace application {
 
 /// Runs the program from start to end: refuses a second copy, shows the start-up window, then
 /// the main window, and after the main window has closed the start-up window again for shutdown.
@@ -57,4 +57,4 @@ private:
     QPointer<frmLoad> m_splash;
 };
 
-} // namespace app
+} // namespace application

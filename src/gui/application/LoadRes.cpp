@@ -80,21 +80,21 @@ bool setText(QWidget* frmMain, const CaptionPlace& p, const QString& text) {
 
 } // namespace
 
-void LoadCaptions(QWidget* frmMain, frmAbout* about, app::Language language) {
+void LoadCaptions(QWidget* frmMain, frmAbout* about, startup::Language language) {
     if (frmMain != nullptr) {
-        frmMain->setWindowTitle(app::LoadResString(101, language));
+        frmMain->setWindowTitle(startup::LoadResString(101, language));
         for (const CaptionPlace& p : MainWindowPlaces) {
-            if (!setText(frmMain, p, app::LoadResString(p.id, language)))
+            if (!setText(frmMain, p, startup::LoadResString(p.id, language)))
                 qWarning("LoadCaptions: the main window has no %s", p.objectName);
         }
     }
     if (about != nullptr)
-        about->setTexts(app::LoadResString(126, language), app::LoadResString(124, language),
-                        app::LoadResString(125, language));
+        about->setTexts(startup::LoadResString(126, language), startup::LoadResString(124, language),
+                        startup::LoadResString(125, language));
 }
 
 void LoadCaptions(QWidget* frmMain, frmAbout* about) {
-    LoadCaptions(frmMain, about, app::userLanguage());
+    LoadCaptions(frmMain, about, startup::userLanguage());
 }
 
 } // namespace LoadRes

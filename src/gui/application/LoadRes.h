@@ -13,9 +13,9 @@ namespace LoadRes {
 /// of srcText and endText, the status bar panels StBPanel5 and StBPanel6 (QLabels), then the three
 /// texts of the about window. A place the main window lacks is left out with a warning. Either
 /// window may be null.
-void LoadCaptions(QWidget* frmMain, frmAbout* about, app::Language language);
+void LoadCaptions(QWidget* frmMain, frmAbout* about, startup::Language language);
 
-/// The same in the user's interface language (app::userLanguage()).
+/// The same in the user's interface language (startup::userLanguage()).
 void LoadCaptions(QWidget* frmMain, frmAbout* about);
 
 } // namespace LoadRes

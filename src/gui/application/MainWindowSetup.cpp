@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QPointer>
 
-namespace app {
+namespace application {
 
 namespace {
 
@@ -32,16 +32,16 @@ public:
         hooks.font = [this] { m_files.chooseFont(); };
         hooks.standartSymbols = [this] {
             if (!m_editor) {
-                m_editor = new tables::frmTableSymbols(m_main->StandardTable, m_main);
-                nameForAccessibility(m_editor);
+                m_editor = new tablewindows::frmTableSymbols(m_main->StandardTable, m_main);
+                widgets::nameForAccessibility(m_editor);
             }
             m_editor->exec();
         };
         hooks.addTableSymbols = [this] {
             // The title-bar close button unloads the viewer; the next opening loads it anew.
             if (!m_viewer) {
-                m_viewer = new tables::frmAddSymbols(m_main->FullSymbFileName, m_main);
-                nameForAccessibility(m_viewer);
+                m_viewer = new tablewindows::frmAddSymbols(m_main->FullSymbFileName, m_main);
+                widgets::nameForAccessibility(m_viewer);
             }
             m_viewer->exec();
         };
@@ -58,11 +58,11 @@ public:
         hooks.loadCaptions = [this] {
             m_about = new frmAbout(m_main);
             LoadRes::LoadCaptions(m_main, m_about);
-            nameForAccessibility(m_main);
-            nameForAccessibility(m_about);
+            widgets::nameForAccessibility(m_main);
+            widgets::nameForAccessibility(m_about);
         };
-        for (mainwindow::TextBox* box : {m_main->srcText, m_main->endText})
-            connect(box, &mainwindow::TextBox::filesDropped, this, [this](const QStringList& paths) {
+        for (widgets::TextBox* box : {m_main->srcText, m_main->endText})
+            connect(box, &widgets::TextBox::filesDropped, this, [this](const QStringList& paths) {
                 if (m_main->NowTranslate == 0)
                     m_files.openPath(paths.constFirst());
             });
@@ -76,8 +76,8 @@ public:
 private:
     frmMain* m_main;
     mainwindow::FileCommands m_files;
-    QPointer<tables::frmTableSymbols> m_editor;
-    QPointer<tables::frmAddSymbols> m_viewer;
+    QPointer<tablewindows::frmTableSymbols> m_editor;
+    QPointer<tablewindows::frmAddSymbols> m_viewer;
     QPointer<frmAbout> m_about;
 };
 
@@ -89,4 +89,4 @@ frmMain* createMainWindow() {
     return main;
 }
 
-} // namespace app
+} // namespace application

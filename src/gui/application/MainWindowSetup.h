@@ -2,7 +2,7 @@
 
 class frmMain;
 
-namespace app {
+namespace application {
 
 /// The main window with the rest of the program plugged into its hooks: the file and font
 /// commands, the table editor and viewer, the about window, the additional tables of Symbols.ini
@@ -11,4 +11,4 @@ namespace app {
 /// editor, the about window (the report window is the main window's own).
 frmMain* createMainWindow();
 
-} // namespace app
+} // namespace application

@@ -107,6 +107,6 @@ void frmAbout::setTexts(const QString& purpose, const QString& author, const QSt
 
 void frmAbout::showEvent(QShowEvent* event) {
     // Centred on the screen, not over the main window.
-    app::centreOnScreen(this);
+    widgets::centreOnScreen(this);
     QDialog::showEvent(event);
 }

@@ -46,11 +46,11 @@ frmLoad::frmLoad(int timerInterval, QWidget* parent)
 
 void frmLoad::load() {
     lblStatus->setText(QStringLiteral("Создание записей в реестре..."));
-    app::runStartupPass(app::currentProgramLocation());
+    startup::runStartupPass(startup::currentProgramLocation());
     lblStatus->setText(OffProgramm == 1 ? QStringLiteral("Закрытие программы...")
                                         : QStringLiteral("Запуск..."));
     Timer->start();
-    app::centreOnScreen(this);
+    widgets::centreOnScreen(this);
     show();
 }
 

@@ -20,7 +20,7 @@ public:
     /// 1 while the window is shown for shutdown; 0 at start-up.
     qint16 OffProgramm = 0;
 
-    /// The load step: the store pass of app::runStartupPass for this program, the status text and
+    /// The load step: the store pass of startup::runStartupPass for this program, the status text and
     /// the timer; then shows the window, centred. A second copy is refused before this runs.
     void load();
 

@@ -55,7 +55,8 @@ void copyFontValues(const QFont& from, QWidget& to) {
 
 } // namespace
 
-FileCommands::FileCommands(QWidget* parent, TextBox& srcText, TextBox& endText, ErrorMessage error)
+FileCommands::FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText,
+                           ErrorMessage error)
     : fileDialog(showFileDialog), fontDialog(showFontDialog), m_parent(parent), m_src(srcText),
       m_end(endText), m_error(std::move(error)), m_font(QStringLiteral("MS Sans Serif"), 8) {}
 
@@ -69,10 +70,10 @@ FileDialogAnswer FileCommands::ask(bool save, const QString& title, const QStrin
     request.save = save;
     request.title = title;
     // The folder is read from the store every time, never written back.
-    request.folder =
-        initialFolder(app::GetRegString(app::Company, app::SectionApp, folderValue, QStringLiteral("No")));
+    request.folder = initialFolder(
+        settings::GetRegString(settings::Company, settings::SectionApp, folderValue, QStringLiteral("No")));
     request.fileName = fileName;
-    request.filters = fileNameFilters();
+    request.filters = files::fileNameFilters();
     request.filterIndex = m_filterIndex;
     const FileDialogAnswer answer = fileDialog(m_parent, request);
     if (answer.accepted)
@@ -90,7 +91,7 @@ void FileCommands::open() {
 }
 
 void FileCommands::openPath(const QString& path) {
-    const OpenResult opened = openDocument(path);
+    const files::OpenResult opened = files::openDocument(path);
     if (!opened.ok()) {
         m_error(opened.error);
         return;
@@ -105,9 +106,9 @@ void FileCommands::saveAs() {
                                         QStringLiteral("SaveDir"), QStringLiteral("Tavrolin.txt"));
     if (!answer.accepted)
         return;
-    const QString path = withDefaultExtension(answer.path, answer.filterIndex);
+    const QString path = files::withDefaultExtension(answer.path, answer.filterIndex);
     m_lastName = QFileInfo(path).fileName();
-    const QString error = saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());
+    const QString error = files::saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());
     if (!error.isEmpty())
         m_error(error);
 }

@@ -8,9 +8,11 @@
 
 class QWidget;
 
-namespace mainwindow {
-
+namespace mainwindow {} // namespace mainwindow
+namespace widgets {
 class TextBox;
+} // namespace widgets
+namespace mainwindow {
 
 /// What a file dialog is asked to show.
 struct FileDialogRequest {
@@ -39,7 +41,7 @@ public:
     using FontDialog = std::function<bool(QWidget* parent, const QString& title, QFont& font)>;
     using ErrorMessage = std::function<void(const QString& text)>;
 
-    FileCommands(QWidget* parent, TextBox& srcText, TextBox& endText, ErrorMessage error);
+    FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText, ErrorMessage error);
 
     /// Seams for tests: replace the real dialogs.
     FileDialog fileDialog;
@@ -64,8 +66,8 @@ private:
                          const QString& fileName);
 
     QWidget* m_parent;
-    TextBox& m_src;
-    TextBox& m_end;
+    widgets::TextBox& m_src;
+    widgets::TextBox& m_end;
     ErrorMessage m_error;
     int m_filterIndex = 1;
     QString m_lastName;

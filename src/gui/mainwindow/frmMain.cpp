@@ -126,7 +126,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     createControls();
     createToolbar();
     createStatusBar();
-    m_rule = new mainwindow::EtchedRule(m_client);
+    m_rule = new widgets::EtchedRule(m_client);
     m_rule->setObjectName(QStringLiteral("EtchedRule"));
     m_rule->setGeometry(0, 0, px(ClientWidth), 2);
     m_rule->raise();
@@ -212,7 +212,7 @@ void frmMain::createMenus() {
 }
 
 void frmMain::createControls() {
-    srcText = new mainwindow::TextBox(m_client);
+    srcText = new widgets::TextBox(m_client);
     srcText->setObjectName(QStringLiteral("srcText"));
     srcText->setGeometry(twipsRect(120, 480, 8415, 1935));
     srcText->setToolTip(QStringLiteral("Sourse text"));
@@ -230,7 +230,7 @@ void frmMain::createControls() {
     cmbNa->setToolTip(QStringLiteral("Направление перевода"));
     cmbNa->addItem(run::NaTranslateLR);
 
-    endText = new mainwindow::TextBox(m_client);
+    endText = new widgets::TextBox(m_client);
     endText->setObjectName(QStringLiteral("endText"));
     endText->setGeometry(twipsRect(120, 3000, 8415, 1935));
     endText->setToolTip(QStringLiteral("Final, translated text"));
@@ -393,13 +393,13 @@ void frmMain::load() {
         return;
     m_loaded = true;
 
-    AppPath = app::programFolder();
+    AppPath = platform::programFolder();
     NaTranslateLR = run::NaTranslateLR;
     NaTranslateRL = run::NaTranslateRL;
     NowTranslate = 0;
     cmbNa->addItem(NaTranslateRL);
     cmbNa->setCurrentIndex(cmbNa->findText(NaTranslateLR));
-    FullSymbFileName = app::symbolsFilePathIn(AppPath);
+    FullSymbFileName = platform::symbolsFilePathIn(AppPath);
     tables::LoadStandartSymbols(StandardTable);
     switchVisibleProcess();
     if (hooks.loadFile)
@@ -411,7 +411,7 @@ void frmMain::load() {
 
 void frmMain::showEvent(QShowEvent* event) {
     load();
-    if (mainwindow::keyboardLocks().known)
+    if (widgets::keyboardLocks().known)
         m_lockTimer->start();
     QMainWindow::showEvent(event);
 }
@@ -459,7 +459,7 @@ void frmMain::message(const QString& text, QMessageBox::Icon icon) {
 }
 
 void frmMain::updateLockPanels() {
-    const mainwindow::KeyboardLocks locks = mainwindow::keyboardLocks();
+    const widgets::KeyboardLocks locks = widgets::keyboardLocks();
     setPanelText(2, locks.capsLock ? QStringLiteral("CAPS") : QString());
     setPanelText(3, locks.numLock ? QStringLiteral("NUM") : QString());
 }

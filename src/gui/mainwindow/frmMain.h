@@ -23,10 +23,10 @@ class QThread;
 class QTimer;
 class QToolBar;
 
-namespace mainwindow {
+namespace widgets {
 class TextBox;
 class EtchedRule;
-} // namespace mainwindow
+} // namespace widgets
 
 /// The program's working window: the source and result boxes, the direction list, the menus, the
 /// toolbar and the status bar, the run in the window and the translation commands around it.
@@ -68,10 +68,10 @@ public:
 
     // Controls.
     QToolBar* Toolb = nullptr;
-    mainwindow::TextBox* srcText = nullptr;
+    widgets::TextBox* srcText = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* cmbNa = nullptr;
-    mainwindow::TextBox* endText = nullptr;
+    widgets::TextBox* endText = nullptr;
     QStatusBar* StB = nullptr;
     QProgressBar* Progress = nullptr;
     QLabel* lblAbout = nullptr;
@@ -169,7 +169,7 @@ private:
     void showResult(run::RunResult result);
 
     QWidget* m_client = nullptr;
-    mainwindow::EtchedRule* m_rule = nullptr;
+    widgets::EtchedRule* m_rule = nullptr;
     std::array<QAction*, 8> m_toolbButtons{};
     std::array<QLabel*, 6> m_panels{};
     QTimer* m_lockTimer = nullptr;

@@ -14,7 +14,7 @@ constexpr int BoxHeight = 4335 / 15;
 frmLog::Report frmLog::prepareReport(QString text) {
     Report report;
     if (text.size() > LargeReportLength)
-        report.lines = run::LargeTextView::indexLines(text);
+        report.lines = widgets::LargeTextView::indexLines(text);
     report.text = std::move(text);
     return report;
 }
@@ -30,11 +30,11 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent) {
 
 void frmLog::setReport(Report report) {
     const bool large = report.lines.has_value();
-    const bool haveLarge = qobject_cast<run::LargeTextView*>(m_txtLog) != nullptr;
+    const bool haveLarge = qobject_cast<widgets::LargeTextView*>(m_txtLog) != nullptr;
     if (!m_txtLog || large != haveLarge) {
         delete m_txtLog;
         if (large) {
-            m_txtLog = new run::LargeTextView(this);
+            m_txtLog = new widgets::LargeTextView(this);
         } else {
             auto* box = new QPlainTextEdit(this);
             box->setReadOnly(true);
@@ -49,7 +49,7 @@ void frmLog::setReport(Report report) {
         m_txtLog->show();
     }
     m_text = std::move(report.text);
-    if (auto* view = qobject_cast<run::LargeTextView*>(m_txtLog))
+    if (auto* view = qobject_cast<widgets::LargeTextView*>(m_txtLog))
         view->setText(m_text, std::move(*report.lines));
     else
         static_cast<QPlainTextEdit*>(m_txtLog)->setPlainText(m_text);

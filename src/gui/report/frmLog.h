@@ -22,7 +22,7 @@ public:
     /// off the window's thread.
     struct Report {
         QString text;
-        std::optional<run::LargeTextView::Lines> lines;
+        std::optional<widgets::LargeTextView::Lines> lines;
     };
     /// Reports longer than this go into the large-text view.
     static constexpr qsizetype LargeReportLength = qsizetype(1) << 20;
@@ -34,7 +34,7 @@ public:
     void setReport(Report report);
     /// The report text as it was set.
     const QString& text() const { return m_text; }
-    /// The box that shows the report (a QPlainTextEdit or a run::LargeTextView).
+    /// The box that shows the report (a QPlainTextEdit or a widgets::LargeTextView).
     QWidget* txtLog() const { return m_txtLog; }
 
 private:

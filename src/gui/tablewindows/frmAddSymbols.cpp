@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace tables {
+namespace tablewindows {
 
 namespace {
 
@@ -65,7 +65,7 @@ frmAddSymbols::frmAddSymbols(const QString& FullSymbFileName, QWidget* parent)
     cmbNa->setEditable(false);
 
     auto* rows = new QGridLayout;
-    for (int k = 0; k < AddSymbolsModel::RowCount; ++k) {
+    for (int k = 0; k < tables::AddSymbolsModel::RowCount; ++k) {
         srcS[k] = makeRowBox(QStringLiteral("srcS%1").arg(k), this);
         lblRavno[k] = new QLabel(QStringLiteral("="), this);
         lblRavno[k]->setObjectName(QStringLiteral("lblRavno%1").arg(k));
@@ -78,8 +78,8 @@ frmAddSymbols::frmAddSymbols(const QString& FullSymbFileName, QWidget* parent)
     ScrollS = new QScrollBar(Qt::Vertical, this);
     ScrollS->setObjectName(QStringLiteral("ScrollS"));
     ScrollS->setSingleStep(1);
-    ScrollS->setPageStep(AddSymbolsModel::RowCount);
-    rows->addWidget(ScrollS, 0, 3, AddSymbolsModel::RowCount, 1);
+    ScrollS->setPageStep(tables::AddSymbolsModel::RowCount);
+    rows->addWidget(ScrollS, 0, 3, tables::AddSymbolsModel::RowCount, 1);
 
     cmdClose = new QPushButton(QStringLiteral("Закрыть"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
@@ -96,7 +96,7 @@ frmAddSymbols::frmAddSymbols(const QString& FullSymbFileName, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const SymbolsReadStatus status = m_model.LoadSymbols(m_fileName);
+    const tables::SymbolsReadStatus status = m_model.LoadSymbols(m_fileName);
     cmbNa->addItems(m_model.names());
     if (cmbNa->count() > 0)
         cmbNa->setCurrentIndex(m_model.LastIndex());
@@ -118,13 +118,13 @@ void frmAddSymbols::setWarningHandler(WarningHandler handler) {
     warningHandler() = std::move(handler);
 }
 
-void frmAddSymbols::warnIfMissing(SymbolsReadStatus status, QWidget* parent) {
-    if (status == SymbolsReadStatus::Missing)
+void frmAddSymbols::warnIfMissing(tables::SymbolsReadStatus status, QWidget* parent) {
+    if (status == tables::SymbolsReadStatus::Missing)
         showWarning(parent, QStringLiteral("Файл с символами не найден"));
 }
 
 void frmAddSymbols::tableChosen(int index) {
-    SymbolsReadStatus status = SymbolsReadStatus::Ok;
+    tables::SymbolsReadStatus status = tables::SymbolsReadStatus::Ok;
     if (!m_model.chooseTable(index, m_fileName, status))
         return;
     {
@@ -138,12 +138,12 @@ void frmAddSymbols::tableChosen(int index) {
 
 void frmAddSymbols::updateScrollRange() {
     ScrollS->setRange(0, m_model.scrollMaximum());
-    ScrollS->setEnabled(m_model.CountSymbols() > AddSymbolsModel::RowCount);
+    ScrollS->setEnabled(m_model.CountSymbols() > tables::AddSymbolsModel::RowCount);
 }
 
 void frmAddSymbols::showRows() {
     const qsizetype top = ScrollS->value();
-    for (int k = 0; k < AddSymbolsModel::RowCount; ++k) {
+    for (int k = 0; k < tables::AddSymbolsModel::RowCount; ++k) {
         const qsizetype i = top + k;
         const bool has = i < m_model.CountSymbols();
         srcS[k]->setText(has ? shown(m_model.SrcSymbols().at(i)) : QString());
@@ -168,4 +168,4 @@ void frmAddSymbols::showEvent(QShowEvent* event) {
         move(s->availableGeometry().center() - rect().center());
 }
 
-} // namespace tables
+} // namespace tablewindows

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
-namespace tables {
+namespace tablewindows {
 
 /// The additional symbols viewer: the table names of Symbols.ini in cmbNa and the pairs of the
 /// chosen table, twelve rows at a time. It reads the file itself when it is created (the first
@@ -39,7 +39,7 @@ public:
     /// Replaces how warnings are shown; an empty handler restores the message box.
     static void setWarningHandler(WarningHandler handler);
 
-    const AddSymbolsModel& model() const { return m_model; }
+    const tables::AddSymbolsModel& model() const { return m_model; }
 
     /// Escape: hides, as cmdClose does. (QDialog's own would delete the window.)
     void reject() override;
@@ -52,18 +52,18 @@ private:
     void tableChosen(int index);
     void showRows();
     void updateScrollRange();
-    void warnIfMissing(SymbolsReadStatus status, QWidget* parent);
+    void warnIfMissing(tables::SymbolsReadStatus status, QWidget* parent);
 
     QString m_fileName;
-    AddSymbolsModel m_model;
+    tables::AddSymbolsModel m_model;
     bool m_placed = false;
 
     QComboBox* cmbNa;
-    std::array<QLineEdit*, AddSymbolsModel::RowCount> srcS{};
-    std::array<QLabel*, AddSymbolsModel::RowCount> lblRavno{};
-    std::array<QLineEdit*, AddSymbolsModel::RowCount> endS{};
+    std::array<QLineEdit*, tables::AddSymbolsModel::RowCount> srcS{};
+    std::array<QLabel*, tables::AddSymbolsModel::RowCount> lblRavno{};
+    std::array<QLineEdit*, tables::AddSymbolsModel::RowCount> endS{};
     QScrollBar* ScrollS;
     QPushButton* cmdClose;
 };
 
-} // namespace tables
+} // namespace tablewindows

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace tables {
+namespace tablewindows {
 
 namespace {
 
@@ -84,7 +84,7 @@ void frmTableSymbols::refresh() {
 }
 
 void frmTableSymbols::reject() {
-    SaveStandardTable(m_table);
+    tables::SaveStandardTable(m_table);
     QDialog::reject();
 }
 
@@ -95,4 +95,4 @@ void frmTableSymbols::showEvent(QShowEvent* event) {
         move(s->availableGeometry().center() - rect().center());
 }
 
-} // namespace tables
+} // namespace tablewindows

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tables {
+namespace tablewindows {
 
 /// The standard table editor. Its 33 boxes show and edit the working table that the main
 /// window owns: a typed change goes into the table at once, and each showing puts the table
@@ -46,4 +46,4 @@ private:
     QPushButton* cmdClose;
 };
 
-} // namespace tables
+} // namespace tablewindows

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
-namespace app {
+namespace widgets {
 
 namespace {
 
@@ -40,4 +40,4 @@ void nameForAccessibility(QWidget* window) {
         name(w);
 }
 
-} // namespace app
+} // namespace widgets

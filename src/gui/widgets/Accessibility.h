@@ -2,10 +2,10 @@
 
 class QWidget;
 
-namespace app {
+namespace widgets {
 
 /// Gives every widget of a window that has no accessible name one a screen reader can say: its
 /// tooltip, else its caption (without the access-key mark), else its object name.
 void nameForAccessibility(QWidget* window);
 
-} // namespace app
+} // namespace widgets

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace mainwindow {
+namespace widgets {
 
 EtchedRule::EtchedRule(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -15,4 +15,4 @@ void EtchedRule::paintEvent(QPaintEvent*) {
     p.fillRect(0, 1, width(), 1, QColor(255, 255, 255));
 }
 
-} // namespace mainwindow
+} // namespace widgets

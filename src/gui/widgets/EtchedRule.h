@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace mainwindow {
+namespace widgets {
 
 /// The etched rule along the top of the main window's client area: a grey pixel row over a white
 /// one. It lies over the toolbar and lets every mouse event through, so it is painted with the
@@ -17,4 +17,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace mainwindow
+} // namespace widgets

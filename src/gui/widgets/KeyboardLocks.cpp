@@ -9,7 +9,7 @@
 #include <X11/XKBlib.h>
 #endif
 
-namespace mainwindow {
+namespace widgets {
 
 KeyboardLocks keyboardLocks() {
     KeyboardLocks locks;
@@ -38,4 +38,4 @@ KeyboardLocks keyboardLocks() {
     return locks;
 }
 
-} // namespace mainwindow
+} // namespace widgets

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace mainwindow {
+namespace widgets {
 
 /// The Caps Lock and Num Lock states as the platform reports them.
 struct KeyboardLocks {
@@ -12,4 +12,4 @@ struct KeyboardLocks {
 /// Asks the window system for the lock states: GetKeyState on Windows, the XKB indicators on X11.
 KeyboardLocks keyboardLocks();
 
-} // namespace mainwindow
+} // namespace widgets

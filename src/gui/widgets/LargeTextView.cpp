@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace run {
+namespace widgets {
 
 namespace {
 
@@ -327,4 +327,4 @@ void LargeTextView::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
-} // namespace run
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace run {
+namespace widgets {
 
 /// A read-only view of a text of any size (the report of a long run can be hundreds of megabytes).
 /// It keeps the text as one string with an index of its line starts and lays out only the lines
@@ -74,4 +74,4 @@ private:
     qsizetype m_cursor = 0;
 };
 
-} // namespace run
+} // namespace widgets

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace app {
+namespace widgets {
 
 void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
@@ -15,4 +15,4 @@ void centreOnScreen(QWidget* window) {
     window->move(frame.topLeft());
 }
 
-} // namespace app
+} // namespace widgets

@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace mainwindow {
+namespace widgets {
 
 namespace {
 
@@ -131,4 +131,4 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-} // namespace mainwindow
+} // namespace widgets

@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-namespace mainwindow {
+namespace widgets {
 
 /// A multi-line text box whose text, as the rest of the program sees it, has CR LF line breaks
 /// that count as two characters. The document underneath keeps one block per line; the
@@ -49,4 +49,4 @@ private:
     void fitWrapMode(QStringView text, bool mayWrapAtWords);
 };
 
-} // namespace mainwindow
+} // namespace widgets

@@ -1,2 +1,2 @@
-#include <QWidget>
 #include "run/Walk.h"
+#include <QWidget>
