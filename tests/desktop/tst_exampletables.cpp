@@ -20,6 +20,7 @@ const QString Belarusian = QStringLiteral("Белорусский");
 const QString Passport = QStringLiteral("Загранпаспорт");
 const QString Gost = QStringLiteral("ГОСТ 7.79 Б");
 const QString Signs = QStringLiteral("Знаки");
+const QString Layout = QStringLiteral("Раскладка");
 
 QString back(const QString& table) {
     return table + QStringLiteral(" <-");
@@ -158,6 +159,24 @@ void TestExampleTables::publishedSpellings_data() {
         << Signs << QStringLiteral("(c) No. 5") << QStringLiteral("© № 5");
     QTest::newRow("signs back") << back(Signs) << QStringLiteral("«…» — ₽")
                                 << QStringLiteral("<<...>> --- (rub)");
+
+    // Whole sentences typed in the wrong layout. Letters and signs share keys: the US ? and &
+    // are the Russian comma and question mark, . is ю and / the full stop.
+    const QList<std::pair<const char*, const char*>> layout = {
+        {"Ghbdtn? rfr ltkf&", "Привет, как дела?"},
+        {"ghbdtn", "привет"},
+        {"Ctujlyz [jhjifz gjujlf/ Cgfcb,j pf dc`^ b vjkjrj? b [kt,/",
+         "Сегодня хорошая погода. Спасибо за всё: и молоко, и хлеб."},
+        {"{jxtim xfz& Yf cnjkt @xfq@ b #5", "Хочешь чая? На столе \"чай\" и №5"},
+        {"~krf$ 100% ,eltn (lf)", "Ёлка; 100% будет (да)"},
+        {"C]tim ;t to` 'nb[ vzurb[ ahfywepcrb[ ,ekjr|", "Съешь же ещё этих мягких французских булок/"},
+    };
+    for (const auto& [typed, meant] : layout) {
+        QTest::addRow("layout %s", meant) << Layout << QString::fromUtf8(typed) << QString::fromUtf8(meant);
+        QTest::addRow("layout back %s", typed)
+            << back(Layout) << QString::fromUtf8(meant) << QString::fromUtf8(typed);
+    }
+    QTest::newRow("layout back hello") << back(Layout) << QStringLiteral("руддщ") << QStringLiteral("hello");
 }
 
 void TestExampleTables::publishedSpellings() {
@@ -193,7 +212,7 @@ void TestExampleTables::quotedPairs() {
 
 void TestExampleTables::everySourceFitsTheLookAhead_data() {
     QTest::addColumn<QString>("entry");
-    for (const QString& table : {Ukrainian, Belarusian, Passport, Gost, Signs}) {
+    for (const QString& table : {Ukrainian, Belarusian, Passport, Gost, Signs, Layout}) {
         QTest::addRow("%s", qPrintable(table)) << table;
         QTest::addRow("%s", qPrintable(back(table))) << back(table);
     }
