@@ -56,6 +56,49 @@ if(TARGET tavrolin AND UNIX AND NOT APPLE)
     endforeach()
 endif()
 
+# The manual pages, made at install time so that they name the data folder of the prefix really
+# installed to (cmake --install --prefix, and /usr in the Debian package), and the copyright file.
+if(UNIX)
+    set(TAVROLIN_MAN_PAGES "")
+    foreach(page tavrolin tavrolin-convert)
+        if(TARGET ${page})
+            list(APPEND TAVROLIN_MAN_PAGES ${page})
+        endif()
+    endforeach()
+    if(TAVROLIN_MAN_PAGES)
+        find_program(TAVROLIN_GZIP gzip REQUIRED)
+        # The date the pages carry: that of the release they describe.
+        set(TAVROLIN_MAN_DATE "2026-12-22")
+        if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+            set(datadir "${CMAKE_INSTALL_DATADIR}")
+        else()
+            set(datadir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}")
+        endif()
+        set(gz_files "")
+        foreach(page IN LISTS TAVROLIN_MAN_PAGES)
+            list(APPEND gz_files "\${OUTPUT_DIR}/${page}.1.gz")
+        endforeach()
+        install(CODE "
+            # One work folder per destination, so that installs running side by side do not meet.
+            string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+            set(SOURCE_DIR \"${TAVROLIN_RESOURCES}/man\")
+            set(WORK_DIR \"${PROJECT_BINARY_DIR}/man/\${destination}\")
+            set(OUTPUT_DIR \"\${WORK_DIR}\")
+            set(PAGES \"${TAVROLIN_MAN_PAGES}\")
+            set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+            set(TAVROLIN_MAN_DATE \"${TAVROLIN_MAN_DATE}\")
+            set(TAVROLIN_MAN_DATADIR \"${datadir}\")
+            set(GZIP \"${TAVROLIN_GZIP}\")
+            include(\"${PROJECT_SOURCE_DIR}/cmake/ManPages.cmake\")
+            file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\" TYPE FILE
+                 FILES ${gz_files})
+        ")
+    endif()
+    if(TARGET tavrolin OR TARGET tavrolin-convert)
+        install(FILES "${TAVROLIN_RESOURCES}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrolin")
+    endif()
+endif()
+
 # On Windows the Qt libraries and plugins go beside the programs, so the installed folder runs
 # on a machine without Qt.
 option(TAVROLIN_DEPLOY_QT "Install the Qt libraries with the programs (Windows)" ${WIN32})

@@ -10,6 +10,8 @@ packages=(
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool x11-utils imagemagick
     desktop-file-utils appstream
+    groff-base man-db
+    dpkg-dev lintian
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -20,7 +21,7 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun runTool(const QString& program, const QStringList& args) {
+ToolRun runTool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     ToolRun r;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -28,6 +29,8 @@ ToolRun runTool(const QString& program, const QStringList& args) {
     if (!p.waitForStarted())
         return r;
     r.started = true;
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(240'000)) {
         p.kill();
         p.waitForFinished();
@@ -65,6 +68,9 @@ private slots:
     void desktopEntryNamesInstalledFiles();
     void desktopEntryIsValid();
     void metainfoIsValid();
+    void metainfoNamesThisRelease();
+    void manualPages_data();
+    void manualPages();
 
 private:
     QString installed(const QString& relative) const { return m_prefix.path() + u'/' + relative; }
@@ -107,6 +113,8 @@ void TestInstall::installedFiles_data() {
                                                     QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) +
                                                     AppId + QStringLiteral(".png");
     }
+    if (TAVROLIN_LINUX_DESKTOP && (TAVROLIN_HAS_GUI || TAVROLIN_HAS_CONVERT))
+        QTest::newRow("copyright") << DataDir + QStringLiteral("/doc/tavrolin/copyright");
 }
 
 void TestInstall::installedFiles() {
@@ -165,6 +173,86 @@ void TestInstall::metainfoIsValid() {
     const ToolRun r = runTool(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfoFile()});
     QVERIFY(r.started);
     QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+}
+
+void TestInstall::metainfoNamesThisRelease() {
+    if (!hasDesktopProgram())
+        QSKIP("no desktop program on this platform or in this build");
+    QFile f(metainfoFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QStringList releases;
+    bool rated = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"release")
+            releases << xml.attributes().value(QStringLiteral("version")).toString();
+        else if (xml.name() == u"content_rating")
+            rated = true;
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(rated);
+    // Software centres show the first release as the current one.
+    QVERIFY(!releases.isEmpty());
+    QCOMPARE(releases.first(), QStringLiteral(TAVROLIN_VERSION));
+}
+
+void TestInstall::manualPages_data() {
+    QTest::addColumn<QString>("name");
+    if (!TAVROLIN_LINUX_DESKTOP)
+        return;
+    if (TAVROLIN_HAS_GUI)
+        QTest::newRow("tavrolin") << QStringLiteral("tavrolin");
+    if (TAVROLIN_HAS_CONVERT)
+        QTest::newRow("tavrolin-convert") << QStringLiteral("tavrolin-convert");
+}
+
+void TestInstall::manualPages() {
+    QFETCH(QString, name);
+    const QString file = installed(QStringLiteral(TAVROLIN_MANDIR "/man1/") + name + QStringLiteral(".1.gz"));
+    QFile f(file);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+    // As Debian wants them: gzip -9n, without the original name or a time stamp.
+    const QByteArray header = f.read(10);
+    QCOMPARE(header.size(), 10);
+    QCOMPARE(header.left(3), QByteArray("\x1f\x8b\x08"));
+    QVERIFY2((header[3] & 0x08) == 0, "the gzip header carries a file name");
+    QCOMPARE(header.mid(4, 4), QByteArray(4, '\0'));
+    QCOMPARE(int(header[8]), 2);
+
+    const QString gzip = QStandardPaths::findExecutable(QStringLiteral("gzip"));
+    if (gzip.isEmpty())
+        QSKIP("gzip is not installed");
+    const ToolRun text = runTool(gzip, {QStringLiteral("-dc"), file});
+    QVERIFY(text.started);
+    QCOMPARE(text.exitCode, 0);
+    // The example tables are named where this install put them.
+    QVERIFY2(text.output.contains(installed(DataDir + QStringLiteral("/tavrolin/Symbols.ini"))),
+             qPrintable(text.output.left(400)));
+    QVERIFY(text.output.contains(QStringLiteral(".TH ")));
+
+    const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
+    const QString lexgrog = QStandardPaths::findExecutable(QStringLiteral("lexgrog"));
+    if (groff.isEmpty() && lexgrog.isEmpty())
+        QSKIP("neither groff nor lexgrog is installed");
+    if (!groff.isEmpty()) {
+        // As man renders it on a UTF-8 terminal, with every warning on.
+        const ToolRun r = runTool(groff,
+                                  {QStringLiteral("-k"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
+                                   QStringLiteral("-z"), QStringLiteral("-man")},
+                                  text.output.toUtf8());
+        QVERIFY(r.started);
+        QVERIFY2(r.exitCode == 0 && r.output.isEmpty(), qPrintable(r.output));
+    }
+    if (!lexgrog.isEmpty()) {
+        // The NAME section as mandb and whatis read it.
+        const ToolRun r = runTool(lexgrog, {file});
+        QVERIFY(r.started);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("\"") + name + QStringLiteral(" - ")),
+                 qPrintable(r.output));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
