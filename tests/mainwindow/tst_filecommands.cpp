@@ -114,7 +114,7 @@ void TestFileCommands::openPresetsAndRemembers() {
 
 void TestFileCommands::openFillsTheBoxes() {
     const QString saved = m_dir->filePath(QStringLiteral("saved.TXT"));
-    QVERIFY(files::saveDocument(saved, 1, u"a\r\n\r\nb, \"c\"", u"а\r\nб").isEmpty());
+    QVERIFY(files::saveDocument(saved, 1, u"a\r\n\r\nb, \"c\"", u"а\r\nб").has_value());
     answerWith(saved, 1);
     m_files->open();
     QCOMPARE(m_src->text(), QStringLiteral("a\r\n\r\nb, \"c\""));
