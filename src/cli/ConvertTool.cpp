@@ -242,9 +242,15 @@ bool storeHasStandardTable() {
     return false;
 }
 
+/// Writes all of the bytes; a short write goes on with the rest, so that the failure reported is
+/// the one that stopped the writing, with its reason.
 Step<void> writeAll(QIODevice& out, QByteArrayView bytes, const QString& what) {
-    if (out.write(bytes.data(), bytes.size()) != bytes.size())
-        return failure(QStringLiteral("cannot write %1: %2").arg(what, out.errorString()));
+    while (!bytes.isEmpty()) {
+        const qint64 written = out.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return failure(QStringLiteral("cannot write %1: %2").arg(what, out.errorString()));
+        bytes = bytes.sliced(written);
+    }
     return {};
 }
 
