@@ -3,7 +3,9 @@
 // file is refused with a message that names it.
 #include "DocumentFiles.h"
 #include "TextChecks.h"
+#include "files/RtfWriter.h"
 #include "files/TextDocuments.h"
+#include "files/TranslationText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -184,6 +186,8 @@ class TestBadFiles : public QObject {
 private slots:
     void open_data();
     void open();
+    void saveMemory_data();
+    void saveMemory();
 };
 
 void TestBadFiles::open_data() {
@@ -377,6 +381,48 @@ void TestBadFiles::open() {
         QVERIFY(onlyCrLfLineEnds(opened.source));
         break;
     }
+}
+
+void TestBadFiles::saveMemory_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("Latin, Windows-1251 text layout") << u"ab\r\n"_s << 1;
+    QTest::newRow("Cyrillic, Windows-1251 text layout") << u"жы\n"_s << 1;
+    QTest::newRow("beyond Windows-1251: UTF-8 text layout") << u"ж\u4E2D\r"_s << 1;
+    QTest::newRow("Cyrillic, RTF") << u"жы\r\n"_s << 2;
+    QTest::newRow("beyond Windows-1251, RTF") << u"ж\u4E2D{"_s << 2;
+}
+
+void TestBadFiles::saveMemory() {
+    // A save writes in pieces: within 4 bytes per character beyond the two texts, and far less.
+    QFETCH(QString, unit);
+    QFETCH(int, filter);
+    const qsizetype chars = 20'000'000;
+    const QString source = unit.repeated(chars / unit.size());
+    const QString result = source;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"saved.out"_s);
+#ifdef Q_OS_LINUX
+    const bool measured = !addressSanitizer && resetPeakMemory();
+    const qint64 before = statusKb("VmRSS:");
+#endif
+    const files::FileResult<void> saved = files::saveDocument(path, filter, source, result);
+    QVERIFY(saved.has_value());
+#ifdef Q_OS_LINUX
+    const qint64 grownMb = (statusKb("VmHWM:") - before) / 1024;
+    const qint64 boundMb = 4 * (source.size() + result.size()) / (1024 * 1024);
+    qInfo("%lld MB beyond the texts of %lld characters", grownMb, qint64(source.size() + result.size()));
+    if (measured)
+        QVERIFY2(grownMb <= boundMb,
+                 qPrintable(QStringLiteral("took %1 MB, more than %2 MB").arg(grownMb).arg(boundMb)));
+#endif
+    // The pieces join to the very document of the whole texts.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = filter == 2 ? files::plainTextToRtf(files::rtfDocumentText(source, result))
+                                         : files::translationTextBytes(source, result);
+    QCOMPARE(f.size(), qint64(whole.size()));
+    QVERIFY(f.readAll() == whole);
 }
 
 QTEST_GUILESS_MAIN(TestBadFiles)
