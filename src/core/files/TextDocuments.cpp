@@ -53,20 +53,32 @@ FileResult<Document> documentOf(const QString& path, const QByteArray& bytes, co
     return Document{withCrLfLineBreaks(text), std::nullopt, used};
 }
 
-/// At most maxDocumentBytes + 1 bytes of the device, so that an endless one ends.
-FileResult<QByteArray> readBounded(QIODevice& device, const QString& path) {
+/// At most maxDocumentBytes + 1 bytes of the device, so that an endless one ends. `expected` is
+/// the size to make room for at once (a file's size), so that its bytes are never copied.
+FileResult<QByteArray> readBounded(QIODevice& device, const QString& path, qint64 expected = 0) {
     QByteArray bytes;
-    constexpr qint64 Chunk = 1 << 20;
+    bytes.reserve(std::min(expected, maxDocumentBytes) + 1);
+    char spill[64 * 1024];
     for (;;) {
-        const qint64 want = std::min<qint64>(Chunk, maxDocumentBytes + 1 - bytes.size());
-        if (want <= 0)
+        const qint64 allowed = maxDocumentBytes + 1 - bytes.size();
+        if (allowed <= 0)
             return base::unexpected(FileError{FileErrorKind::TooLarge, path, QString()});
+        // Into the room made, else through a small buffer: the end of a file of the size said
+        // needs no more room.
         const qsizetype had = bytes.size();
-        bytes.resize(had + want);
-        const qint64 got = device.read(bytes.data() + had, want);
+        const qint64 room = bytes.capacity() - had;
+        qint64 got = 0;
+        if (room >= qint64(sizeof spill) || room >= allowed) {
+            bytes.resize(had + std::min(room, allowed));
+            got = device.read(bytes.data() + had, bytes.size() - had);
+            bytes.resize(had + std::max<qint64>(got, 0));
+        } else {
+            got = device.read(spill, std::min<qint64>(sizeof spill, allowed));
+            if (got > 0)
+                bytes.append(spill, got);
+        }
         if (got < 0)
             return base::unexpected(FileError{FileErrorKind::CannotRead, path, device.errorString()});
-        bytes.resize(had + got);
         if (got == 0)
             return bytes;
     }
@@ -87,7 +99,7 @@ FileResult<Document> readDocument(const QString& path, const ReadOptions& option
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(FileErrorKind::CannotOpen, path, file.errorString());
-    FileResult<QByteArray> bytes = readBounded(file, path);
+    FileResult<QByteArray> bytes = readBounded(file, path, info.size());
     if (!bytes)
         return base::unexpected(std::move(bytes).error());
     file.close();
