@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tavrolin, runs the run's benchmarks (bench_run: floors, cases, ratios, linearity) and
-# compares tavrolin-convert as a whole process with bench/floor_process on 100 MB of input,
+# compares tavrolin-convert as a whole process with bench/floor_process on 60 MB of input (the
+# converter reads at most 64 MiB per input, as Open does),
 # with peak memory. The inputs are generated in a temporary folder and removed afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 # The converter reads the settings store only to see whether a table is stored; keep it away
 # from the user's own.
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
-bytes=${TAVROLIN_PROCESS_BYTES:-100000000}
+bytes=${TAVROLIN_PROCESS_BYTES:-60000000}
 "$build/bench/make_sample" latin "$bytes" >"$work/latin.txt"
 "$build/bench/make_sample" russian "$bytes" >"$work/russian.txt"
 

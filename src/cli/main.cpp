@@ -1,17 +1,13 @@
 #include "ConvertTool.h"
+#include "StandardStreams.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // First, so that nothing opened later takes the number of a closed standard stream.
+    cli::StandardStreams streams = cli::openStandardStreams();
     QCoreApplication application(argc, argv);
-    QFile in, out, err;
-    in.open(stdin, QIODevice::ReadOnly);
-    out.open(stdout, QIODevice::WriteOnly);
-    err.open(stderr, QIODevice::WriteOnly);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    return cli::runConvertTool(arguments, in, out, err);
+    return cli::runConvertTool(arguments, *streams.in, *streams.out, *streams.err);
 }

@@ -1,8 +1,11 @@
 // What the user gets from Open on broken, binary, huge or hostile files: each row one file.
 // Nothing may crash or hang, memory stays bounded, and the boxes get the promised text or the
 // file is refused with a message that names it.
+#include "DocumentFiles.h"
 #include "TextChecks.h"
+#include "files/RtfWriter.h"
 #include "files/TextDocuments.h"
+#include "files/TranslationText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,7 +55,7 @@ Bytes big(const QByteArray& head, const QByteArray& repeated, qint64 times, cons
 Bytes sparse(qint64 size) {
     return {{}, {}, size, {}, true};
 }
-Text text(const QString& s) {
+Text expected(const QString& s) {
     Text t;
     t.head = s;
     return t;
@@ -81,9 +84,9 @@ constexpr bool optimised = false;
 #endif
 constexpr qint64 timeLimitMs = addressSanitizer || !optimised ? 30'000 : 5'000;
 
-const QString refusedAsBinary = QStringLiteral("не является текстовым файлом");
-const QString refusedAsNoRtf = QStringLiteral("не является документом RTF");
-const QString refusedAsTooLarge = QStringLiteral("слишком велик");
+constexpr files::FileErrorKind refusedAsBinary = files::FileErrorKind::NotText;
+constexpr files::FileErrorKind refusedAsNoRtf = files::FileErrorKind::NotRtf;
+constexpr files::FileErrorKind refusedAsTooLarge = files::FileErrorKind::TooLarge;
 
 bool write(const QString& path, const Bytes& b) {
     QFile f(path);
@@ -175,6 +178,7 @@ QByteArray rtfEveryCodePage() {
 Q_DECLARE_METATYPE(Bytes)
 Q_DECLARE_METATYPE(Text)
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(files::FileErrorKind)
 Q_DECLARE_METATYPE(std::optional<Text>)
 
 class TestBadFiles : public QObject {
@@ -182,6 +186,8 @@ class TestBadFiles : public QObject {
 private slots:
     void open_data();
     void open();
+    void saveMemory_data();
+    void saveMemory();
 };
 
 void TestBadFiles::open_data() {
@@ -190,29 +196,29 @@ void TestBadFiles::open_data() {
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<Text>("source");
     QTest::addColumn<std::optional<Text>>("result");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<files::FileErrorKind>("error");
 
     const std::optional<Text> kept;
-    const std::optional<Text> empty = text({});
+    const std::optional<Text> empty = expected({});
     const qint64 limit = files::maxDocumentBytes;
     const qint64 mb20 = 20 * 1024 * 1024;
     auto read = [](const char* row, const char* name, const Bytes& input, const Text& source,
                    const std::optional<Text>& result) {
         QTest::newRow(row) << QString::fromLatin1(name) << input << Outcome::Read << source << result
-                           << QString();
+                           << files::FileErrorKind::Missing;
     };
-    auto refused = [](const char* row, const char* name, const Bytes& input, const QString& error) {
+    auto refused = [](const char* row, const char* name, const Bytes& input, files::FileErrorKind error) {
         QTest::newRow(row) << QString::fromLatin1(name) << input << Outcome::Refused << Text()
                            << std::optional<Text>() << error;
     };
     auto survives = [](const char* row, const char* name, const Bytes& input) {
         QTest::newRow(row) << QString::fromLatin1(name) << input << Outcome::Survives << Text()
-                           << std::optional<Text>() << QString();
+                           << std::optional<Text>() << files::FileErrorKind::Missing;
     };
 
     // Text files.
-    read("empty .txt: both boxes emptied", "a.txt", raw(""), text({}), empty);
-    read("empty other file: source emptied, result kept", "a.dat", raw(""), text({}), kept);
+    read("empty .txt: both boxes emptied", "a.txt", raw(""), expected({}), empty);
+    read("empty other file: source emptied, result kept", "a.dat", raw(""), expected({}), kept);
     refused("binary .txt (ELF header with NUL)", "a.txt",
             raw(QByteArray("\x7F"
                            "ELF\x02\x01\x01\0\0\0",
@@ -222,19 +228,21 @@ void TestBadFiles::open_data() {
             refusedAsBinary);
     refused("1 MB random bytes", "a.txt", raw(randomBytes(1 << 20, false)), refusedAsBinary);
     survives("1 MB random bytes without NUL: read as Windows-1251", "a.txt", raw(randomBytes(1 << 20, true)));
-    read("invalid UTF-8 is read as Windows-1251", "a.dat", raw("caf\xC3\xA9 \xC3"), text(u"cafГ© Г"_s), kept);
-    read("UTF-8 cut inside a character is Windows-1251", "a.dat", raw("\xD0\xB6\xD0"), text(u"Р¶Р"_s), kept);
-    read("encoded surrogate is no UTF-8", "a.dat", raw("\xED\xA0\x80"), text(u"н\u00A0Ђ"_s), kept);
+    read("invalid UTF-8 is read as Windows-1251", "a.dat", raw("caf\xC3\xA9 \xC3"), expected(u"cafГ© Г"_s),
+         kept);
+    read("UTF-8 cut inside a character is Windows-1251", "a.dat", raw("\xD0\xB6\xD0"), expected(u"Р¶Р"_s),
+         kept);
+    read("encoded surrogate is no UTF-8", "a.dat", raw("\xED\xA0\x80"), expected(u"н\u00A0Ђ"_s), kept);
     read("UTF-8 byte-order mark, then invalid bytes: replacement characters", "a.dat",
          raw("\xEF\xBB\xBF"
              "a\xFF"
              "b"),
-         text(u"a\uFFFDb"_s), kept);
+         expected(u"a\uFFFDb"_s), kept);
     read("UTF-16 with an odd last byte", "a.dat",
          raw(QByteArray("\xFF\xFE"
                         "a\0b",
                         5)),
-         text(u"a"_s), kept);
+         expected(u"a"_s), kept);
     refused("UTF-16 holding NUL", "a.txt",
             raw(QByteArray("\xFF\xFE"
                            "a\0\0\0",
@@ -243,9 +251,9 @@ void TestBadFiles::open_data() {
     read("mixed line ends in our layout", "a.txt",
          raw("\xC8\xF1\xF5\xEE\xE4\xED\xFB\xE9 "
              "\xF2\xE5\xEA\xF1\xF2:\n\rS1\rS2\r\n\n\n\xCF\xE5\xF0\xE5\xE2\xEE\xE4:\r\rR\n"),
-         text(u"S1\r\nS2\r\n"_s), text(u"R"_s));
+         expected(u"S1\r\nS2\r\n"_s), expected(u"R"_s));
     read("mixed line ends in another file become CR LF", "a.dat", raw("a\rb\nc\r\nd\n\re"),
-         text(u"a\r\nb\r\nc\r\nd\r\n\r\ne"_s), kept);
+         expected(u"a\r\nb\r\nc\r\nd\r\n\r\ne"_s), kept);
     read("lone CRs only", "a.txt", raw(QByteArray(100000, '\r')), bigText({}, u"\r\n"_s, 100000), empty);
     read("20 MB in one line, ASCII", "a.txt", big({}, "a", mb20), bigText({}, u"a"_s, mb20), empty);
     read("20 MB in one line, Windows-1251", "a.txt", big({}, "\xE6", mb20), bigText({}, u"ж"_s, mb20), empty);
@@ -256,11 +264,11 @@ void TestBadFiles::open_data() {
     read("our layout with a 20 MB source line", "a.txt",
          big("\xC8\xF1\xF5\xEE\xE4\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2:\r\n\r\n", "x", mb20,
              "\r\n\r\n\xCF\xE5\xF0\xE5\xE2\xEE\xE4:\r\n\r\ny\r\n"),
-         bigText({}, u"x"_s, mb20), text(u"y"_s));
+         bigText({}, u"x"_s, mb20), expected(u"y"_s));
     read("5 million empty lines between the headings", "a.txt",
          big("\xCF\xE5\xF0\xE5\xE2\xEE\xE4:\r\n", "\r\n", 5'000'000,
              "\xC8\xF1\xF5\xEE\xE4\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2:\r\n"),
-         text({}), bigText({}, u"\r\n"_s, 5'000'000 - 3));
+         expected({}), bigText({}, u"\r\n"_s, 5'000'000 - 3));
     refused("one byte over the size limit", "a.txt", sparse(limit + 1), refusedAsTooLarge);
     refused("far over the size limit", "a.rtf", sparse(8 * limit), refusedAsTooLarge);
     refused("at the size limit: read, and refused for its NUL bytes", "a.dat", sparse(limit),
@@ -272,35 +280,36 @@ void TestBadFiles::open_data() {
     read("truncated: the text up to the cut", "a.rtf",
          raw("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'cf\\'f0\\'e8\\par "
              "\\'ec\\'e8\\'"),
-         text(u"При\r\nми"_s), kept);
+         expected(u"При\r\nми"_s), kept);
     read("truncated inside the font table: no text", "a.rtf", raw("{\\rtf1{\\fonttbl{\\f0\\fcharset204 Ari"),
-         text({}), kept);
-    read("unbalanced: extra closing braces end the document", "a.rtf", raw("{\\rtf1 a}}}}b{c}"), text(u"a"_s),
-         kept);
-    read("unbalanced: groups never closed", "a.rtf", raw("{\\rtf1 {\\b a{\\i b{\\par c"), text(u"ab\r\nc"_s),
-         kept);
+         expected({}), kept);
+    read("unbalanced: extra closing braces end the document", "a.rtf", raw("{\\rtf1 a}}}}b{c}"),
+         expected(u"a"_s), kept);
+    read("unbalanced: groups never closed", "a.rtf", raw("{\\rtf1 {\\b a{\\i b{\\par c"),
+         expected(u"ab\r\nc"_s), kept);
     read("100,000 levels deep, closed", "a.rtf",
-         big("{\\rtf1 a", "{", 100'000, "b" + QByteArray(100'000, '}') + "c}"), text(u"abc"_s), kept);
-    read("100,000 levels deep, never closed", "a.rtf", big("{\\rtf1 a", "{", 100'000, "b"), text(u"ab"_s),
+         big("{\\rtf1 a", "{", 100'000, "b" + QByteArray(100'000, '}') + "c}"), expected(u"abc"_s), kept);
+    read("100,000 levels deep, never closed", "a.rtf", big("{\\rtf1 a", "{", 100'000, "b"), expected(u"ab"_s),
          kept);
     read("100,000 levels deep inside a skipped destination", "a.rtf",
-         big("{\\rtf1 a{\\*\\x", "{", 100'000, "b" + QByteArray(100'000, '}') + "}c}"), text(u"ac"_s), kept);
-    read("20 million levels deep", "a.rtf", big("{\\rtf1 a", "{", 20'000'000, "b"), text(u"a"_s), kept);
-    read("\\bin beyond the end", "a.rtf", raw("{\\rtf1 a\\bin1000000 b}"), text(u"a"_s), kept);
+         big("{\\rtf1 a{\\*\\x", "{", 100'000, "b" + QByteArray(100'000, '}') + "}c}"), expected(u"ac"_s),
+         kept);
+    read("20 million levels deep", "a.rtf", big("{\\rtf1 a", "{", 20'000'000, "b"), expected(u"a"_s), kept);
+    read("\\bin beyond the end", "a.rtf", raw("{\\rtf1 a\\bin1000000 b}"), expected(u"a"_s), kept);
     read("\\bin with a number beyond 64 bits", "a.rtf", raw("{\\rtf1 a\\bin99999999999999999999999999 b}"),
-         text(u"a"_s), kept);
+         expected(u"a"_s), kept);
     read("\\bin with a negative number", "a.rtf", raw("{\\rtf1 a\\bin-99999999999999999999 b}"),
-         text(u"ab"_s), kept);
+         expected(u"ab"_s), kept);
     read(
         "huge numbers everywhere", "a.rtf",
         raw("{\\rtf1\\ansicpg99999999999999999999\\deff99999999999999999999{\\fonttbl{\\f99999999999999999999"
             "\\fcharset99999999999999999999 X;}}\\f-99999999999999999999\\fs99999999999999999999 a"
             "\\uc99999999999999999999 b\\u99999999999999999999?}c}"),
-        text(u"ab\uFFFF"_s), kept);
+        expected(u"ab\uFFFF"_s), kept);
     read("a number of 10 million digits", "a.rtf", big("{\\rtf1 a\\fs", "9", 10'000'000, " b}"),
-         text(u"ab"_s), kept);
+         expected(u"ab"_s), kept);
     read("a control word of 10 million letters", "a.rtf", big("{\\rtf1 a\\", "x", 10'000'000, " b}"),
-         text(u"ab"_s), kept);
+         expected(u"ab"_s), kept);
     read("20 MB of text in one paragraph", "a.rtf", big("{\\rtf1 ", "a", mb20, "}"),
          bigText({}, u"a"_s, mb20), kept);
     read("5 million paragraphs", "a.rtf", big("{\\rtf1 ", "\\par ", 5'000'000, "}"),
@@ -319,7 +328,7 @@ void TestBadFiles::open() {
     QFETCH(Outcome, outcome);
     QFETCH(Text, source);
     QFETCH(std::optional<Text>, result);
-    QFETCH(QString, error);
+    QFETCH(files::FileErrorKind, error);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -333,7 +342,7 @@ void TestBadFiles::open() {
 #endif
     QElapsedTimer timer;
     timer.start();
-    const files::OpenResult opened = files::openDocument(path);
+    const testfiles::Opened opened = testfiles::openDocument(path);
     const qint64 elapsed = timer.elapsed();
 #ifdef Q_OS_LINUX
     // The bytes, their text at two bytes a character and a copy or two of it, and no more.
@@ -362,7 +371,7 @@ void TestBadFiles::open() {
     case Outcome::Refused:
         QVERIFY(!opened.ok());
         QVERIFY2(opened.error.contains(QDir::toNativeSeparators(path)), qPrintable(opened.error));
-        QVERIFY2(opened.error.contains(error), qPrintable(opened.error));
+        QCOMPARE(opened.kind, error);
         QVERIFY(opened.source.isEmpty());
         QVERIFY(!opened.result.has_value());
         break;
@@ -372,6 +381,48 @@ void TestBadFiles::open() {
         QVERIFY(onlyCrLfLineEnds(opened.source));
         break;
     }
+}
+
+void TestBadFiles::saveMemory_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("Latin, Windows-1251 text layout") << u"ab\r\n"_s << 1;
+    QTest::newRow("Cyrillic, Windows-1251 text layout") << u"жы\n"_s << 1;
+    QTest::newRow("beyond Windows-1251: UTF-8 text layout") << u"ж\u4E2D\r"_s << 1;
+    QTest::newRow("Cyrillic, RTF") << u"жы\r\n"_s << 2;
+    QTest::newRow("beyond Windows-1251, RTF") << u"ж\u4E2D{"_s << 2;
+}
+
+void TestBadFiles::saveMemory() {
+    // A save writes in pieces: within 4 bytes per character beyond the two texts, and far less.
+    QFETCH(QString, unit);
+    QFETCH(int, filter);
+    const qsizetype chars = 20'000'000;
+    const QString source = unit.repeated(chars / unit.size());
+    const QString result = source;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"saved.out"_s);
+#ifdef Q_OS_LINUX
+    const bool measured = !addressSanitizer && resetPeakMemory();
+    const qint64 before = statusKb("VmRSS:");
+#endif
+    const files::FileResult<void> saved = files::saveDocument(path, filter, source, result);
+    QVERIFY(saved.has_value());
+#ifdef Q_OS_LINUX
+    const qint64 grownMb = (statusKb("VmHWM:") - before) / 1024;
+    const qint64 boundMb = 4 * (source.size() + result.size()) / (1024 * 1024);
+    qInfo("%lld MB beyond the texts of %lld characters", grownMb, qint64(source.size() + result.size()));
+    if (measured)
+        QVERIFY2(grownMb <= boundMb,
+                 qPrintable(QStringLiteral("took %1 MB, more than %2 MB").arg(grownMb).arg(boundMb)));
+#endif
+    // The pieces join to the very document of the whole texts.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = filter == 2 ? files::plainTextToRtf(files::rtfDocumentText(source, result))
+                                         : files::translationTextBytes(source, result);
+    QCOMPARE(f.size(), qint64(whole.size()));
+    QVERIFY(f.readAll() == whole);
 }
 
 QTEST_GUILESS_MAIN(TestBadFiles)

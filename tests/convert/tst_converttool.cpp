@@ -9,7 +9,9 @@
 #include "text/TextEncoding.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,37 @@ Outcome convert(const QStringList& args, const QByteArray& input = {}) {
     return o;
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// An output with room for a number of bytes, then full, as a disk is.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        const qint64 taken = std::min(m_room, size);
+        m_room -= taken;
+        if (taken == 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+};
+
 } // namespace
 
 class TestConvertTool : public QObject {
@@ -57,6 +90,16 @@ private slots:
     void badArguments_data();
     void badArguments();
     void survivesAnyBytes();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void listsDirections_data();
+    void listsDirections();
+    void joinsSeveralInputs();
+    void forcedAndReportedEncodings_data();
+    void forcedAndReportedEncodings();
+    void standardInputIsBounded();
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -216,24 +259,72 @@ void TestConvertTool::savesAsSaveAsDoes() {
 
 void TestConvertTool::badArguments_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")};
-    QTest::newRow("direction without value") << QStringList{QStringLiteral("--direction")};
+    QTest::addColumn<QString>("says");
+    const QString symbols = QStringLiteral("@symbols");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << "Unknown option 'bogus'";
+    QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << "Unknown option 'x'";
+    QTest::newRow("direction without value") << QStringList{QStringLiteral("--direction")} << "Missing value";
     QTest::newRow("table entry without a symbols file")
-        << QStringList{QStringLiteral("--direction"), QStringLiteral("Alpha")};
-    QTest::newRow("missing input file") << QStringList{QStringLiteral("/nonexistent/letter.txt")};
-    QTest::newRow("two input files") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("save without a name") << QStringList{QStringLiteral("--save")};
+        << QStringList{QStringLiteral("--direction"), QStringLiteral("Alpha")} << "needs --symbols";
+    QTest::newRow("direction that is no entry of the symbols file")
+        << QStringList{QStringLiteral("-s"), symbols, QStringLiteral("--direction=Nope")}
+        << "neither lr, rl nor an entry of";
+    QTest::newRow("missing symbols file")
+        << QStringList{QStringLiteral("--symbols"), QStringLiteral("/nonexistent/Symbols.ini"),
+                       QStringLiteral("-d"), QStringLiteral("T")}
+        << "cannot read the symbols file /nonexistent/Symbols.ini: No such file or directory";
+    QTest::newRow("symbols file is a folder")
+        << QStringList{QStringLiteral("--symbols"), QStringLiteral("@dir")} << "Is a directory";
+    QTest::newRow("symbols file is a device")
+        << QStringList{QStringLiteral("--symbols"), QStringLiteral("/dev/zero")} << "not a regular file";
+    QTest::newRow("list of a missing symbols file")
+        << QStringList{QStringLiteral("-l"), QStringLiteral("-s"), QStringLiteral("/nonexistent/Symbols.ini")}
+        << "No such file or directory";
+    QTest::newRow("missing input file") << QStringList{QStringLiteral("/nonexistent/letter.txt")}
+                                        << "cannot read /nonexistent/letter.txt: No such file or directory";
+    QTest::newRow("input is a folder") << QStringList{QStringLiteral("@dir")} << "not a regular file";
+    QTest::newRow("input is an endless device")
+        << QStringList{QStringLiteral("/dev/zero")} << "not a regular file";
+    QTest::newRow("input holds NUL") << QStringList{QStringLiteral("@nul")} << "holds NUL characters";
+    QTest::newRow("RTF that is no RTF")
+        << QStringList{QStringLiteral("@fake.rtf")} << "is not an RTF document";
+    QTest::newRow("second of two inputs missing")
+        << QStringList{QStringLiteral("@nul"), QStringLiteral("/nonexistent/b")} << "holds NUL characters";
+    QTest::newRow("save without a name") << QStringList{QStringLiteral("--save")} << "Missing value";
+    QTest::newRow("save with an empty name") << QStringList{QStringLiteral("--save=")} << "empty file name";
     QTest::newRow("save into a missing folder")
-        << QStringList{QStringLiteral("--save"), QStringLiteral("/nonexistent/out.txt")};
+        << QStringList{QStringLiteral("--save"), QStringLiteral("/nonexistent/out.txt")}
+        << "/nonexistent/out.txt";
+    QTest::newRow("report into a missing folder")
+        << QStringList{QStringLiteral("-r"), QStringLiteral("/nonexistent/report.txt")}
+        << "/nonexistent/report.txt";
+    QTest::newRow("unknown encoding") << QStringList{QStringLiteral("-e"), QStringLiteral("no-such-encoding")}
+                                      << "unknown encoding no-such-encoding";
 }
 
 void TestConvertTool::badArguments() {
     QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir")));
+    const QString symbols = dir.filePath(QStringLiteral("Symbols.ini"));
+    QVERIFY(writeFile(symbols, "LNG T\r\nTra=b\r\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("nul")), QByteArray("ab\0c\n", 5)));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("fake.rtf")), "just text"));
+    for (QString& a : args) {
+        if (a == u"@symbols")
+            a = symbols;
+        else if (a.startsWith(u'@'))
+            a = dir.filePath(a.mid(1));
+    }
     const Outcome o = convert(args, "abc");
     QCOMPARE(o.status, 2);
     QVERIFY(o.out.isEmpty());
-    QCOMPARE(o.err.count('\n'), 1);
-    QVERIFY(o.err.startsWith("tavrolin-convert: "));
+    const QList<QByteArray> lines = o.err.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith("tavrolin-convert: "), o.err.constData());
+    QVERIFY2(QString::fromUtf8(lines[0]).contains(says.replace(u'@', dir.path() + u'/')), o.err.constData());
+    QCOMPARE(lines[1], QByteArray("Try 'tavrolin-convert --help' for more information."));
 }
 
 void TestConvertTool::survivesAnyBytes() {
@@ -242,9 +333,150 @@ void TestConvertTool::survivesAnyBytes() {
         QByteArray bytes(int(rng.bounded(64)), Qt::Uninitialized);
         for (char& c : bytes)
             c = char(rng.bounded(256));
+        // Refused as Open refuses it when its text holds NUL, converted otherwise.
+        const int expected = text::decodeText(bytes).contains(QChar(u'\0')) ? 2 : 0;
         for (const char* d : {"lr", "rl"})
-            QCOMPARE(convert({QStringLiteral("--direction"), QString::fromLatin1(d)}, bytes).status, 0);
+            QCOMPARE(convert({QStringLiteral("--direction"), QString::fromLatin1(d)}, bytes).status,
+                     expected);
     }
+}
+
+void TestConvertTool::helpAndVersion_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--help") << "--help"
+                            << "Usage: tavrolin-convert [options] [FILE...]\n";
+    QTest::newRow("-h") << "-h"
+                        << "Usage: tavrolin-convert [options] [FILE...]\n";
+    QTest::newRow("--version") << "--version"
+                               << "tavrolin-convert " TAVROLIN_VERSION "\n";
+    QTest::newRow("-v") << "-v"
+                        << "tavrolin-convert " TAVROLIN_VERSION "\n";
+    QTest::newRow("help wins over a bad direction") << "-h"
+                                                    << "Usage: ";
+}
+
+void TestConvertTool::helpAndVersion() {
+    QFETCH(QString, option);
+    QFETCH(QString, output);
+    const Outcome o = convert({option, QStringLiteral("-d"), QStringLiteral("Nope")}, "ja");
+    QCOMPARE(o.status, 0);
+    QVERIFY2(QString::fromUtf8(o.out).startsWith(output), o.out.constData());
+    QVERIFY(o.err.isEmpty());
+    if (option.contains(u'h'))
+        for (const char* each :
+             {"--direction", "-d,", "--default-table", "-t,", "--symbols", "-s,", "--report", "-r,", "--save",
+              "-o,", "--list-directions", "-l,", "--encoding", "-e,", "--verbose", "--help", "--version"})
+            QVERIFY2(o.out.contains(each), each);
+}
+
+void TestConvertTool::listsDirections_data() {
+    QTest::addColumn<bool>("withSymbols");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("the standard two alone") << false << "Латиница - Русский\nРусский - Латиница\n";
+    QTest::newRow("two per table of the file, in file order")
+        << true << "Латиница - Русский\nРусский - Латиница\nBeta\nBeta <-\nAlpha\nAlpha <-\n";
+}
+
+void TestConvertTool::listsDirections() {
+    QFETCH(bool, withSymbols);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    const QString symbols = dir.filePath(QStringLiteral("Symbols.ini"));
+    QVERIFY(writeFile(symbols, "LNG Beta\r\nTra=b\r\nLNG Alpha\r\n"));
+    QStringList args{QStringLiteral("--list-directions")};
+    if (withSymbols)
+        args << QStringLiteral("--symbols=") + symbols;
+    const Outcome o = convert(args, "ignored");
+    QCOMPARE(o.status, 0);
+    QCOMPARE(QString::fromUtf8(o.out), output);
+    // Each line listed is a direction the program takes.
+    for (const QString& entry : output.split(u'\n', Qt::SkipEmptyParts))
+        QCOMPARE(convert(QStringList(args.mid(1)) << QStringLiteral("-d") << entry, "ja").status, 0);
+}
+
+void TestConvertTool::joinsSeveralInputs() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString b = dir.filePath(QStringLiteral("b.dat"));
+    const QString empty = dir.filePath(QStringLiteral("empty.dat"));
+    QVERIFY(writeFile(a, "ja\n"));
+    QVERIFY(writeFile(b, "ju"));
+    QVERIFY(writeFile(empty, ""));
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    const Outcome o = convert({a, QStringLiteral("-"), empty, b, QStringLiteral("-o"), saved}, "sch\r\n");
+    QCOMPARE(o.status, 0);
+    QCOMPARE(QString::fromUtf8(o.out), QStringLiteral("я\nщ\r\nю"));
+    QCOMPARE(readFile(saved), files::translationTextBytes(u"ja\nsch\r\nju", u"я\nщ\r\nю"));
+    // One status line per converted input, and the empty one said so.
+    QCOMPARE(o.err.count("Завершено."), 3);
+    QCOMPARE(o.err.count("Нет текста для перевода..."), 1);
+}
+
+void TestConvertTool::forcedAndReportedEncodings_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("verbose");
+    QStringEncoder koi8("KOI8-R");
+    const QByteArray koi8Bytes = koi8.encode(u"Привет");
+    QTest::newRow("detected UTF-8") << QStringList() << QStringLiteral("ж").toUtf8() << "ж"
+                                    << "tavrolin-convert: standard input: UTF-8";
+    QTest::newRow("detected windows-1251") << QStringList() << text::encodeWindows1251(u"ж") << "ж"
+                                           << "tavrolin-convert: standard input: windows-1251";
+    QTest::newRow("detected UTF-16LE") << QStringList() << QByteArray("\xFF\xFEj\0a\0", 6) << "я"
+                                       << "tavrolin-convert: standard input: UTF-16LE";
+    QTest::newRow("KOI8-R forced") << QStringList{QStringLiteral("--encoding=KOI8-R"), QStringLiteral("-drl")}
+                                   << koi8Bytes << "Privet"
+                                   << "tavrolin-convert: standard input: KOI8-R";
+    QTest::newRow("UTF-16LE forced, no byte-order mark")
+        << QStringList{QStringLiteral("-e"), QStringLiteral("UTF-16LE")} << QByteArray("j\0a\0", 4) << "я"
+        << "UTF-16LE";
+}
+
+void TestConvertTool::forcedAndReportedEncodings() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    QFETCH(QString, verbose);
+    const Outcome o =
+        convert(QStringList(args) << QStringLiteral("--verbose") << QStringLiteral("-t"), input);
+    QCOMPARE(o.status, 0);
+    QCOMPARE(QString::fromUtf8(o.out), output);
+    QVERIFY2(QString::fromUtf8(o.err.split('\n').value(0)).endsWith(verbose), o.err.constData());
+}
+
+void TestConvertTool::standardInputIsBounded() {
+    // One byte over the limit of Open: refused before any of it is converted.
+    QByteArray big(files::maxDocumentBytes + 1, 'a');
+    Outcome o = convert({}, big);
+    QCOMPARE(o.status, 2);
+    QVERIFY(o.out.isEmpty());
+    QVERIFY2(o.err.contains("standard input is larger than 64 MiB"), o.err.constData());
+    big.chop(1);
+    o = convert({QStringLiteral("-t")}, big);
+    QCOMPARE(o.status, 0);
+    QCOMPARE(o.out.size(), big.size() * 2); // every "a" a two-byte "а"
+}
+
+void TestConvertTool::failedWritesAreReported_data() {
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("no room at all") << qint64(0);
+    QTest::newRow("room for part of the result") << qint64(1000);
+}
+
+void TestConvertTool::failedWritesAreReported() {
+    QFETCH(qint64, room);
+    QByteArray inBytes = QByteArray("ja ").repeated(100'000);
+    QBuffer in(&inBytes);
+    in.open(QIODevice::ReadOnly);
+    FullDevice out(room);
+    QByteArray errBytes;
+    QBuffer err(&errBytes);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(cli::runConvertTool({QStringLiteral("-t")}, in, out, err), 2);
+    QVERIFY2(errBytes.contains("tavrolin-convert: cannot write standard output: No space left on device\n"),
+             errBytes.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConvertTool)

@@ -6,13 +6,23 @@
 #include "settings/Reg.h"
 #include "widgets/TextBox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+Q_DECLARE_METATYPE(files::FileErrorKind)
 
 using mainwindow::FileDialogAnswer;
 using mainwindow::FileDialogRequest;
@@ -35,6 +45,10 @@ private slots:
     void saveAsAddsTheFiltersExtension();
     void failedSaveKeepsTheOldFileAndSaysSo();
     void fileCommandsStoreNothing();
+    void windowTexts_data();
+    void windowTexts();
+    void saveAsOntoAFullDeviceSaysWhy();
+    void saveAsOntoAFifoWithoutReaderDoesNotWait();
     void fontGoesToBothBoxesAndIsPreselected();
     void cancelledFontChangesNothing();
 
@@ -114,7 +128,7 @@ void TestFileCommands::openPresetsAndRemembers() {
 
 void TestFileCommands::openFillsTheBoxes() {
     const QString saved = m_dir->filePath(QStringLiteral("saved.TXT"));
-    QVERIFY(files::saveDocument(saved, 1, u"a\r\n\r\nb, \"c\"", u"а\r\nб").isEmpty());
+    QVERIFY(files::saveDocument(saved, 1, u"a\r\n\r\nb, \"c\"", u"а\r\nб").has_value());
     answerWith(saved, 1);
     m_files->open();
     QCOMPARE(m_src->text(), QStringLiteral("a\r\n\r\nb, \"c\""));
@@ -242,6 +256,70 @@ void TestFileCommands::fileCommandsStoreNothing() {
                           settings::SectionApp);
     QCOMPARE(after.allKeys(), keys);
     QCOMPARE(after.value(QStringLiteral("OpenDir")).toString(), m_dir->path());
+}
+
+void TestFileCommands::windowTexts_data() {
+    QTest::addColumn<files::FileErrorKind>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("text");
+    using K = files::FileErrorKind;
+    QTest::newRow("missing") << K::Missing << ""
+                             << "Файл «/a/b.txt» не найден.";
+    QTest::newRow("no file") << K::NotAFile << ""
+                             << "«/a/b.txt» — не файл.";
+    QTest::newRow("too large") << K::TooLarge << ""
+                               << "Файл «/a/b.txt» слишком велик: открыть можно файл не больше 64 МБ.";
+    QTest::newRow("cannot open") << K::CannotOpen << "Permission denied"
+                                 << "Не удалось открыть файл «/a/b.txt»: Permission denied";
+    QTest::newRow("cannot read") << K::CannotRead << "Input/output error"
+                                 << "Не удалось прочитать файл «/a/b.txt»: Input/output error";
+    QTest::newRow("not text") << K::NotText << ""
+                              << "Файл «/a/b.txt» не является текстовым файлом.";
+    QTest::newRow("not RTF") << K::NotRtf << ""
+                             << "Файл «/a/b.txt» не является документом RTF.";
+    QTest::newRow("cannot write") << K::CannotWrite << "No space left on device"
+                                  << "Не удалось сохранить файл «/a/b.txt»: No space left on device";
+}
+
+void TestFileCommands::windowTexts() {
+    QFETCH(files::FileErrorKind, kind);
+    QFETCH(QString, reason);
+    QFETCH(QString, text);
+    const QString path = QStringLiteral("/a/b.txt");
+    QCOMPARE(mainwindow::fileErrorText(files::FileError{kind, path, reason}),
+             text.replace(path, QDir::toNativeSeparators(path)));
+}
+
+void TestFileCommands::saveAsOntoAFullDeviceSaysWhy() {
+#ifdef Q_OS_LINUX
+    // A full device of the test's own (the node of /dev/full), so that a fault replaces it, not /dev/full.
+    const QString device = m_dir->filePath(QStringLiteral("full.dev"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("cannot make device nodes here (needs root)");
+    m_src->setText(QStringLiteral("text"));
+    answerWith(device, 1);
+    m_files->saveAs();
+    QCOMPARE(m_errors, QStringList{QStringLiteral("Не удалось сохранить файл «%1»: No space left on device")
+                                       .arg(QDir::toNativeSeparators(device))});
+    QVERIFY(QFileInfo(device).exists() && !QFileInfo(device).isFile());
+#else
+    QSKIP("needs a full device");
+#endif
+}
+
+void TestFileCommands::saveAsOntoAFifoWithoutReaderDoesNotWait() {
+#ifdef Q_OS_UNIX
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo.pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    answerWith(fifo, 1);
+    m_files->saveAs();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors[0].contains(QDir::toNativeSeparators(fifo)), qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[0].contains(qt_error_string(ENXIO)), qPrintable(m_errors[0]));
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+#else
+    QSKIP("Unix FIFOs");
+#endif
 }
 
 void TestFileCommands::fontGoesToBothBoxesAndIsPreselected() {

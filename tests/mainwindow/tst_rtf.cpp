@@ -1,3 +1,4 @@
+#include "DocumentFiles.h"
 #include "files/RtfReader.h"
 #include "files/RtfWriter.h"
 #include "files/TextDocuments.h"
@@ -121,7 +122,7 @@ void TestRtf::wordProcessorDocuments() {
     QVERIFY(read.has_value());
     QCOMPARE(*read, text);
 
-    const files::OpenResult opened = files::openDocument(path);
+    const testfiles::Opened opened = testfiles::openDocument(path);
     QVERIFY2(opened.ok(), qPrintable(opened.error));
     QCOMPARE(opened.source, text);
     QVERIFY(!opened.result.has_value());
@@ -286,7 +287,7 @@ void TestRtf::notRtf() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    const files::OpenResult opened = files::openDocument(path);
+    const testfiles::Opened opened = testfiles::openDocument(path);
     QVERIFY(!opened.ok());
     QVERIFY(opened.source.isEmpty());
     QVERIFY(!opened.result.has_value());
@@ -300,7 +301,7 @@ void TestRtf::libreOfficeReadsOurDocument() {
     const QString path = dir.filePath(QStringLiteral("Tavrolin.rtf"));
     const QString source = QStringLiteral("Sjesh' eschjo\r\n{\\par} \\'e0 – ü\r\n");
     const QString result = QString::fromUcs4(U"Съешь ещё\r\nэтих ½ \U0001F600");
-    QCOMPARE(files::saveDocument(path, 2, source, result), QString());
+    QCOMPARE(testfiles::saveDocument(path, 2, source, result), QString());
     QProcess office;
     office.start(soffice,
                  {QStringLiteral("-env:UserInstallation=") +

@@ -1,3 +1,4 @@
+#include "DocumentFiles.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
 
@@ -13,9 +14,9 @@
 #include <unistd.h>
 #endif
 
-using files::openDocument;
-using files::OpenResult;
-using files::saveDocument;
+using testfiles::openDocument;
+using testfiles::saveDocument;
+using OpenResult = testfiles::Opened;
 
 namespace {
 
@@ -469,7 +470,7 @@ void TestTextFiles::openRefusesTooLargeFile() {
     }
     const OpenResult opened = openDocument(path);
     QVERIFY(!opened.ok());
-    QVERIFY2(opened.error.contains(QStringLiteral("64")), qPrintable(opened.error));
+    QCOMPARE(opened.kind, files::FileErrorKind::TooLarge);
 
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
@@ -478,7 +479,7 @@ void TestTextFiles::openRefusesTooLargeFile() {
     // At the limit the file is read (and refused here only for its NUL bytes).
     const OpenResult atLimit = openDocument(path);
     QVERIFY(!atLimit.ok());
-    QVERIFY(!atLimit.error.contains(QStringLiteral("64")));
+    QCOMPARE(atLimit.kind, files::FileErrorKind::NotText);
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)

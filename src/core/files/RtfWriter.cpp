@@ -34,22 +34,26 @@ void appendHexByte(QByteArray& out, uchar b) {
 
 } // namespace
 
-QByteArray plainTextToRtf(QStringView text) {
-    const QHash<char16_t, uchar>& cp1251 = windows1251Bytes();
-    QByteArray out;
-    out.reserve(text.size() * 2 + 200);
-    out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans "
+QByteArray RtfEncoder::header() {
+    return "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 MS Sans "
            "Serif;}}\r\n"
            "\\viewkind4\\uc1\\pard\\f0\\fs17 ";
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+}
+
+QByteArray RtfEncoder::encode(QStringView text) {
+    const QHash<char16_t, uchar>& cp1251 = windows1251Bytes();
+    QByteArray out;
+    out.reserve(text.size() * 2 + 16);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool afterCr = m_afterCr;
+        m_afterCr = c == u'\r';
         switch (c) {
-        case u'\r':
-            if (i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            [[fallthrough]];
         case u'\n':
+            if (afterCr)
+                continue;
+            [[fallthrough]];
+        case u'\r':
             out += "\\par\r\n";
             continue;
         case u'\t':
@@ -77,8 +81,17 @@ QByteArray plainTextToRtf(QStringView text) {
         out += QByteArray::number(static_cast<int>(static_cast<qint16>(c)));
         out += '?';
     }
-    out += "\\par\r\n}\r\n";
     return out;
+}
+
+QByteArray RtfEncoder::finish() {
+    m_afterCr = false;
+    return "\\par\r\n}\r\n";
+}
+
+QByteArray plainTextToRtf(QStringView text) {
+    RtfEncoder rtf;
+    return RtfEncoder::header() + rtf.encode(text) + rtf.finish();
 }
 
 } // namespace files

@@ -5,69 +5,112 @@
 #include "files/TranslationText.h"
 #include "text/TextEncoding.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace files {
 
 namespace {
 
-QString shown(const QString& path) {
-    return QDir::toNativeSeparators(path);
+FileResult<Document> refused(FileErrorKind kind, const QString& path, const QString& reason = QString()) {
+    return base::unexpected(FileError{kind, path, reason});
 }
 
-QString tooLarge(const QString& path) {
-    return QStringLiteral("Файл «%1» слишком велик: открыть можно файл не больше %2 МБ.")
-        .arg(shown(path))
-        .arg(maxDocumentBytes / (1024 * 1024));
+/// The document of a file's bytes, by the last four characters of its name.
+FileResult<Document> documentOf(const QString& path, const QByteArray& bytes, const ReadOptions& options,
+                                bool byExtension) {
+    const QString extension = byExtension ? path.right(4).toUpper() : QString();
+    if (extension == u".RTF") {
+        std::optional<QString> text = rtfPlainText(bytes);
+        if (!text)
+            return refused(FileErrorKind::NotRtf, path);
+        return Document{std::move(*text), std::nullopt, std::nullopt};
+    }
+
+    std::optional<text::TextEncoding> used;
+    QString text;
+    if (options.encoding.isEmpty()) {
+        text::TextEncoding detected = text::TextEncoding::Utf8;
+        text = text::decodeText(bytes, &detected);
+        used = detected;
+    } else if (std::optional<QString> forced = text::decodeTextAs(bytes, options.encoding)) {
+        text = std::move(*forced);
+    } else {
+        return refused(FileErrorKind::UnknownEncoding, path, QString::fromLatin1(options.encoding));
+    }
+    // NUL never occurs in text; a UTF-16 file has its byte-order mark and is decoded by then.
+    if (text.contains(QChar(u'\0')))
+        return refused(FileErrorKind::NotText, path);
+    if (extension == u".TXT") {
+        if (options.keepLineEnds && !text.contains(QStringView(sourceHeading)) &&
+            !text.contains(QStringView(resultHeading)))
+            return Document{std::move(text), QString(), used};
+        TranslationText read = parseTranslationText(text);
+        return Document{std::move(read.source), std::move(read.result), used};
+    }
+    if (options.keepLineEnds)
+        return Document{std::move(text), std::nullopt, used};
+    return Document{withCrLfLineBreaks(text), std::nullopt, used};
 }
 
-OpenResult refused(QString error) {
-    return {std::move(error), QString(), std::nullopt};
+/// At most maxDocumentBytes + 1 bytes of the device, so that an endless one ends. `expected` is
+/// the size to make room for at once (a file's size), so that its bytes are never copied.
+FileResult<QByteArray> readBounded(QIODevice& device, const QString& path, qint64 expected = 0) {
+    QByteArray bytes;
+    bytes.reserve(std::min(expected, maxDocumentBytes) + 1);
+    char spill[64 * 1024];
+    for (;;) {
+        const qint64 allowed = maxDocumentBytes + 1 - bytes.size();
+        if (allowed <= 0)
+            return base::unexpected(FileError{FileErrorKind::TooLarge, path, QString()});
+        // Into the room made, else through a small buffer: the end of a file of the size said
+        // needs no more room.
+        const qsizetype had = bytes.size();
+        const qint64 room = bytes.capacity() - had;
+        qint64 got = 0;
+        if (room >= qint64(sizeof spill) || room >= allowed) {
+            bytes.resize(had + std::min(room, allowed));
+            got = device.read(bytes.data() + had, bytes.size() - had);
+            bytes.resize(had + std::max<qint64>(got, 0));
+        } else {
+            got = device.read(spill, std::min<qint64>(sizeof spill, allowed));
+            if (got > 0)
+                bytes.append(spill, got);
+        }
+        if (got < 0)
+            return base::unexpected(FileError{FileErrorKind::CannotRead, path, device.errorString()});
+        if (got == 0)
+            return bytes;
+    }
 }
 
 } // namespace
 
-OpenResult openDocument(const QString& path) {
+FileResult<Document> readDocument(const QString& path, const ReadOptions& options) {
     const QFileInfo info(path);
     if (!info.exists())
-        return refused(QStringLiteral("Файл «%1» не найден.").arg(shown(path)));
+        return refused(FileErrorKind::Missing, path);
     // Folders, devices and pipes: reading them could block or never end.
     if (!info.isFile())
-        return refused(QStringLiteral("«%1» — не файл.").arg(shown(path)));
+        return refused(FileErrorKind::NotAFile, path);
     if (info.size() > maxDocumentBytes)
-        return refused(tooLarge(path));
+        return refused(FileErrorKind::TooLarge, path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(
-            QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown(path), file.errorString()));
-    const QByteArray bytes = file.read(maxDocumentBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refused(
-            QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown(path), file.errorString()));
-    if (bytes.size() > maxDocumentBytes)
-        return refused(tooLarge(path));
+        return refused(FileErrorKind::CannotOpen, path, file.errorString());
+    FileResult<QByteArray> bytes = readBounded(file, path, info.size());
+    if (!bytes)
+        return base::unexpected(std::move(bytes).error());
+    file.close();
+    return documentOf(path, *bytes, options, true);
+}
 
-    const QString extension = path.right(4).toUpper();
-    if (extension == u".RTF") {
-        std::optional<QString> text = rtfPlainText(bytes);
-        if (!text)
-            return refused(QStringLiteral("Файл «%1» не является документом RTF.").arg(shown(path)));
-        return {QString(), std::move(*text), std::nullopt};
-    }
-
-    const QString text = text::decodeText(bytes);
-    // NUL never occurs in text; a UTF-16 file has its byte-order mark and is decoded by then.
-    if (text.contains(QChar(u'\0')))
-        return refused(QStringLiteral("Файл «%1» не является текстовым файлом.").arg(shown(path)));
-    if (extension == u".TXT") {
-        TranslationText read = parseTranslationText(text);
-        return {QString(), std::move(read.source), std::move(read.result)};
-    }
-    return {QString(), withCrLfLineBreaks(text), std::nullopt};
+FileResult<Document> readDocument(QIODevice& stream, const QString& name, const ReadOptions& options) {
+    FileResult<QByteArray> bytes = readBounded(stream, name);
+    if (!bytes)
+        return base::unexpected(std::move(bytes).error());
+    return documentOf(name, *bytes, options, false);
 }
 
 QString rtfDocumentText(QStringView source, QStringView result) {
@@ -75,23 +118,36 @@ QString rtfDocumentText(QStringView source, QStringView result) {
            result;
 }
 
-QString saveDocument(const QString& path, int filterIndex, QStringView source, QStringView result) {
-    const QByteArray bytes = filterIndex == 2 ? plainTextToRtf(rtfDocumentText(source, result))
-                                              : translationTextBytes(source, result);
-    QSaveFile file(path);
-    const auto failed = [&] {
-        return QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(shown(path), file.errorString());
+bool writeDocument(int filterIndex, QStringView source, QStringView result, const ByteSink& sink) {
+    if (filterIndex != 2)
+        return writeTranslationText(source, result, sink);
+    RtfEncoder rtf;
+    const auto put = [&](QStringView text) {
+        bool ok = true;
+        forEachPiece(text, [&](QStringView piece) { return ok = sink(rtf.encode(piece)); });
+        return ok;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = failed();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return failed();
-    return QString();
+    const QString head = QStringView(sourceHeading) % u"\r\n";
+    const QString between = QStringView(u"\r\n") % QStringView(resultHeading) % u"\r\n";
+    return sink(RtfEncoder::header()) && put(head) && put(source) && put(between) && put(result) &&
+           sink(rtf.finish());
+}
+
+FileResult<void> saveDocument(const QString& path, int filterIndex, QStringView source, QStringView result,
+                              FileWriter::Fifo fifo) {
+    FileWriter file(path, fifo);
+    if (FileResult<void> opened = file.open(); !opened)
+        return opened;
+    std::optional<FileError> failed;
+    const bool written = writeDocument(filterIndex, source, result, [&](QByteArrayView bytes) {
+        FileResult<void> put = file.write(bytes);
+        if (!put)
+            failed = put.error();
+        return put.has_value();
+    });
+    if (!written && failed)
+        return base::unexpected(std::move(*failed));
+    return file.commit();
 }
 
 QString withDefaultExtension(const QString& fileName, int filterIndex) {

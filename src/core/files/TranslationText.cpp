@@ -46,20 +46,53 @@ QString withCrLfLineBreaks(QStringView text) {
     return out;
 }
 
-QByteArray translationTextBytes(QStringView source, QStringView result) {
-    QString text;
-    text.reserve(source.size() + result.size() + 40);
-    text += QStringView(sourceHeading) % crLf % crLf;
-    appendWithCrLfLineBreaks(text, source);
-    text += crLf % crLf % QStringView(resultHeading) % crLf % crLf;
-    appendWithCrLfLineBreaks(text, result);
-    text += crLf;
-    if (text::fitsWindows1251(text))
-        return text::encodeWindows1251(text);
-    // Windows-1251 would turn these characters into "?": UTF-8 keeps them, and the byte-order
+void forEachPiece(QStringView text, const std::function<bool(QStringView)>& piece, qsizetype size) {
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = std::min(text.size(), at + size);
+        while (end < text.size() && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate()))
+            ++end;
+        if (!piece(text.sliced(at, end - at)))
+            return;
+        at = end;
+    }
+}
+
+bool writeTranslationText(QStringView source, QStringView result, const ByteSink& sink) {
+    const QString head = QStringView(sourceHeading) % crLf % crLf;
+    const QString separator = crLf % crLf % QStringView(resultHeading) % crLf % crLf;
+    bool fits = text::fitsWindows1251(head) && text::fitsWindows1251(separator);
+    for (QStringView part : {source, result})
+        forEachPiece(part,
+                     [&fits](QStringView piece) { return fits = fits && text::fitsWindows1251(piece); });
+
+    // Windows-1251 would turn other characters into "?": UTF-8 keeps them, and the byte-order
     // mark makes every reader (ours included) take the file as UTF-8.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom);
-    return utf8.encode(text);
+    QString converted;
+    const auto put = [&](QStringView text) {
+        const QByteArray bytes = fits ? text::encodeWindows1251(text) : QByteArray(utf8.encode(text));
+        return sink(bytes);
+    };
+    const auto putWithCrLf = [&](QStringView part) {
+        bool ok = true;
+        forEachPiece(part, [&](QStringView piece) {
+            converted.clear();
+            appendWithCrLfLineBreaks(converted, piece);
+            return ok = put(converted);
+        });
+        return ok;
+    };
+    return put(head) && putWithCrLf(source) && put(separator) && putWithCrLf(result) && put(crLf);
+}
+
+QByteArray translationTextBytes(QStringView source, QStringView result) {
+    QByteArray bytes;
+    writeTranslationText(source, result, [&bytes](QByteArrayView piece) {
+        bytes += piece;
+        return true;
+    });
+    return bytes;
 }
 
 TranslationText parseTranslationText(QStringView input) {

@@ -51,6 +51,31 @@ QString decodeText(const QByteArray& bytes, TextEncoding* used) {
     return cp1251.decode(bytes);
 }
 
+QString encodingName(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Windows1251:
+        return QStringLiteral("windows-1251");
+    case TextEncoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case TextEncoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    }
+    return QString();
+}
+
+std::optional<QString> decodeTextAs(QByteArrayView bytes, const QByteArray& encoding) {
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    return decoder.decode(bytes);
+}
+
+bool isKnownEncoding(const QByteArray& encoding) {
+    return QStringDecoder(encoding.constData()).isValid();
+}
+
 bool fitsWindows1251(QStringView text) {
     QStringEncoder cp1251("windows-1251", QStringEncoder::Flag::Stateless);
     const QByteArray bytes = cp1251.encode(text);

@@ -55,6 +55,37 @@ void copyFontValues(const QFont& from, QWidget& to) {
 
 } // namespace
 
+QString fileErrorText(const files::FileError& error) {
+    const QString path = QDir::toNativeSeparators(error.path);
+    switch (error.kind) {
+    case files::FileErrorKind::Missing:
+        return QStringLiteral("Файл «%1» не найден.").arg(path);
+    case files::FileErrorKind::NotAFile:
+        return QStringLiteral("«%1» — не файл.").arg(path);
+    case files::FileErrorKind::TooLarge:
+        return QStringLiteral("Файл «%1» слишком велик: открыть можно файл не больше %2 МБ.")
+            .arg(path)
+            .arg(files::maxDocumentBytes / (1024 * 1024));
+    case files::FileErrorKind::CannotOpen:
+        return QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, error.reason);
+    case files::FileErrorKind::CannotRead:
+        return QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(path, error.reason);
+    case files::FileErrorKind::NotText:
+        return QStringLiteral("Файл «%1» не является текстовым файлом.").arg(path);
+    case files::FileErrorKind::NotRtf:
+        return QStringLiteral("Файл «%1» не является документом RTF.").arg(path);
+    case files::FileErrorKind::UnknownEncoding:
+        return QStringLiteral("Файл «%1»: неизвестная кодировка «%2».").arg(path, error.reason);
+    case files::FileErrorKind::CannotWrite:
+        return QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(path, error.reason);
+    case files::FileErrorKind::UnsupportedTarget:
+        return QStringLiteral("Не удалось сохранить файл «%1»: это блочное устройство или сокет, "
+                              "в них программа не сохраняет.")
+            .arg(path);
+    }
+    return path;
+}
+
 FileCommands::FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText,
                            ErrorMessage error)
     : fileDialog(showFileDialog), fontDialog(showFontDialog), m_parent(parent), m_src(srcText),
@@ -91,14 +122,14 @@ void FileCommands::open() {
 }
 
 void FileCommands::openPath(const QString& path) {
-    const files::OpenResult opened = files::openDocument(path);
-    if (!opened.ok()) {
-        m_error(opened.error);
+    const files::FileResult<files::Document> opened = files::readDocument(path);
+    if (!opened) {
+        m_error(fileErrorText(opened.error()));
         return;
     }
-    m_src.setText(opened.source);
-    if (opened.result)
-        m_end.setText(*opened.result);
+    m_src.setText(opened->source);
+    if (opened->result)
+        m_end.setText(*opened->result);
 }
 
 void FileCommands::saveAs() {
@@ -108,9 +139,10 @@ void FileCommands::saveAs() {
         return;
     const QString path = files::withDefaultExtension(answer.path, answer.filterIndex);
     m_lastName = QFileInfo(path).fileName();
-    const QString error = files::saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());
-    if (!error.isEmpty())
-        m_error(error);
+    const files::FileResult<void> saved =
+        files::saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());
+    if (!saved)
+        m_error(fileErrorText(saved.error()));
 }
 
 void FileCommands::chooseFont() {

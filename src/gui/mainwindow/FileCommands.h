@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileError.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,10 @@ namespace widgets {
 class TextBox;
 } // namespace widgets
 namespace mainwindow {
+
+/// The window's message for a failed Open or Save as: names the file and, where the system gave
+/// one, its reason.
+QString fileErrorText(const files::FileError& error);
 
 /// What a file dialog is asked to show.
 struct FileDialogRequest {

@@ -1,0 +1,356 @@
+// What the real tavrolin-convert does with hostile inputs and outputs: endless devices, NUL
+// bytes, full or closed standard output, special files as --symbols, --save and --report
+// targets. Nothing may hang, read without bound or report a failure as success, and no device,
+// FIFO, socket or link is ever replaced by a regular file.
+#include "ConvertProcess.h"
+
+#include "files/TranslationText.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+#ifdef Q_OS_UNIX
+/// The file type bits of the path itself (links not followed), or 0.
+mode_t typeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+/// A character device node of the test's own (major, minor), so that a fault replaces it and
+/// not the system's /dev/null; false where nodes cannot be made (not root).
+bool makeDevice(const QString& path, unsigned major, unsigned minor) {
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(major, minor)) == 0;
+}
+#endif
+
+const QByteArray tryHelp = "Try 'tavrolin-convert --help' for more information.\n";
+
+} // namespace
+
+class TestBadConsole : public QObject {
+    Q_OBJECT
+private slots:
+    void streams_data();
+    void streams();
+    void devicesAreWrittenInto_data();
+    void devicesAreWrittenInto();
+    void fifoIsWrittenInto();
+    void socketIsRefused();
+    void linksAreKept();
+    void saveToOwnStandardOutput();
+    void fullFileSystem();
+};
+
+void TestBadConsole::streams_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("inputFile");
+    QTest::addColumn<QString>("outputFile");
+    QTest::addColumn<bool>("closedOutput");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+
+    const QString none;
+    auto row = [&](const char* name, std::initializer_list<const char*> args, const QString& inputFile,
+                   const QString& outputFile, bool closed, int exitCode, const QByteArray& err) {
+        QStringList list;
+        for (const char* a : args)
+            list << QString::fromUtf8(a);
+        QTest::newRow(name) << list << inputFile << outputFile << closed << exitCode << err;
+    };
+    row("/dev/zero as input file", {"/dev/zero"}, none, none, false, 2,
+        "cannot read /dev/zero: not a regular file");
+    row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 2,
+        "cannot read /dev/urandom: not a regular file");
+    row("FIFO as input file: no wait", {"@fifo"}, none, none, false, 2, "not a regular file");
+    row("folder as input file", {"@"}, none, none, false, 2, "not a regular file");
+    row("/dev/zero as standard input: read up to the limit", {}, QStringLiteral("/dev/zero"), none, false, 2,
+        "standard input is larger than 64 MiB");
+    row("/dev/urandom as standard input: read up to the limit", {}, QStringLiteral("/dev/urandom"), none,
+        false, 2, "standard input ");
+    row("NUL in a file", {"@nul.bin"}, none, none, false, 2, "@nul.bin is not a text file");
+    row("NUL in standard input", {"-"}, QStringLiteral("@nul.bin"), none, false, 2,
+        "standard input is not a text file");
+    row("standard output is /dev/full", {"@a.txt"}, none, QStringLiteral("/dev/full"), false, 2,
+        "tavrolin-convert: cannot write standard output: No space left on device\n");
+    row("--list-directions into /dev/full", {"-l"}, none, QStringLiteral("/dev/full"), false, 2,
+        "cannot write standard output: No space left on device");
+    row("--help into /dev/full", {"--help"}, none, QStringLiteral("/dev/full"), false, 2,
+        "cannot write standard output: No space left on device");
+    row("standard output closed", {"@a.txt"}, none, none, true, 2,
+        "tavrolin-convert: cannot write standard output: Bad file descriptor\n");
+    row("standard output closed, nothing to write", {"@empty.txt"}, none, none, true, 0, "");
+    row("--symbols /dev/zero", {"-s", "/dev/zero", "@a.txt"}, none, none, false, 2,
+        "cannot read the symbols file /dev/zero: not a regular file");
+    row("--symbols FIFO: no wait", {"-s", "@fifo", "@a.txt"}, none, none, false, 2,
+        "cannot read the symbols file @fifo: not a regular file");
+    row("--symbols folder", {"-s", "@", "-d", "T", "@a.txt"}, none, none, false, 2, "Is a directory");
+    row("--symbols missing", {"-s", "@missing.ini", "-d", "T", "@a.txt"}, none, none, false, 2,
+        "No such file or directory");
+    row("--direction of no table", {"-s", "@Symbols.ini", "-d", "Nope", "@a.txt"}, none, none, false, 2,
+        "neither lr, rl nor an entry of @Symbols.ini");
+    row("--report into a missing folder", {"-r", "@missing/r.txt", "@a.txt"}, none, none, false, 2,
+        "cannot write @missing/r.txt: ");
+    row("--save into a missing folder", {"-o", "@missing/s.txt", "@a.txt"}, none, none, false, 2,
+        "cannot write @missing/s.txt: ");
+    row("--save onto a folder", {"-o", "@", "@a.txt"}, none, none, false, 2, "Is a directory");
+}
+
+void TestBadConsole::streams() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, inputFile);
+    QFETCH(QString, outputFile);
+    QFETCH(bool, closedOutput);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    QVERIFY(writeFile(at + QStringLiteral("a.txt"), "privet"));
+    QVERIFY(writeFile(at + QStringLiteral("empty.txt"), ""));
+    QVERIFY(writeFile(at + QStringLiteral("nul.bin"), QByteArray("ab\0c\n", 5)));
+    QVERIFY(writeFile(at + QStringLiteral("Symbols.ini"), "LNG T\r\nTra=b\r\n"));
+#ifdef Q_OS_UNIX
+    QCOMPARE(::mkfifo(QFile::encodeName(at + QStringLiteral("fifo")).constData(), 0600), 0);
+#endif
+    for (QString& a : args)
+        if (a.startsWith(u'@'))
+            a = at + a.mid(1);
+    inputFile.replace(u'@', at);
+    err.replace('@', at.toUtf8());
+
+    convertprocess::Run run;
+    run.args = args;
+    run.inputFile = inputFile;
+    run.outputFile = outputFile;
+    run.closedOutput = closedOutput;
+    QElapsedTimer timer;
+    timer.start();
+    const convertprocess::Result r = convertprocess::run(run, 30'000);
+    QVERIFY2(!r.crashed, "crashed or hung");
+    qInfo("%lld ms", timer.elapsed());
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(err), r.err.constData());
+    if (exitCode == 2) {
+        QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+void TestBadConsole::devicesAreWrittenInto_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<unsigned>("minor");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+    // Minor 3 is the null device, 7 the full one.
+    QTest::newRow("--save onto a null device") << "--save" << 3u << false << 0 << QByteArray("Завершено.");
+    QTest::newRow("--report onto a null device")
+        << "--report" << 3u << false << 0 << QByteArray("Завершено.");
+    QTest::newRow("--save onto a null device through a link") << "-o" << 3u << true << 0 << QByteArray();
+    QTest::newRow("--save onto a full device")
+        << "--save" << 7u << false << 2 << QByteArray("No space left on device");
+    QTest::newRow("--report onto a full device through a link")
+        << "-r" << 7u << true << 2 << QByteArray("No space left on device");
+}
+
+void TestBadConsole::devicesAreWrittenInto() {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, option);
+    QFETCH(unsigned, minor);
+    QFETCH(bool, throughLink);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("device"));
+    if (!makeDevice(device, 1, minor))
+        QSKIP("cannot make device nodes here (needs root)");
+    {
+        QFile probe(device);
+        if (!probe.open(QIODevice::WriteOnly))
+            QSKIP("device nodes cannot be opened on this file system (nodev)");
+    }
+    QString target = device;
+    if (throughLink) {
+        target = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(device, target));
+    }
+    const convertprocess::Result r =
+        convertprocess::run(convertprocess::withInput({option, target, QStringLiteral("-t")}, "ja"));
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(err), r.err.constData());
+    if (exitCode == 2)
+        QVERIFY2(r.err.contains(QFile::encodeName(target)), r.err.constData());
+    QCOMPARE(typeOf(device), mode_t(S_IFCHR));
+    if (throughLink)
+        QCOMPARE(typeOf(target), mode_t(S_IFLNK));
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
+                 .size(),
+             throughLink ? 2 : 1);
+#else
+    QSKIP("Unix devices");
+#endif
+}
+
+void TestBadConsole::fifoIsWrittenInto() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::ReadOnly))
+            received = f.readAll();
+    });
+    const convertprocess::Result r = convertprocess::run(
+        convertprocess::withInput({QStringLiteral("--save"), fifo, QStringLiteral("-t")}, "ja"));
+    reader.join();
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(received, files::translationTextBytes(u"ja", u"я"));
+    QCOMPARE(typeOf(fifo), mode_t(S_IFIFO));
+#else
+    QSKIP("Unix FIFOs");
+#endif
+}
+
+void TestBadConsole::socketIsRefused() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("socket"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (size_t(native.size()) >= sizeof(address.sun_path))
+        QSKIP("temporary path too long for a socket");
+    qstrcpy(address.sun_path, native.constData());
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const convertprocess::Result r =
+        convertprocess::run(convertprocess::withInput({QStringLiteral("-o"), path}, "ja"));
+    ::close(fd);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("a block device or a socket is never written"), r.err.constData());
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(typeOf(path), mode_t(S_IFSOCK));
+#else
+    QSKIP("Unix sockets");
+#endif
+}
+
+void TestBadConsole::linksAreKept() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("real.txt"));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.txt"));
+    const QString created = dir.filePath(QStringLiteral("created.txt"));
+    QVERIFY(writeFile(file, "old"));
+    QVERIFY(QFile::link(file, link));
+    QVERIFY(QFile::link(created, dangling));
+    for (const QString& target : {link, dangling}) {
+        const convertprocess::Result r = convertprocess::run(
+            convertprocess::withInput({QStringLiteral("--save"), target, QStringLiteral("-t")}, "ja"));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(typeOf(target), mode_t(S_IFLNK));
+    }
+    QCOMPARE(readFile(file), files::translationTextBytes(u"ja", u"я"));
+    QCOMPARE(readFile(created), files::translationTextBytes(u"ja", u"я"));
+    QCOMPARE(typeOf(file), mode_t(S_IFREG));
+#else
+    QSKIP("Unix links");
+#endif
+}
+
+void TestBadConsole::saveToOwnStandardOutput() {
+#ifdef Q_OS_UNIX
+    // /dev/stdout leads to the file that standard output goes to: replacing that file would lose
+    // the printed result; the document goes into standard output after the result instead.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    QVERIFY(writeFile(out, ""));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &before), 0);
+    convertprocess::Run run = convertprocess::withInput(
+        {QStringLiteral("--save"), QStringLiteral("/dev/stdout"), QStringLiteral("-t")}, "ja");
+    run.outputFile = out;
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(out), QStringLiteral("я").toUtf8() + files::translationTextBytes(u"ja", u"я"));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+#else
+    QSKIP("/dev/stdout");
+#endif
+}
+
+void TestBadConsole::fullFileSystem() {
+#ifdef Q_OS_LINUX
+    // A small file system of its own, in a mount namespace of this process alone, so that
+    // nothing is left mounted whatever happens. Needs the right to make one (root).
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("cannot mount a small tmpfs here (needs root)");
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    QVERIFY(writeFile(old, "old content"));
+    const QByteArray input = QByteArray("ja ").repeated(100'000);
+
+    for (const char* option : {"--save", "--report"}) {
+        const convertprocess::Result r = convertprocess::run(
+            convertprocess::withInput({QString::fromLatin1(option), old, QStringLiteral("-t")}, input));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(
+                     QByteArray("cannot write " + QFile::encodeName(old) + ": No space left on device\n")),
+                 r.err.constData());
+        QCOMPARE(readFile(old), QByteArray("old content"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("old.txt")});
+    }
+    // Standard output into a file there: cut short, and said so.
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    convertprocess::Run run = convertprocess::withInput({QStringLiteral("-t")}, input);
+    run.outputFile = out;
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("cannot write standard output: No space left on device\n"), r.err.constData());
+    ::umount(mountPoint.constData());
+#else
+    QSKIP("Linux mount namespaces");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestBadConsole)
+#include "tst_badconsole.moc"

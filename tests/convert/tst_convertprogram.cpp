@@ -1,0 +1,153 @@
+// The command line of the real tavrolin-convert, row by row: every option in its long, short
+// and --opt=value forms, several inputs, and the exit status with its lines on standard error.
+#include "ConvertProcess.h"
+
+#include "files/TranslationText.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray tryHelp = "Try 'tavrolin-convert --help' for more information.\n";
+
+} // namespace
+
+class TestConvertProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void rows_data();
+    void rows();
+    void helpGoesToStandardOutput();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestConvertProgram::rows_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");     ///< standard output, exactly
+    QTest::addColumn<QByteArray>("err");     ///< a part of standard error
+    QTest::addColumn<QString>("file");       ///< a file the run writes, or empty
+    QTest::addColumn<QByteArray>("fileHas"); ///< its bytes, exactly
+
+    // "@" names a file of the test folder.
+    const QByteArray none;
+    auto row = [&](const char* name, std::initializer_list<const char*> args, const QByteArray& input,
+                   int exitCode, const QByteArray& out, const QByteArray& err, const char* file = "",
+                   const QByteArray& fileHas = {}) {
+        QStringList list;
+        for (const char* a : args)
+            list << QString::fromUtf8(a);
+        QTest::newRow(name) << list << input << exitCode << out << err << QString::fromUtf8(file) << fileHas;
+    };
+    const QByteArray privet = QStringLiteral("привет").toUtf8();
+    QStringEncoder koi8("KOI8-R");
+    const QByteArray koi8Privet = koi8.encode(u"привет");
+
+    row("--version", {"--version"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
+    row("-v", {"-v"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
+    row("default: Latin to Cyrillic", {}, "privet", 0, privet, "Завершено. Исх. симв: 6");
+    row("-d lr", {"-d", "lr"}, "privet", 0, privet, none);
+    row("--direction rl", {"--direction", "rl"}, privet, 0, "privet", none);
+    row("--direction=rl", {"--direction=rl"}, privet, 0, "privet", none);
+    row("-t", {"-t"}, "ja", 0, "я", none);
+    row("--default-table", {"--default-table"}, "ja", 0, "я", none);
+    row("-s with a table's entry", {"-s", "@Symbols.ini", "-d", "Alpha"}, "ab", 0, "бb", none);
+    row("--symbols= with a reverse entry", {"--symbols=@Symbols.ini", "--direction=Alpha <-"}, "бb", 0, "ab",
+        none);
+    row("-l", {"-l"}, none, 0, "Латиница - Русский\nРусский - Латиница\n", none);
+    row("--list-directions --symbols", {"--list-directions", "--symbols", "@Symbols.ini"}, none, 0,
+        "Латиница - Русский\nРусский - Латиница\nAlpha\nAlpha <-\n", none);
+    row("-r", {"-r", "@report.txt"}, "a", 0, "а", none, "@report.txt", none);
+    row("--report=", {"--report=@report.txt"}, "a", 0, "а", none, "@report.txt", none);
+    row("-o", {"-o", "@saved.txt"}, "ja\r\n", 0, "я\r\n", none, "@saved.txt",
+        files::translationTextBytes(u"ja\r\n", u"я\r\n"));
+    row("--save=", {"--save=@saved.txt"}, "ja", 0, "я", none, "@saved.txt",
+        files::translationTextBytes(u"ja", u"я"));
+    row("-e KOI8-R", {"-e", "KOI8-R", "-d", "rl"}, koi8Privet, 0, "privet", none);
+    row("--encoding=UTF-16LE", {"--encoding=UTF-16LE"}, QByteArray("j\0a\0", 4), 0, "я", none);
+    QStringEncoder cp1251("windows-1251");
+    row("--verbose", {"--verbose", "@a.txt", "-"}, cp1251.encode(u"ж"), 0, QStringLiteral("яж").toUtf8(),
+        "tavrolin-convert: @a.txt: UTF-8\nЗавершено. Исх. симв: 2, кон. символов: 1 за 00:00:00 сек.\n"
+        "tavrolin-convert: standard input: windows-1251\n");
+    row("several files, - in between", {"@a.txt", "-", "@b.dat"}, "sch", 0, QStringLiteral("ящю").toUtf8(),
+        none);
+    row("file holding NUL", {"--default-table", "@nul.bin"}, none, 2, none,
+        "tavrolin-convert: @nul.bin is not a text file: it holds NUL characters\n" + tryHelp);
+    row("unknown option", {"--bogus"}, none, 2, none,
+        "tavrolin-convert: Unknown option 'bogus'.\n" + tryHelp);
+    row("missing input", {"@missing.txt"}, none, 2, none,
+        "tavrolin-convert: cannot read @missing.txt: No such file or directory\n" + tryHelp);
+    row("unknown encoding", {"--encoding", "nope"}, none, 2, none,
+        "tavrolin-convert: unknown encoding nope\n" + tryHelp);
+    row("missing symbols file", {"--symbols", "@missing.ini", "--direction", "T"}, "text", 2, none,
+        "tavrolin-convert: cannot read the symbols file @missing.ini: No such file or directory\n" + tryHelp);
+    row("direction of no table", {"-s", "@Symbols.ini", "-d", "Nope"}, "text", 2, none,
+        "neither lr, rl nor an entry of @Symbols.ini");
+    row("direction without symbols", {"--direction", "Nope"}, "text", 2, none, "needs --symbols FILE");
+}
+
+void TestConvertProgram::rows() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, fileHas);
+
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Symbols.ini")), "LNG Alpha\r\nTra=б\r\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("a.txt")), "ja"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("b.dat")), "ju"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("nul.bin")), QByteArray("ab\0c\n", 5)));
+    const QString at = dir.path() + u'/';
+    for (QString& a : args)
+        a.replace(u'@', at);
+    file.replace(u'@', at);
+    err.replace('@', at.toUtf8());
+
+    const convertprocess::Result r = convertprocess::run(convertprocess::withInput(args, input));
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.contains(err), r.err.constData());
+    if (exitCode != 0)
+        QVERIFY2(r.err.endsWith(tryHelp) && r.err.count('\n') == 2, r.err.constData());
+    if (!file.isEmpty()) {
+        QVERIFY(QFile::exists(file));
+        if (!fileHas.isEmpty())
+            QCOMPARE(readFile(file), fileHas);
+        else
+            QVERIFY(readFile(file).contains("Окончание: "));
+    }
+}
+
+void TestConvertProgram::helpGoesToStandardOutput() {
+    for (const char* option : {"--help", "-h"}) {
+        const convertprocess::Result r =
+            convertprocess::run(convertprocess::withInput({QString::fromLatin1(option)}));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith("Usage: tavrolin-convert [options] [FILE...]\n"), r.out.constData());
+        QVERIFY(r.out.contains("--list-directions"));
+        QVERIFY(r.err.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConvertProgram)
+#include "tst_convertprogram.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+/// Runs the real tavrolin-convert (its path comes from the TAVROLIN_CONVERT compile definition)
+/// with a settings store of its own, and collects what it gave.
+namespace convertprocess {
+
+struct Run {
+    QStringList args;
+    QByteArray input;          ///< standard input, unless inputFile is set
+    QString inputFile;         ///< standard input read from this file (/dev/zero)
+    QString outputFile;        ///< standard output into this file (/dev/full) instead of collected
+    bool closedOutput = false; ///< standard output closed (`>&-`)
+};
+
+inline Run withInput(const QStringList& args, const QByteArray& input = {}) {
+    Run r;
+    r.args = args;
+    r.input = input;
+    return r;
+}
+
+struct Result {
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline Result run(const Run& r, int timeoutMs = 60'000) {
+    static QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    p.setProcessEnvironment(env);
+    if (!r.inputFile.isEmpty())
+        p.setStandardInputFile(r.inputFile);
+    if (!r.outputFile.isEmpty())
+        p.setStandardOutputFile(r.outputFile);
+    const QString program = QStringLiteral(TAVROLIN_CONVERT);
+    if (r.closedOutput)
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), program} +
+                    r.args);
+    else
+        p.start(program, r.args);
+    Result result;
+    if (!p.waitForStarted())
+        return result;
+    if (r.inputFile.isEmpty()) {
+        p.write(r.input);
+        p.closeWriteChannel();
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        result.crashed = true;
+    }
+    result.crashed = result.crashed || p.exitStatus() != QProcess::NormalExit;
+    result.exitCode = p.exitCode();
+    result.out = p.readAllStandardOutput();
+    result.err = p.readAllStandardError();
+    return result;
+}
+
+} // namespace convertprocess
