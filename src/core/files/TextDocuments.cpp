@@ -3,6 +3,7 @@
 #include "files/RtfReader.h"
 #include "files/RtfWriter.h"
 #include "files/TranslationText.h"
+#include "text/LineEnds.h"
 #include "text/TextEncoding.h"
 
 #include <QDir>
@@ -60,14 +61,14 @@ OpenResult openDocument(const QString& path) {
     }
 
     const QString text = text::decodeText(bytes);
-    // NUL never occurs in text; a UTF-16 file has its byte-order mark and is decoded by then.
+    // NUL never occurs in text; a UTF-16 file (byte-order mark or NUL pattern) is decoded by then.
     if (text.contains(QChar(u'\0')))
         return refused(QStringLiteral("Файл «%1» не является текстовым файлом.").arg(shown(path)));
     if (extension == u".TXT") {
         TranslationText read = parseTranslationText(text);
         return {QString(), std::move(read.source), std::move(read.result)};
     }
-    return {QString(), withCrLfLineBreaks(text), std::nullopt};
+    return {QString(), text::withCrLfLineBreaks(text), std::nullopt};
 }
 
 QString rtfDocumentText(QStringView source, QStringView result) {

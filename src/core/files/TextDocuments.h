@@ -22,11 +22,11 @@ struct OpenResult {
 /// Reads a file for Open; the last four characters of the path, in any letter case, decide:
 /// ".txt" reads the saved-translation layout (source and result; a file without the headings
 /// gives its text as the source and an empty result), ".rtf" the plain text of an RTF document
-/// (source only), any other name the file's text (source only). Text files are UTF-8 when they
-/// start with a UTF-8 byte-order mark or are valid UTF-8, UTF-16 with a byte-order mark, else
-/// Windows-1251. A missing file, a folder, a file larger than maxDocumentBytes, a file that is
-/// not text (NUL characters) and a ".rtf" file that is no RTF document are refused with an
-/// error text, and the result then holds no texts.
+/// (source only), any other name the file's text (source only). The encoding of text files is
+/// decided by text::EncodingSniffer (UTF-8, UTF-16, Windows-1251, KOI8-R, CP866, ISO 8859-5 or
+/// Mac Cyrillic; Windows-1251 where nothing else is clearly right). A missing file, a folder, a file larger
+/// than maxDocumentBytes, a file that is not text (NUL characters) and a ".rtf" file that is no RTF document
+/// are refused with an error text, and the result then holds no texts.
 OpenResult openDocument(const QString& path);
 
 /// The plain text that Save as writes as an RTF document:
