@@ -192,6 +192,9 @@ void TestTextEncoding::byteOrderMarks_data() {
         << QByteArray("\0a\0b", 4) << TextEncoding::Utf16BE << QStringLiteral("ab");
     QTest::newRow("UTF-16LE Cyrillic without a mark")
         << QByteArray("\x1F\x04\x40\x04\x38\x04", 6) << TextEncoding::Utf16LE << QStringLiteral("При");
+    // Little-endian numbers are no UTF-16 text: controls, and Open refuses them for their NULs.
+    QTest::newRow("16-bit numbers") << QByteArray("\x01\0\x02\0\x03\0\x05\0", 8) << TextEncoding::Utf8
+                                    << QString::fromLatin1("\x01\0\x02\0\x03\0\x05\0", 8);
     // NUL bytes in no pattern: an 8-bit file that Open refuses for its NUL characters.
     QTest::newRow("NUL in 8-bit text")
         << QByteArray("ab\0c\n", 5) << TextEncoding::Utf8 << QString::fromLatin1("ab\0c\n", 5);

@@ -250,6 +250,10 @@ const ByteTables& byteTables() {
 
 constexpr qsizetype PieceChars = qsizetype(1) << 24;
 
+constexpr bool isControl(uchar c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0;
+}
+
 // The 8-bit readings are scored on the first this many byte pairs around non-ASCII bytes: far
 // more than any decision needs, and it keeps the sniffer's cost per byte low on big files.
 constexpr qint64 SampledPairs = qint64(1) << 18;
@@ -263,6 +267,7 @@ struct EncodingSniffer::State {
     // UTF-16 without a mark: NUL and 0x04 bytes at even and odd offsets.
     qint64 zeros[2] = {0, 0};
     qint64 fours[2] = {0, 0};
+    qint64 controls[2] = {0, 0}; // control characters read as UTF-16BE, UTF-16LE
     // Byte pairs with at least one byte above ASCII; the text is taken to start and end at a
     // word boundary (a space before and after it).
     std::vector<quint32> pairCounts = std::vector<quint32>(0x10000, 0);
@@ -286,13 +291,31 @@ struct EncodingSniffer::State {
         if (pairCounts[index]++ == 0)
             touched.push_back(index);
     }
-    void scoreUtf8(QStringView decoded) {
+    /// Scores valid UTF-8, decoding it on the way (cheaper than a decoded copy).
+    void scoreUtf8(QByteArrayView valid) {
         const Symbol* symbols = symbolTable().data();
         const qint16* pairs = pairTable().data();
+        const auto* p = reinterpret_cast<const uchar*>(valid.data());
+        const auto* end = p + valid.size();
         qint64 score = 0;
         Symbol prev = utf8Previous;
-        for (const QChar c : decoded) {
-            const Symbol s = symbols[c.unicode()];
+        while (p < end) {
+            const uchar lead = *p;
+            char16_t c;
+            if (lead < 0x80) {
+                c = lead;
+                p += 1;
+            } else if (lead < 0xE0) {
+                c = char16_t((lead & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else if (lead < 0xF0) {
+                c = char16_t((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                p += 3;
+            } else {
+                c = u' '; // beyond the BMP: neither for nor against
+                p += 4;
+            }
+            const Symbol s = symbols[c];
             score += pairs[prev * 128 + s];
             prev = s;
         }
@@ -319,11 +342,15 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
     qint64 highPairs = s.highPairs;
     for (qsizetype i = 0; i < n; ++i) {
         const uchar c = p[i];
-        if (c <= 4) {
+        if (c < 0x20) {
+            const int odd = int((offset + i) & 1);
             if (c == 0)
-                ++s.zeros[(offset + i) & 1];
+                ++s.zeros[odd];
             else if (c == 4)
-                ++s.fours[(offset + i) & 1];
+                ++s.fours[odd];
+            // A UTF-16 unit of a control character (not tab, CR, LF): binary data, not text.
+            if (odd && (c == 0 ? isControl(prev) : prev == 0 && isControl(c)))
+                ++s.controls[c == 0 ? 1 : 0];
         }
         if ((c | prev) & 0x80) {
             nonAscii = true;
@@ -375,7 +402,7 @@ void EncodingSniffer::State::checkUtf8(QByteArrayView bytes) {
             utf8Valid = false;
             break;
         }
-        scoreUtf8(QString::fromUtf8(piece));
+        scoreUtf8(piece);
     }
 }
 
@@ -399,7 +426,8 @@ void EncodingSniffer::State::decide() {
             // High bytes of ASCII and Cyrillic characters are 0x00 and 0x04; their low bytes are
             // seldom either.
             const qint64 highBytes = zeros[high] + fours[high];
-            if (highBytes * 10 >= units * 9 && zeros[1 - high] * 10 <= units) {
+            if (highBytes * 10 >= units * 9 && zeros[1 - high] * 10 <= units &&
+                controls[high] * 20 <= units) {
                 encoding = high == 1 ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
                 return;
             }

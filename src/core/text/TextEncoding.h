@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -29,6 +28,8 @@ enum class TextEncoding { Utf8, Windows1251, Utf16LE, Utf16BE, Koi8R, Cp866, Iso
 ///   are Windows-1251 unless another 8-bit encoding scores clearly better; where nothing decodes
 ///   as plausible Cyrillic, or two readings score alike (short texts), the choice is
 ///   Windows-1251, as the program has always read such files.
+/// Every byte is looked at (UTF-8 validity, UTF-16 patterns); the 8-bit readings are scored on
+/// the first 2^18 byte pairs around non-ASCII bytes, which is far more than a decision needs.
 class EncodingSniffer {
 public:
     EncodingSniffer();
