@@ -18,14 +18,14 @@ constexpr Symbol Boundary = 33; // anything between words: spaces, digits, punct
 constexpr Symbol Latin = 34;    // a letter of another script
 constexpr Symbol Minor = 35;    // Ukrainian and Belarusian letters: rare in Russian, but real
 constexpr Symbol Rare = 36;     // other Cyrillic letters (Ѹ, Ђ, Џ...): mojibake mostly
-constexpr Symbol Sign = 37;     // symbols a text may hold now and then (§, ©, °, €)
+constexpr Symbol Sign = 37;     // symbols a text may hold now and then (§, ©, °, ¶)
 constexpr Symbol Odd = 38;      // controls, box drawing, math operators: no text holds these
 constexpr Symbol Closing = 39;  // punctuation that never stands right before a word (… — ”)
 constexpr Symbol Glued = 40;    // signs that never touch a word (€ ™ † •)
 constexpr Symbol CapitalBit = 64;
 
+// The letters in the table's order: "абвгдеёжзийклмнопрстуфхцчшщъыьэюя".
 constexpr int LetterCount = 33;
-constexpr char16_t Letters[] = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 
 // log2(P(next | previous) * 34) in sixteenths of a bit; row and column 33: the word boundary.
 constexpr qint16 Bigrams[LetterCount + 1][LetterCount + 1] = {
