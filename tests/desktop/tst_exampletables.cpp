@@ -6,7 +6,11 @@
 #include "engine/StandardTable.h"
 #include "run/TranslationRun.h"
 #include "tables/AdditionalTableLoader.h"
+#include "tables/SymbolsFile.h"
+#include "text/TextEncoding.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +45,8 @@ private slots:
     void quotedPairs();
     void everySourceFitsTheLookAhead_data();
     void everySourceFitsTheLookAhead();
+    void everyTableInWindows1251_data();
+    void everyTableInWindows1251();
 
 private:
     QString convert(const QString& text, const QString& entry);
@@ -226,6 +232,60 @@ void TestExampleTables::everySourceFitsTheLookAhead() {
     QVERIFY(t.count > 20);
     for (const QString& key : t.keys)
         QVERIFY2(key.size() <= 5, qPrintable(key));
+}
+
+namespace {
+
+/// The items the Symbols.ini reader passes on, each as one line of text.
+QStringList itemsOf(const QString& fileName) {
+    QStringList items;
+    const tables::SymbolsReadStatus status =
+        tables::readSymbolsFile(fileName, [&](const tables::SymbolsItem& i) {
+            items << (i.kind == tables::SymbolsItemKind::Header
+                          ? QString(u"LNG " + i.name)
+                          : QString(u"Tr" + i.source + u'=' + i.target));
+        });
+    return status == tables::SymbolsReadStatus::Ok ? items : QStringList{QStringLiteral("failed")};
+}
+
+} // namespace
+
+void TestExampleTables::everyTableInWindows1251_data() {
+    // Each example table alone, as a table file from an older machine would hold it, and all of
+    // them together: short files with few letters are where a sniffer goes wrong. Pairs with
+    // characters that Windows-1251 has no byte for (Łacinka letters, ѣ, arrows) are left out.
+    QTest::addColumn<QStringList>("items");
+    QStringList all = itemsOf(SymbolsIni);
+    QVERIFY(all.size() > 10);
+    all.removeIf([](const QString& item) { return !text::fitsWindows1251(item); });
+    QStringList table;
+    for (const QString& item : all) {
+        if (item.startsWith(u"LNG ") && !table.isEmpty()) {
+            QTest::newRow(qPrintable(table.first())) << table;
+            table.clear();
+        }
+        table << item;
+    }
+    QTest::newRow(qPrintable(table.first())) << table;
+    QTest::newRow("all tables") << all;
+}
+
+void TestExampleTables::everyTableInWindows1251() {
+    QFETCH(QStringList, items);
+    QStringList quoted;
+    for (const QString& item : items)
+        quoted << (item.contains(u',') || item.endsWith(u' ') || item.endsWith(u'\t')
+                       ? QString(u'"' + item + u'"')
+                       : item);
+    const QString text = quoted.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QVERIFY(text::fitsWindows1251(text));
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("Symbols.ini"));
+    QFile f(fileName);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write(text::encodeWindows1251(text)) > 0);
+    f.close();
+    QCOMPARE(itemsOf(fileName), items);
 }
 
 QTEST_GUILESS_MAIN(TestExampleTables)

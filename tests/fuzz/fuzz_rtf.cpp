@@ -4,6 +4,7 @@
 #include "files/RtfReader.h"
 #include "files/RtfWriter.h"
 #include "files/TranslationText.h"
+#include "text/LineEnds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QString text = textOf(bytes);
     const std::optional<QString> back = files::rtfPlainText(files::plainTextToRtf(text));
-    if (!back || *back != files::withCrLfLineBreaks(text))
+    if (!back || *back != text::withCrLfLineBreaks(text))
         std::abort();
     return 0;
 }

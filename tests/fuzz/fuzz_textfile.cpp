@@ -2,6 +2,7 @@
 // and a result built from the same bytes, written in the saved-translation layout and read back.
 #include "TextChecks.h"
 #include "files/TranslationText.h"
+#include "text/LineEnds.h"
 #include "text/TextEncoding.h"
 
 #include <QStringView>
@@ -78,7 +79,7 @@ void readAnyBytes(const uint8_t* data, size_t size) {
     if (!onlyCrLfLineEnds(read.source) || !onlyCrLfLineEnds(read.result))
         std::abort();
     // Without a heading line the whole text is the source.
-    const QString lines = files::withCrLfLineBreaks(text);
+    const QString lines = text::withCrLfLineBreaks(text);
     const QString framed = crLf % lines % crLf;
     const bool heading = framed.contains(crLf % QStringView(files::sourceHeading) % crLf) ||
                          framed.contains(crLf % QStringView(files::resultHeading) % crLf);
@@ -95,8 +96,8 @@ void roundTrip(const uint8_t* data, size_t size) {
     if (decoded.contains(QChar(u'\0')))
         std::abort();
     const files::TranslationText read = files::parseTranslationText(decoded);
-    const QString s = files::withCrLfLineBreaks(source);
-    const QString r = files::withCrLfLineBreaks(result);
+    const QString s = text::withCrLfLineBreaks(source);
+    const QString r = text::withCrLfLineBreaks(result);
     const QString separator = crLf % crLf % QStringView(files::resultHeading) % crLf % crLf;
     // A result that holds the separator line (or starts with its tail) cannot be told from the
     // end of the source: the layout has no escape. Then nothing may be lost at least.

@@ -242,6 +242,14 @@ void TestTextFiles::otherTextFiles_data() {
         << QStringLiteral("<none>");
     QTest::newRow("other file with LF only")
         << "readme" << QByteArray("a\nb\n") << QStringLiteral("a\r\nb\r\n") << QStringLiteral("<none>");
+    // A letter from the 1990s, in KOI8-R: its own text, not mojibake.
+    const QString letter = QStringLiteral("Привет! Пишу тебе из Москвы, у нас всё хорошо.\r\n");
+    QStringEncoder koi8r("KOI8-R");
+    QTest::newRow("other file in KOI8-R")
+        << "letter.msg" << QByteArray(koi8r.encode(letter)) << letter << QStringLiteral("<none>");
+    QStringEncoder utf16("UTF-16LE");
+    QTest::newRow("other file in UTF-16 without a mark")
+        << "letter.u16" << QByteArray(utf16.encode(letter)) << letter << QStringLiteral("<none>");
 }
 
 void TestTextFiles::otherTextFiles() {

@@ -66,6 +66,7 @@ private slots:
     void stopEndsWithoutResult();
     void elapsedAcrossMidnight();
     void refusesHugeReport();
+    void decomposedLettersAreComposed();
 
 private:
     run::RunResult runText(const QString& text, const QString& direction, bool report = false,
@@ -352,6 +353,24 @@ void TestTranslationRun::refusesHugeReport() {
     QVERIFY(!r.message.isEmpty());
     QVERIFY(r.endText.isEmpty());
     QCOMPARE(runText(huge, NaTranslateLR, false).endText.size(), huge.size());
+}
+
+void TestTranslationRun::decomposedLettersAreComposed() {
+    // "Й" copied as "И" + U+0306 (NFD) converts as "Й" would, and the status counts the composed
+    // source: 10 characters, not 11.
+    const QString nfc = QStringLiteral("Йошкар-Ола");
+    const QString nfd = nfc.normalized(QString::NormalizationForm_D);
+    QCOMPARE(nfd.size(), 11);
+    const run::RunResult r = runText(nfd, NaTranslateRL);
+    QCOMPARE(r.endText, QStringLiteral("Joshkar-Ola"));
+    QCOMPARE(r.endText, runText(nfc, NaTranslateRL).endText);
+    QCOMPARE(r.sourceLength, 10);
+    QVERIFY2(r.status.startsWith(QStringLiteral("Завершено. Исх. симв: 10, кон. символов: 11 ")),
+             qPrintable(r.status));
+    // "ё" as "е" + U+0308 too; a Latin letter keeps its mark.
+    QCOMPARE(runText(QStringLiteral("е\u0308ж"), NaTranslateRL).endText,
+             runText(QStringLiteral("ёж"), NaTranslateRL).endText);
+    QCOMPARE(runText(QStringLiteral("e\u0301"), NaTranslateLR).endText.right(1), QStringLiteral("\u0301"));
 }
 
 QTEST_GUILESS_MAIN(TestTranslationRun)

@@ -3,6 +3,7 @@
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -31,6 +32,8 @@ private slots:
     void loadTrimsDefaultsAndCuts();
     void saveWritesAlphabeticalOrderUnchanged();
     void loadTwiceChangesNothing();
+    void handEditedListValue_data();
+    void handEditedListValue();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -165,6 +168,51 @@ void TestStore::loadTwiceChangesNothing() {
     second = first;
     tables::LoadStandartSymbols(second);
     QCOMPARE(second, first);
+}
+
+void TestStore::handEditedListValue_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("loaded");
+    // QSettings reads an unquoted value with commas as a list; the program wrote it as text.
+    QTest::newRow("two items") << QByteArray("a,b") << QStringLiteral("a,b") << QStringLiteral("a,b");
+    QTest::newRow("three items, cut")
+        << QByteArray("x,y,z") << QStringLiteral("x,y,z") << QStringLiteral("x,y");
+    QTest::newRow("empty item at the end")
+        << QByteArray("z,") << QStringLiteral("z,") << QStringLiteral("z,");
+    QTest::newRow("quoted, as the program writes it")
+        << QByteArray("\"a,b\"") << QStringLiteral("a,b") << QStringLiteral("a,b");
+}
+
+void TestStore::handEditedListValue() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, read);
+    QFETCH(QString, loaded);
+    tables::SaveDefaultStandardTable();
+    QString fileName;
+    {
+        const QSettings raw(QSettings::NativeFormat, QSettings::UserScope, Company, settings::SectionSymbols);
+        fileName = raw.fileName();
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    // з is stored as %U0437 in the file; edit its line as a user would, by hand.
+    const qsizetype at = content.indexOf("%U0437=");
+    QVERIFY(at >= 0);
+    const qsizetype end = content.indexOf('\n', at);
+    content.replace(at, end - at, QByteArray(QByteArray("%U0437=") + line));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(content) == content.size());
+    file.close();
+
+    QCOMPARE(GetRegString(Company, settings::SectionSymbols, QStringLiteral("з"), QStringLiteral("No")),
+             read);
+    engine::StandardTable table;
+    tables::LoadStandartSymbols(table);
+    QCOMPARE(table[7], loaded);
+    QCOMPARE(table[6], QStringLiteral("zh"));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -5,6 +5,7 @@
 #include "text/TextEncoding.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void encodings();
     void sameTablesInBothEncodings();
     void utf8AcrossChunks();
+    void fileGrowingWhileRead();
     void status_data();
     void status();
 
@@ -198,6 +200,15 @@ void TestSymbolsFile::encodings_data() {
         << QByteArray("LNG A\r\nTr\xD0=\xE0\r\n") << QStringList{u"H:A"_s, u"P:Р|а"_s};
     QTest::newRow("UTF-8 cut off at the end reads as Windows-1251")
         << QByteArray("LNG A\r\nTr\xD0\xB6=\xD0") << QStringList{u"H:A"_s, u"P:Р¶|Р"_s};
+    // Windows-1251 bytes that are valid UTF-8 for a rare letter ("LNG Ѹ").
+    QTest::newRow("Windows-1251 LNG Сё")
+        << QByteArray("LNG \xD1\xB8\r\nTra=b\r\n") << QStringList{u"H:Сё"_s, u"P:a|b"_s};
+    const QString russian = QStringLiteral("LNG Русская таблица для старых писем\r\nTrshch=щ\r\nTrzh=ж\r\n");
+    const QStringList russianItems{u"H:Русская таблица для старых писем"_s, u"P:shch|щ"_s, u"P:zh|ж"_s};
+    for (const char* codec : {"KOI8-R", "IBM866", "ISO-8859-5"}) {
+        QStringEncoder encoder(codec);
+        QTest::addRow("%s", codec) << QByteArray(encoder.encode(russian)) << russianItems;
+    }
 }
 
 void TestSymbolsFile::encodings() {
@@ -217,6 +228,33 @@ void TestSymbolsFile::encodings() {
     splitter.feed(text::decodeText(bytes));
     splitter.finish();
     QCOMPARE(whole, items);
+}
+
+void TestSymbolsFile::fileGrowingWhileRead() {
+    // Something appends to the file while it is read: only what it held when opened is read.
+    const QString file = m_dir.filePath(QStringLiteral("growing.ini"));
+    QStringList lines{u"LNG A"_s};
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("Trx%1=y").arg(i);
+    QVERIFY(writeBytes(file, cp1251Lines(lines)));
+    QFile writer(file);
+    QVERIFY(writer.open(QIODevice::Append));
+    const QByteArray more = QByteArray("Trmore=z\r\n").repeated(8192);
+    int items = 0;
+    int appended = 0;
+    const SymbolsReadStatus status = tables::readSymbolsFile(file, [&](const tables::SymbolsItem&) {
+        ++items;
+        // Far more than the reader could ever reach if it followed the file's growth; bounded so
+        // the test ends even when it does.
+        if (appended < 400) {
+            ++appended;
+            writer.write(more);
+            writer.flush();
+        }
+    });
+    QCOMPARE(status, SymbolsReadStatus::Ok);
+    QCOMPARE(items, lines.size());
+    QVERIFY(appended > 0);
 }
 
 void TestSymbolsFile::sameTablesInBothEncodings() {

@@ -1,29 +1,10 @@
 #include "files/RtfWriter.h"
 
-#include <QHash>
-#include <QStringDecoder>
+#include "text/TextEncoding.h"
 
 namespace files {
 
 namespace {
-
-/// Windows-1251 byte of each character that has one, built from Qt's own code page.
-const QHash<char16_t, uchar>& windows1251Bytes() {
-    static const QHash<char16_t, uchar> bytes = [] {
-        QByteArray all(256, '\0');
-        for (int i = 0; i < 256; ++i)
-            all[i] = static_cast<char>(i);
-        QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
-        const QString chars = cp1251.decode(all);
-        QHash<char16_t, uchar> map;
-        if (chars.size() == 256)
-            for (int i = 0; i < 256; ++i)
-                if (chars[i] != QChar::ReplacementCharacter)
-                    map.insert(chars[i].unicode(), static_cast<uchar>(i));
-        return map;
-    }();
-    return bytes;
-}
 
 void appendHexByte(QByteArray& out, uchar b) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -41,7 +22,6 @@ QByteArray RtfEncoder::header() {
 }
 
 QByteArray RtfEncoder::encode(QStringView text) {
-    const QHash<char16_t, uchar>& cp1251 = windows1251Bytes();
     QByteArray out;
     out.reserve(text.size() * 2 + 16);
     for (const QChar ch : text) {
@@ -72,8 +52,7 @@ QByteArray RtfEncoder::encode(QStringView text) {
             out += static_cast<char>(c);
             continue;
         }
-        const auto byte = cp1251.constFind(c);
-        if (byte != cp1251.cend()) {
+        if (const std::optional<uchar> byte = text::windows1251Byte(c)) {
             appendHexByte(out, *byte);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "files/RtfReader.h"
 #include "files/RtfWriter.h"
 #include "files/TranslationText.h"
+#include "text/LineEnds.h"
 #include "text/TextEncoding.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ FileResult<Document> documentOf(const QString& path, const QByteArray& bytes, co
     } else {
         return refused(FileErrorKind::UnknownEncoding, path, QString::fromLatin1(options.encoding));
     }
-    // NUL never occurs in text; a UTF-16 file has its byte-order mark and is decoded by then.
+    // NUL never occurs in text; a UTF-16 file (byte-order mark or NUL pattern) is decoded by then.
     if (text.contains(QChar(u'\0')))
         return refused(FileErrorKind::NotText, path);
     if (extension == u".TXT") {
@@ -50,7 +51,7 @@ FileResult<Document> documentOf(const QString& path, const QByteArray& bytes, co
     }
     if (options.keepLineEnds)
         return Document{std::move(text), std::nullopt, used};
-    return Document{withCrLfLineBreaks(text), std::nullopt, used};
+    return Document{text::withCrLfLineBreaks(text), std::nullopt, used};
 }
 
 /// At most maxDocumentBytes + 1 bytes of the device, so that an endless one ends. `expected` is

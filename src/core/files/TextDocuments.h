@@ -39,8 +39,9 @@ struct ReadOptions {
 /// in any letter case, decide: ".txt" reads the saved-translation layout (source and result; a
 /// file without the headings gives its text as the source and an empty result), ".rtf" the
 /// plain text of an RTF document (source only), any other name the file's text (source only).
-/// Text files are UTF-8 when they start with a UTF-8 byte-order mark or are valid UTF-8, UTF-16
-/// with a byte-order mark, else Windows-1251 (or as options.encoding says).
+/// The encoding of text files is decided by text::EncodingSniffer (UTF-8, UTF-16, Windows-1251,
+/// KOI8-R, CP866, ISO 8859-5 or Mac Cyrillic; Windows-1251 where nothing else is clearly right),
+/// or is the one options.encoding names.
 /// Refused, with the error kind: a missing file (Missing), a folder, device, FIFO or socket
 /// (NotAFile: reading could block or never end), a file larger than maxDocumentBytes
 /// (TooLarge), one that cannot be opened or read (CannotOpen, CannotRead, with the system's

@@ -1,30 +1,17 @@
 #include "files/TranslationText.h"
 
+#include "text/LineEnds.h"
 #include "text/TextEncoding.h"
 
 #include <QStringEncoder>
 
 namespace files {
 
+using text::appendWithCrLfLineBreaks;
+
 namespace {
 
 constexpr QStringView crLf = u"\r\n";
-
-void appendWithCrLfLineBreaks(QString& out, QStringView text) {
-    const qsizetype n = text.size();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        out += text.sliced(runStart, i - runStart);
-        out += crLf;
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        runStart = i + 1;
-    }
-    out += text.sliced(runStart);
-}
 
 /// The lines of one section, as a slice of the text: from its first line's start to its last
 /// line's end.
@@ -38,13 +25,6 @@ struct Segment {
 };
 
 } // namespace
-
-QString withCrLfLineBreaks(QStringView text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    appendWithCrLfLineBreaks(out, text);
-    return out;
-}
 
 void forEachPiece(QStringView text, const std::function<bool(QStringView)>& piece, qsizetype size) {
     qsizetype at = 0;
@@ -96,7 +76,7 @@ QByteArray translationTextBytes(QStringView source, QStringView result) {
 }
 
 TranslationText parseTranslationText(QStringView input) {
-    const QString text = withCrLfLineBreaks(input);
+    const QString text = text::withCrLfLineBreaks(input);
     const QStringView all(text);
     const QString head = QStringView(sourceHeading) % crLf % crLf;
     const QString separator = crLf % crLf % QStringView(resultHeading) % crLf % crLf;

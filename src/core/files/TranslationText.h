@@ -12,9 +12,6 @@ namespace files {
 inline constexpr char16_t sourceHeading[] = u"Исходный текст:";
 inline constexpr char16_t resultHeading[] = u"Перевод:";
 
-/// The text with every line end (CR LF, a lone CR or a lone LF) made CR LF.
-QString withCrLfLineBreaks(QStringView text);
-
 /// The saved-translation text file for source S and result R, byte for byte:
 /// "Исходный текст:", CR LF, CR LF, S, CR LF, CR LF, "Перевод:", CR LF, CR LF, R, CR LF, with
 /// every line end inside S and R written as CR LF. Windows-1251 without a byte-order mark when

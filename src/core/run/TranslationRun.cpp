@@ -4,6 +4,7 @@
 #include "run/TextBuffer.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
+#include "text/TextEncoding.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -761,7 +762,8 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
                         const engine::AdditionalTable& additional, engine::EngineState& engine,
                         RunObserver* observer, const Clock& clock) {
     RunResult result;
-    const QString& source = sourceOf(input);
+    // Decomposed Cyrillic letters (и + U+0306) would convert as the base letter plus a stray mark.
+    const QString source = text::composedCyrillic(sourceOf(input));
     const qsizetype length = source.size();
     result.sourceLength = length;
     result.progressMaximum =

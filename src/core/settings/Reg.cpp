@@ -18,6 +18,14 @@ QString trimSpaces(QStringView s) {
     return s.sliced(begin, end - begin).toString();
 }
 
+/// A stored value as the text it was written as. A value edited by hand as `a,b` (no quotes) is
+/// read by QSettings as the list {"a", "b"}, and toString() of a list is empty.
+QString valueText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
+}
+
 } // namespace
 
 void SaveRegString(const QString& company, const QString& section, const QString& name,
@@ -35,7 +43,7 @@ QString GetRegString(const QString& company, const QString& section, const QStri
                      const QString& def) {
     const QString d = trimSpaces(def);
     const QSettings store(QSettings::NativeFormat, QSettings::UserScope, company, section);
-    const QString stored = store.value(name).toString();
+    const QString stored = valueText(store.value(name));
     const QString r = trimSpaces(QStringView(stored).left(MaxReadLength));
     return r.isEmpty() ? d : r;
 }

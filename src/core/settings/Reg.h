@@ -18,7 +18,8 @@ void SaveRegString(const QString& company, const QString& section, const QString
 
 /// Reads one value: its first 255 characters with spaces trimmed from both ends, or, when that
 /// is empty (value or section missing, empty, or spaces only), the default trimmed the same way.
-/// Only spaces are trimmed; any other character is kept. A read never creates a section.
+/// Only spaces are trimmed; any other character is kept. A read never creates a section. A value
+/// with commas edited by hand without quotes reads as the text it was written as ("a,b").
 QString GetRegString(const QString& company, const QString& section, const QString& name, const QString& def);
 QString GetRegString(const QString& company, const QString& section, const QString& name, qint64 def);
 

@@ -1,13 +1,17 @@
 #include "tables/SymbolsFile.h"
 
+#include "text/LineEnds.h"
+#include "text/TextEncoding.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
 
 namespace tables {
+
+using text::isLineEnd;
 
 namespace {
 
@@ -16,90 +20,18 @@ constexpr qint64 ChunkBytes = 64 * 1024;
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
-bool isLineEnd(QChar c) {
-    return c == u'\r' || c == u'\n';
-}
 
-/// Feeds bytes through a decoder for its error state only. decode() is lazy: the bytes are
-/// looked at only when its result is taken as text.
-void runDecoder(QStringDecoder& decoder, QByteArrayView bytes) {
-    const QString text = decoder.decode(bytes);
-    Q_UNUSED(text);
-}
-
-enum class FileEncoding { Utf8WithBom, Utf8, Windows1251, Utf16LE, Utf16BE };
-
-/// First pass: the encoding rule of text::decodeText, decided without holding the file.
+/// First pass: the encoding, decided without holding the file. Reads at most `limit` bytes.
 /// Returns false when a read fails.
-bool detectEncoding(QFile& file, FileEncoding& encoding) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    bool first = true;
-    bool nonAscii = false;
-    while (true) {
-        const QByteArray chunk = file.read(ChunkBytes);
-        if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                return false;
-            break;
-        }
-        if (first && chunk.startsWith("\xEF\xBB\xBF")) {
-            encoding = FileEncoding::Utf8WithBom;
-            return true;
-        }
-        // Notepad's "Unicode" and "Unicode big endian".
-        if (first && (chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF"))) {
-            encoding = chunk.startsWith("\xFF\xFE") ? FileEncoding::Utf16LE : FileEncoding::Utf16BE;
-            return true;
-        }
-        first = false;
-        for (qsizetype i = 0; !nonAscii && i < chunk.size(); ++i)
-            nonAscii = static_cast<unsigned char>(chunk[i]) >= 0x80;
-        if (nonAscii)
-            runDecoder(utf8, chunk);
-        if (utf8.hasError()) {
-            encoding = FileEncoding::Windows1251;
-            return true;
-        }
+bool detectEncoding(QFile& file, qint64 limit, text::EncodingSniffer& sniffer) {
+    for (qint64 done = 0; done < limit;) {
+        const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));
+        if (chunk.isEmpty())
+            return file.error() == QFileDevice::NoError;
+        sniffer.feed(chunk);
+        done += chunk.size();
     }
-    if (!nonAscii) {
-        encoding = FileEncoding::Utf8; // plain ASCII reads the same either way
-        return true;
-    }
-    // A sequence cut off by the end of the file is held back by the stateful decoder rather
-    // than reported; one more plain byte turns it into an error.
-    runDecoder(utf8, "\n");
-    encoding = utf8.hasError() ? FileEncoding::Windows1251 : FileEncoding::Utf8;
     return true;
-}
-
-qint64 markBytes(FileEncoding encoding) {
-    switch (encoding) {
-    case FileEncoding::Utf8WithBom:
-        return 3;
-    case FileEncoding::Utf16LE:
-    case FileEncoding::Utf16BE:
-        return 2;
-    case FileEncoding::Utf8:
-    case FileEncoding::Windows1251:
-        break;
-    }
-    return 0;
-}
-
-/// Decodes the bytes after the byte-order mark as text::decodeText does.
-QStringDecoder decoderFor(FileEncoding encoding) {
-    switch (encoding) {
-    case FileEncoding::Utf16LE:
-        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
-    case FileEncoding::Utf16BE:
-        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
-    case FileEncoding::Windows1251:
-        return QStringDecoder("windows-1251");
-    case FileEncoding::Utf8WithBom:
-    case FileEncoding::Utf8:
-        break;
-    }
-    return QStringDecoder(QStringDecoder::Utf8);
 }
 
 } // namespace
@@ -255,11 +187,14 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
     if (!file.open(QIODevice::ReadOnly))
         return SymbolsReadStatus::Failed;
 
-    FileEncoding encoding = FileEncoding::Windows1251;
-    if (!detectEncoding(file, encoding) || !file.seek(markBytes(encoding)))
+    // A file that grows while it is read (a log written into it, /proc-like files) is read as
+    // far as it reached when opened: it would otherwise be read without end.
+    const qint64 limit = file.size();
+    text::EncodingSniffer sniffer;
+    if (!detectEncoding(file, limit, sniffer) || !file.seek(sniffer.markLength()))
         return SymbolsReadStatus::Failed;
 
-    QStringDecoder decoder = decoderFor(encoding);
+    QStringDecoder decoder = text::decoderFor(sniffer.result());
     if (!decoder.isValid())
         return SymbolsReadStatus::Failed;
 
@@ -270,13 +205,14 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
                 onItem(classified);
         },
         SymbolsItemSplitter::Items::TablesOnly);
-    while (true) {
-        const QByteArray chunk = file.read(ChunkBytes);
+    for (qint64 done = sniffer.markLength(); done < limit;) {
+        const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 return SymbolsReadStatus::Failed;
             break;
         }
+        done += chunk.size();
         const QString text = decoder.decode(chunk);
         splitter.feed(text);
     }

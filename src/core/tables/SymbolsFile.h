@@ -95,11 +95,10 @@ enum class SymbolsReadStatus {
 /// Reads Symbols.ini front to back and calls onItem for every header and pair item, in file
 /// order; other items are not passed on. Every reader of the file goes through here.
 ///
-/// Encoding: the rule of text::decodeText. A file that starts with a UTF-8 byte-order mark, or
-/// whose bytes are valid UTF-8 and contain non-ASCII bytes, is UTF-8; one that starts with a
-/// UTF-16 byte-order mark is UTF-16 of that byte order; any other file is Windows-1251. The
+/// Encoding: decided by text::EncodingSniffer, as for every text file the program reads. The
 /// file is read twice in chunks, once to decide the encoding and once to cut it into items, so
-/// time is linear and memory stays within a chunk and the longest header or pair item.
+/// time is linear and memory stays within a chunk and the longest header or pair item. Only the
+/// bytes the file held when it was opened are read: one that keeps growing ends all the same.
 SymbolsReadStatus readSymbolsFile(const QString& fileName,
                                   const std::function<void(const SymbolsItem&)>& onItem);
 

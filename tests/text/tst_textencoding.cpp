@@ -1,0 +1,263 @@
+#include "text/TextEncoding.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using text::TextEncoding;
+
+Q_DECLARE_METATYPE(text::TextEncoding)
+
+namespace {
+
+// A letter of the kind the old code pages carried: every character fits each of them.
+const QString paragraph = QStringLiteral(
+    "Дорогой друг! Пишу тебе из Вологды, где мы провели всю прошлую неделю. Погода стояла тёплая, "
+    "хотя по утрам над рекой поднимался густой туман. Мы ходили в старый монастырь, смотрели фрески "
+    "и слушали, как звонят колокола. Вечерами сидели у печки, пили чай с вареньем и читали вслух "
+    "письма, которые ты присылал нам прошлой зимой. Передай привет всем нашим знакомым и напиши, "
+    "когда собираешься приехать. Обнимаю, твой Алексей.\r\n");
+
+struct Named {
+    const char* name;
+    TextEncoding encoding;
+    const char* codec;
+};
+
+const Named encodings[] = {
+    {"UTF-8", TextEncoding::Utf8, "UTF-8"},
+    {"UTF-16LE", TextEncoding::Utf16LE, "UTF-16LE"},
+    {"UTF-16BE", TextEncoding::Utf16BE, "UTF-16BE"},
+    {"Windows-1251", TextEncoding::Windows1251, "windows-1251"},
+    {"KOI8-R", TextEncoding::Koi8R, "KOI8-R"},
+    {"CP866", TextEncoding::Cp866, "IBM866"},
+    {"ISO 8859-5", TextEncoding::Iso8859_5, "ISO-8859-5"},
+    {"Mac Cyrillic", TextEncoding::MacCyrillic, "x-mac-cyrillic"},
+};
+
+QByteArray encoded(const QString& text, const char* codec) {
+    QStringEncoder encoder(codec, QStringEncoder::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    return encoder.hasError() ? QByteArray() : bytes;
+}
+
+/// How the program read a file before the sniffer: valid UTF-8 as UTF-8, else Windows-1251.
+TextEncoding oldRule(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? TextEncoding::Windows1251 : TextEncoding::Utf8;
+}
+
+QString nfd(const QString& s) {
+    return s.normalized(QString::NormalizationForm_D);
+}
+
+} // namespace
+
+class TestTextEncoding : public QObject {
+    Q_OBJECT
+private slots:
+    void paragraphInEachEncoding_data();
+    void paragraphInEachEncoding();
+    void piecesDecideAsTheWhole();
+    void shortTexts_data();
+    void shortTexts();
+    void validUtf8ThatReadsAsMojibake();
+    void noCyrillicKeepsTheOldRule_data();
+    void noCyrillicKeepsTheOldRule();
+    void byteOrderMarks_data();
+    void byteOrderMarks();
+    void windows1251();
+    void windows1251PastHalfAGigabyte();
+    void composedCyrillic_data();
+    void composedCyrillic();
+    void composedCyrillicKeepsTheTextWithoutMarks();
+};
+
+void TestTextEncoding::paragraphInEachEncoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("expected");
+    for (const Named& e : encodings) {
+        const QByteArray bytes = encoded(paragraph, e.codec);
+        QVERIFY2(!bytes.isEmpty(), e.name);
+        QTest::newRow(e.name) << bytes << e.encoding;
+    }
+}
+
+void TestTextEncoding::paragraphInEachEncoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, expected);
+    TextEncoding used = TextEncoding::Utf8;
+    QCOMPARE(text::decodeText(bytes, &used), paragraph);
+    QCOMPARE(used, expected);
+}
+
+void TestTextEncoding::piecesDecideAsTheWhole() {
+    // Fed a byte at a time, as a reader of a big file feeds chunks: UTF-8 sequences cut between
+    // pieces stay valid, and the 8-bit statistics are the same.
+    for (const Named& e : encodings) {
+        const QByteArray bytes = encoded(paragraph, e.codec);
+        text::EncodingSniffer sniffer;
+        for (const char c : bytes)
+            sniffer.feed(QByteArrayView(&c, 1));
+        QCOMPARE(sniffer.result(), text::sniffEncoding(bytes));
+    }
+    // A sequence cut off by the end of the text is no UTF-8.
+    QCOMPARE(text::sniffEncoding("\xD0\xB6\xD0"), TextEncoding::Windows1251);
+}
+
+void TestTextEncoding::shortTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("mustBeRight");
+    const QString texts[] = {
+        QStringLiteral("я"),
+        QStringLiteral("Ёж"),
+        QStringLiteral("Её"),
+        QStringLiteral("мир"),
+        QStringLiteral("Привет"),
+        QStringLiteral("LNG Знаки"),
+        QStringLiteral("Trja=я"),
+        QStringLiteral("съешь же ещё этих мягких французских булок, да выпей чаю"),
+        QStringLiteral("ВЕСЬ ТЕКСТ ЗАГЛАВНЫМИ"),
+    };
+    for (const QString& t : texts)
+        for (const Named& e : encodings) {
+            const QByteArray bytes = encoded(t, e.codec);
+            if (bytes.isEmpty())
+                continue;
+            const bool mustBeRight = e.encoding == TextEncoding::Utf8;
+            QTest::addRow("%s in %s", qPrintable(t), e.name) << t << bytes << mustBeRight;
+        }
+}
+
+void TestTextEncoding::shortTexts() {
+    // A short text may be too short to tell; it is then read as it always was, never as a third
+    // encoding. UTF-8 is always read right. ("Её" in Windows-1251 is valid UTF-8 for "Ÿ", a
+    // plausible Latin letter, and stays UTF-8 as it always did.)
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, mustBeRight);
+    TextEncoding used = TextEncoding::Utf8;
+    const QString read = text::decodeText(bytes, &used);
+    if (mustBeRight || read != text)
+        QVERIFY2(read == text || (!mustBeRight && used == oldRule(bytes)), qPrintable(read));
+}
+
+void TestTextEncoding::validUtf8ThatReadsAsMojibake() {
+    // "LNG Сё" in Windows-1251 is valid UTF-8 for "LNG Ѹ": the rare letter gives it away.
+    const QByteArray bytes = "LNG \xD1\xB8\r\nTra=b\r\n";
+    TextEncoding used = TextEncoding::Utf8;
+    QCOMPARE(text::decodeText(bytes, &used), QStringLiteral("LNG Сё\r\nTra=b\r\n"));
+    QCOMPARE(used, TextEncoding::Windows1251);
+    // The real "Ѹ" among Russian words stays UTF-8.
+    QCOMPARE(text::sniffEncoding(QStringLiteral("Буква Ѹ (ук) в старых книгах").toUtf8()),
+             TextEncoding::Utf8);
+}
+
+void TestTextEncoding::noCyrillicKeepsTheOldRule_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("expected");
+    QTest::newRow("ASCII") << QByteArray("plain text, 100%") << TextEncoding::Utf8;
+    QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8;
+    QTest::newRow("French in UTF-8") << QStringLiteral("café crème").toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("German in UTF-8") << QStringLiteral("Größe").toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("signs in UTF-8") << QStringLiteral("€ 5 — 20 °C").toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("Chinese in UTF-8") << QStringLiteral("你好，世界").toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("binary junk") << QByteArray("\x80\x81\x82\x83\xFE", 5) << TextEncoding::Windows1251;
+    QTest::newRow("Latin-1 bytes") << QByteArray("caf\xE9", 4) << TextEncoding::Windows1251;
+}
+
+void TestTextEncoding::noCyrillicKeepsTheOldRule() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, expected);
+    QCOMPARE(text::sniffEncoding(bytes), expected);
+}
+
+void TestTextEncoding::byteOrderMarks_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("expected");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBFz\xD0\xB6") << TextEncoding::Utf8
+                                << QStringLiteral("zж");
+    QTest::newRow("UTF-8 mark twice keeps the second") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                     "a")
+                                                       << TextEncoding::Utf8 << QStringLiteral("\uFEFFa");
+    QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE\x36\x04", 4) << TextEncoding::Utf16LE
+                                   << QStringLiteral("ж");
+    QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF\x04\x36", 4) << TextEncoding::Utf16BE
+                                   << QStringLiteral("ж");
+    QTest::newRow("UTF-16LE ASCII without a mark")
+        << QByteArray("a\0b\0c\0", 6) << TextEncoding::Utf16LE << QStringLiteral("abc");
+    QTest::newRow("UTF-16BE ASCII without a mark")
+        << QByteArray("\0a\0b", 4) << TextEncoding::Utf16BE << QStringLiteral("ab");
+    QTest::newRow("UTF-16LE Cyrillic without a mark")
+        << QByteArray("\x1F\x04\x40\x04\x38\x04", 6) << TextEncoding::Utf16LE << QStringLiteral("При");
+    // Little-endian numbers are no UTF-16 text: controls, and Open refuses them for their NULs.
+    QTest::newRow("16-bit numbers") << QByteArray("\x01\0\x02\0\x03\0\x05\0", 8) << TextEncoding::Utf8
+                                    << QString::fromLatin1("\x01\0\x02\0\x03\0\x05\0", 8);
+    // NUL bytes in no pattern: an 8-bit file that Open refuses for its NUL characters.
+    QTest::newRow("NUL in 8-bit text")
+        << QByteArray("ab\0c\n", 5) << TextEncoding::Utf8 << QString::fromLatin1("ab\0c\n", 5);
+}
+
+void TestTextEncoding::byteOrderMarks() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, expected);
+    QFETCH(QString, text);
+    TextEncoding used = TextEncoding::Windows1251;
+    QCOMPARE(text::decodeText(bytes, &used), text);
+    QCOMPARE(used, expected);
+}
+
+void TestTextEncoding::windows1251() {
+    QVERIFY(text::fitsWindows1251(u"Ёлка — 5 € «ура» №1 \u00A0"));
+    QVERIFY(!text::fitsWindows1251(u"ā"));
+    QVERIFY(!text::fitsWindows1251(u"a\U0001F600"));
+    QCOMPARE(text::windows1251Byte(u'ё'), std::optional<uchar>(0xB8));
+    QCOMPARE(text::windows1251Byte(u'€'), std::optional<uchar>(0x88));
+    QCOMPARE(text::windows1251Byte(u'z'), std::optional<uchar>('z'));
+    QCOMPARE(text::windows1251Byte(u'ā'), std::nullopt);
+    QCOMPARE(text::encodeWindows1251(u"Ёж z"), QByteArray("\xA8\xE6 z"));
+}
+
+void TestTextEncoding::windows1251PastHalfAGigabyte() {
+    // ICU decodes at most 2^29 Windows-1251 bytes at once, and the check of whether a text fits
+    // once decoded its own encoding back: past about 5.4e8 characters a save went to UTF-8.
+    // Needs about 2 GB of memory: run with TAVROLIN_LARGE_TESTS=1.
+    if (qEnvironmentVariableIsEmpty("TAVROLIN_LARGE_TESTS"))
+        QSKIP("needs about 2 GB; set TAVROLIN_LARGE_TESTS=1");
+    const qsizetype n = (qsizetype(1) << 29) + 64;
+    const QString big(n, QChar(u'ж'));
+    QVERIFY(text::fitsWindows1251(big));
+    const QByteArray bytes = text::encodeWindows1251(big);
+    QCOMPARE(bytes.size(), n);
+    QCOMPARE(uchar(bytes.back()), uchar(0xE6));
+}
+
+void TestTextEncoding::composedCyrillic_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("composed");
+    QTest::newRow("й and Й") << nfd(QStringLiteral("Йошкар-Ола, йод")) << QStringLiteral("Йошкар-Ола, йод");
+    QTest::newRow("ё and Ё") << nfd(QStringLiteral("Ёлка, ёж")) << QStringLiteral("Ёлка, ёж");
+    QTest::newRow("ї and Ї") << nfd(QStringLiteral("Її")) << QStringLiteral("Її");
+    QTest::newRow("ў and Ў") << nfd(QStringLiteral("Ўўзел")) << QStringLiteral("Ўўзел");
+    QTest::newRow("Latin letters keep their marks")
+        << QStringLiteral("e\u0301 и\u0306 c\u030C") << QStringLiteral("e\u0301 й c\u030C");
+    QTest::newRow("a stress mark composes with nothing")
+        << QStringLiteral("замо\u0301к") << QStringLiteral("замо\u0301к");
+    QTest::newRow("a mark at the start") << QStringLiteral("\u0306и\u0306") << QStringLiteral("\u0306й");
+}
+
+void TestTextEncoding::composedCyrillic() {
+    QFETCH(QString, source);
+    QFETCH(QString, composed);
+    QCOMPARE(text::composedCyrillic(source), composed);
+}
+
+void TestTextEncoding::composedCyrillicKeepsTheTextWithoutMarks() {
+    const QString source = QStringLiteral("Йошкар-Ола");
+    QCOMPARE(text::composedCyrillic(source).constData(), source.constData());
+}
+
+QTEST_GUILESS_MAIN(TestTextEncoding)
+#include "tst_textencoding.moc"
