@@ -25,8 +25,8 @@ QString convert(const QString& text, reference::ReferenceState& state) {
         return pos <= text.size() ? QString(text.at(pos - 1)) : QString();
     };
     for (qint32 Symb = 1; Symb <= text.size(); ++Symb)
-        result +=
-            reference::TransAdd(at(Symb), at(Symb + 1), at(Symb + 2), at(Symb + 3), at(Symb + 4), Symb, state);
+        result += reference::TransAdd(at(Symb), at(Symb + 1), at(Symb + 2), at(Symb + 3), at(Symb + 4), Symb,
+                                      state);
     return result;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace engine {
 
@@ -167,11 +169,12 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         const char16_t a = idUnits[id - 1];
         for (const char16_t c : unitsLoweringTo(a)) {
             const bool capital = latinCapital(c);
-            const char16_t fallback = single ? char16_t(capital ? single >> 16 : single)
+            const char16_t fallback = single    ? char16_t(capital ? single >> 16 : single)
                                       : capital ? m_upper[a]
                                                 : a;
             if (multi[id])
-                m_units.set(c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) | piece::unit(fallback));
+                m_units.set(c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) |
+                                   piece::unit(fallback));
             else
                 m_units.set(c, piece::unit(fallback));
         }
@@ -267,6 +270,49 @@ Step CompiledCyrillicTable::step(const char16_t* text, qsizetype pos) const {
     return s;
 }
 
+namespace {
+
+/// The last table compiled for one direction.
+template <class Compiled, class Table> class LastCompiled {
+public:
+    std::shared_ptr<const Compiled> get(const Table& table) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_compiled || m_table != table) {
+            m_compiled = std::make_shared<const Compiled>(table);
+            m_table = table;
+        }
+        return m_compiled;
+    }
+
+private:
+    std::mutex m_mutex;
+    Table m_table;
+    std::shared_ptr<const Compiled> m_compiled;
+};
+
+} // namespace
+
+std::shared_ptr<const CompiledLatinTable> compiledLatin(const StandardTable& table) {
+    static LastCompiled<CompiledLatinTable, StandardTable> last;
+    return last.get(table);
+}
+
+std::shared_ptr<const CompiledCyrillicTable> compiledCyrillic(const StandardTable& table) {
+    static LastCompiled<CompiledCyrillicTable, StandardTable> last;
+    return last.get(table);
+}
+
+static bool operator!=(const AdditionalTable& a, const AdditionalTable& b) {
+    return a.keys != b.keys || a.values != b.values;
+}
+
+std::shared_ptr<const CompiledAdditionalTable> compiledAdditional(const AdditionalTable& table) {
+    if (std::max(table.keys.size(), table.values.size()) > KeptPairs)
+        return std::make_shared<const CompiledAdditionalTable>(table);
+    static LastCompiled<CompiledAdditionalTable, AdditionalTable> last;
+    return last.get(table);
+}
+
 CompiledAdditionalTable::Slot CompiledAdditionalTable::keyOf(const char16_t* p, qsizetype n) {
     Slot s;
     for (qsizetype u = 0; u < std::min<qsizetype>(n, 4); ++u)
@@ -336,7 +382,7 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
 
     // Per first unit: how many distinct longer keys begin with it (counted to one past what the
     // resolver takes), and the one-character key's pair.
-    std::vector<std::uint8_t> longer(UnitCount, 0);
+    std::unordered_map<char16_t, std::uint8_t> longer;
     auto firstPairOf = [this](const QString& k) {
         return lookup(reinterpret_cast<const char16_t*>(k.utf16()), k.size());
     };
@@ -347,14 +393,14 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
             n = std::uint8_t(std::min(n + 1, Candidates::Size + 1));
         }
     }
-    std::vector<std::int32_t> candidateOf(UnitCount, -1);
+    std::unordered_map<char16_t, std::int32_t> candidateOf;
     std::vector<std::array<std::uint32_t, Candidates::Size>> lists;
     std::vector<int> listSizes;
     for (qsizetype p = 0; p < pairs; ++p) {
         const QString& k = table.keys[p];
         const char16_t first = k.isEmpty() ? 0 : k[0].unicode();
         if (k.size() == 1) {
-            if (!longer[first] && firstPairOf(k) == std::uint32_t(p))
+            if (!longer.contains(first) && firstPairOf(k) == std::uint32_t(p))
                 m_units.set(first, piece::markOdd(pack(value(std::uint32_t(p)))));
             continue;
         }
@@ -364,20 +410,17 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
             m_units.set(first, piece::Slow | piece::Odd); // the resolver leaves these to step()
             continue;
         }
-        std::int32_t& at = candidateOf[first];
-        if (at < 0) {
-            at = std::int32_t(lists.size());
+        const auto [it, created] = candidateOf.try_emplace(first, std::int32_t(lists.size()));
+        const std::int32_t at = it->second;
+        if (created) {
             lists.emplace_back();
             listSizes.push_back(0);
         }
         lists[size_t(at)][size_t(listSizes[size_t(at)]++)] = std::uint32_t(p);
     }
     m_candidates.resize(lists.size());
-    for (size_t u = 0; u < UnitCount; ++u) {
-        if (candidateOf[u] < 0)
-            continue;
-        const char16_t first = char16_t(u);
-        const size_t at = size_t(candidateOf[u]);
+    for (const auto& [first, index] : candidateOf) {
+        const size_t at = size_t(index);
         std::uint32_t* list = lists[at].data();
         const int size = listSizes[at];
         // Longest first, table order among keys of one length.

@@ -161,6 +161,13 @@ private:
     UnitTable m_units;
 };
 
+/// The compiled form of `table`, shared: a run on any thread that converts with the same table
+/// as the run before it in its direction takes the same compiled table instead of building
+/// one (a compiled table is never changed once built).
+std::shared_ptr<const CompiledLatinTable> compiledLatin(const StandardTable& table);
+class CompiledCyrillicTable;
+std::shared_ptr<const CompiledCyrillicTable> compiledCyrillic(const StandardTable& table);
+
 /// The standard table compiled for the Cyrillic-to-Latin direction: the whole step of every
 /// unit, capitals applied.
 class CompiledCyrillicTable {
@@ -269,5 +276,10 @@ private:
     std::vector<Candidates> m_candidates;
     UnitTable m_units;
 };
+
+/// The compiled form of `table`, shared like compiledLatin() when the table is small (up to
+/// KeptPairs pairs); a larger one is compiled for the run alone and freed with it.
+std::shared_ptr<const CompiledAdditionalTable> compiledAdditional(const AdditionalTable& table);
+inline constexpr qsizetype KeptPairs = 65536;
 
 } // namespace engine

@@ -17,8 +17,8 @@ constexpr qsizetype EmitUnits = 16384;
 } // namespace
 
 struct StreamingRun::State {
-    State(const QString& direction, const engine::StandardTable& table, const engine::AdditionalTable& additional,
-          bool withReport, const Clock& c)
+    State(const QString& direction, const engine::StandardTable& table,
+          const engine::AdditionalTable& additional, bool withReport, const Clock& c)
         : walker(walk::directionOf(direction, NaTranslateLR, NaTranslateRL), table, additional), clock(c),
           start(c()), report(withReport) {
         if (report)

@@ -54,7 +54,8 @@ public:
     /// NaTranslateRL, or an additional table's entry, converted with `additional`). The start
     /// time is read from `clock` here, the end time in finish().
     StreamingRun(const QString& direction, const engine::StandardTable& table,
-                 const engine::AdditionalTable& additional, bool report, const Clock& clock = systemTimeOfDay);
+                 const engine::AdditionalTable& additional, bool report,
+                 const Clock& clock = systemTimeOfDay);
     ~StreamingRun();
     StreamingRun(const StreamingRun&) = delete;
     StreamingRun& operator=(const StreamingRun&) = delete;

@@ -38,7 +38,8 @@ bool walkWhole(const walk::Walker& walker, walk::Text text, bool report, TextBuf
     while (w.pos < text.length) {
         if (engine.StopTrans.load(std::memory_order_relaxed) == 1)
             return false;
-        walker.chunk(w, std::min(text.length, w.pos + StepsPerChunk), text, result, writer ? &*writer : nullptr);
+        walker.chunk(w, std::min(text.length, w.pos + StepsPerChunk), text, result,
+                     writer ? &*writer : nullptr);
         if (observer && sinceProgress.elapsed() >= ProgressIntervalMs) {
             sinceProgress.restart();
             showProgress();
@@ -132,7 +133,8 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
         log.append(started.reportHeader);
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
     const walk::Walker walker(direction, StandardTable, additional);
-    const bool finished = walkWhole(walker, {units(source), length}, input.showLog, resultText, log, engine, progress);
+    const bool finished =
+        walkWhole(walker, {units(source), length}, input.showLog, resultText, log, engine, progress);
 
     result.reportWritten = true;
     if (!finished) {

@@ -40,17 +40,18 @@ QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTi
            elapsedText(start, end) + QStringLiteral(" сек.");
 }
 
-Walker::Walker(Direction direction, const engine::StandardTable& table, const engine::AdditionalTable& additional)
+Walker::Walker(Direction direction, const engine::StandardTable& table,
+               const engine::AdditionalTable& additional)
     : m_direction(direction) {
     switch (direction) {
     case Direction::LatinToCyrillic:
-        m_latin = std::make_unique<engine::CompiledLatinTable>(table);
+        m_latin = engine::compiledLatin(table);
         break;
     case Direction::CyrillicToLatin:
-        m_cyrillic = std::make_unique<engine::CompiledCyrillicTable>(table);
+        m_cyrillic = engine::compiledCyrillic(table);
         break;
     case Direction::Additional:
-        m_additional = std::make_unique<engine::CompiledAdditionalTable>(additional);
+        m_additional = engine::compiledAdditional(additional);
         break;
     }
 }

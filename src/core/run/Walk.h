@@ -19,6 +19,14 @@
 #include <new>
 #include <vector>
 
+// The kernels' helpers are inlined into them: called, they pass the output pointer and the
+// counters through memory once per block.
+#if defined(__GNUC__)
+#define TAVROLIN_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define TAVROLIN_KERNEL_INLINE inline
+#endif
+
 namespace run::walk {
 
 enum class Direction { LatinToCyrillic, CyrillicToLatin, Additional };
@@ -58,7 +66,8 @@ inline constexpr qsizetype maxFast(Direction d) {
 inline constexpr qsizetype LineKept = 48;
 static_assert(LineKept >= 32, "a kept line is written as a 32-unit copy and the rest");
 // A block step's line: its group, " = ", a stored piece, "      -  OK\r\n" as a 16-unit copy.
-static_assert(GroupCopy <= LineKept && engine::piece::MaxAdvance + 3 + engine::piece::MaxInline + 16 <= LineKept);
+static_assert(GroupCopy <= LineKept &&
+              engine::piece::MaxAdvance + 3 + engine::piece::MaxInline + 16 <= LineKept);
 /// Source units past a chunk's end that its steps may consume: the last block begins before the
 /// end and its last step may run past the block.
 inline constexpr qsizetype ChunkOverrun = BlockUnits + BlockReach;
@@ -201,8 +210,8 @@ public:
     /// group has bounds::GroupCopy units readable), the result being the stored piece `e`.
     void groupLine(Piece group, std::uint64_t e) {
         static constexpr char16_t EqualsWord[4] = {u' ', u'=', u' ', 0};
-        static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ', u' ', u'-', u' ',
-                                                u' ', u'O', u'K', u'\r', u'\n'};
+        static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ',  u' ', u'-',
+                                                u' ', u' ', u'O', u'K', u'\r', u'\n'};
         char16_t* o = m_out;
         std::memcpy(o, group.p, bounds::GroupCopy * sizeof(char16_t));
         o += group.n;
@@ -217,7 +226,8 @@ public:
     /// Any line, through the buffer; then room for `room` units again.
     void anyLine(Piece group, Piece result, qsizetype room) {
         m_log.setEnd(m_out);
-        appendLine([this](const char16_t* p, qsizetype n) { m_log.append(p, n); }, m_direction, group, result);
+        appendLine([this](const char16_t* p, qsizetype n) { m_log.append(p, n); }, m_direction, group,
+                   result);
         m_log.reserveMore(room);
         m_out = m_log.end();
     }
@@ -277,8 +287,8 @@ private:
 
 /// The steps from `i` on, up to `end` or the first Slow unit, for a walk without report: every
 /// such step consumes its one unit. Four units at a time where it can. Returns where it stopped.
-inline qsizetype runFast(const char16_t* __restrict s, qsizetype i, qsizetype end,
-                         const std::uint64_t* __restrict table, char16_t*& out) {
+TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype i, qsizetype end,
+                                         const std::uint64_t* __restrict table, char16_t*& out) {
     using engine::piece::Slow;
     char16_t* __restrict o = out;
     while (i + 4 <= end) {
@@ -313,8 +323,8 @@ inline qsizetype runFast(const char16_t* __restrict s, qsizetype i, qsizetype en
 /// way (the block then ends where that step begins). Adds the steps to `steps` and, when there
 /// were any, sets `lastStart` to where the last began.
 template <class Resolver>
-inline int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table, Resolver resolve,
-                      char16_t*& out, qint64& steps, int& lastStart) {
+TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
+                                      Resolver resolve, char16_t*& out, qint64& steps, int& lastStart) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
     char16_t v[BlockUnits + bounds::RunCopy];
@@ -377,15 +387,15 @@ inline int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restr
 /// A block resolved for a walk with report.
 struct Block {
     std::uint64_t e[bounds::BlockUnits + engine::piece::MaxAdvance]; ///< per unit its step, or Covered
-    int steps = 0;     ///< steps that begin in the block
-    int lastStart = 0; ///< where the last of them begins
-    int next = 0;      ///< where the next block begins: past the last step's units
+    int steps = 0;                                                   ///< steps that begin in the block
+    int lastStart = 0;                                               ///< where the last of them begins
+    int next = 0; ///< where the next block begins: past the last step's units
 };
 
 /// Resolves the block at `s`, which begins a step. False when a step needs the general way.
 template <class Resolver>
-inline bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table, Resolver resolve,
-                         Block& b) {
+TAVROLIN_KERNEL_INLINE bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
+                                         Resolver resolve, Block& b) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
     std::uint64_t slow = 0;
@@ -424,8 +434,8 @@ inline bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __re
 
 /// Writes the result and the report lines of a resolved block at source position `i`.
 template <Direction D>
-inline void writeBlockLines(const Block& b, const char16_t* s, qsizetype i, ResultWriter& result,
-                            ReportWriter& report, qsizetype room) {
+TAVROLIN_KERNEL_INLINE void writeBlockLines(const Block& b, const char16_t* s, qsizetype i,
+                                            ResultWriter& result, ReportWriter& report, qsizetype room) {
     using namespace engine::piece;
     const char16_t* lowerOf = engine::lowerTable();
     for (int k = 0; k < bounds::BlockUnits; ++k) {
@@ -451,9 +461,8 @@ inline void writeBlockLines(const Block& b, const char16_t* s, qsizetype i, Resu
 
 /// A step done the general way: written, reported, counted.
 template <bool Report>
-inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t* s,
-                             ResultWriter& result, ReportWriter* report, qsizetype resultRoom,
-                             qsizetype reportRoom) {
+inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t* s, ResultWriter& result,
+                             ReportWriter* report, qsizetype resultRoom, qsizetype reportRoom) {
     result.append(st.result(), resultRoom);
     if constexpr (Report) {
         const Piece group = st.group ? Piece{s + i, st.group} : Piece{&st.unit, 1};
@@ -621,7 +630,8 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
 /// The compiled table of one direction and the kernel that walks with it.
 class Walker {
 public:
-    Walker(Direction direction, const engine::StandardTable& table, const engine::AdditionalTable& additional);
+    Walker(Direction direction, const engine::StandardTable& table,
+           const engine::AdditionalTable& additional);
 
     Direction direction() const { return m_direction; }
 
@@ -634,9 +644,9 @@ public:
 
 private:
     Direction m_direction;
-    std::unique_ptr<engine::CompiledLatinTable> m_latin;
-    std::unique_ptr<engine::CompiledCyrillicTable> m_cyrillic;
-    std::unique_ptr<engine::CompiledAdditionalTable> m_additional;
+    std::shared_ptr<const engine::CompiledLatinTable> m_latin;
+    std::shared_ptr<const engine::CompiledCyrillicTable> m_cyrillic;
+    std::shared_ptr<const engine::CompiledAdditionalTable> m_additional;
 };
 
 } // namespace run::walk
