@@ -335,17 +335,21 @@ std::uint32_t CompiledAdditionalTable::lookup(const char16_t* p, qsizetype n) co
         if (at.tail == 0)
             return None;
         if (at.head == k.head && at.tail == k.tail)
-            return at.pair;
+            return at.key;
     }
 }
 
-bool CompiledAdditionalTable::insert(const char16_t* p, qsizetype n, std::uint32_t pair) {
+bool CompiledAdditionalTable::insert(const char16_t* p, qsizetype n, std::uint32_t key) {
+    // At most three quarters full: 16 bytes a slot, at most 2.67 slots a key.
+    if ((m_count + 1) * 4 > m_slots.size() * 3)
+        grow();
     Slot k = keyOf(p, n);
     for (size_t s = slotHash(k.head, k.tail) & m_mask;; s = (s + 1) & m_mask) {
         Slot& at = m_slots[s];
         if (at.tail == 0) {
-            k.pair = pair;
+            k.key = key;
             at = k;
+            ++m_count;
             return true;
         }
         if (at.head == k.head && at.tail == k.tail)
@@ -353,42 +357,53 @@ bool CompiledAdditionalTable::insert(const char16_t* p, qsizetype n, std::uint32
     }
 }
 
+void CompiledAdditionalTable::grow() {
+    std::vector<Slot> grown(std::max<size_t>(16, m_slots.size() * 2));
+    const size_t mask = grown.size() - 1;
+    for (const Slot& k : m_slots) {
+        if (k.tail == 0)
+            continue;
+        size_t s = slotHash(k.head, k.tail) & mask;
+        while (grown[s].tail != 0)
+            s = (s + 1) & mask;
+        grown[s] = k;
+    }
+    m_slots.swap(grown);
+    m_mask = mask;
+}
+
 CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) : m_units(identityBase()) {
     const qsizetype pairs = std::min(table.keys.size(), table.values.size());
-    if (pairs >= qsizetype(None))
-        throw std::length_error("additional table too large");
-    // The groups of a step are never empty and never longer than five characters.
-    auto usable = [&table](qsizetype p) { return !table.keys[p].isEmpty() && table.keys[p].size() <= 5; };
-    size_t keys = 0;
-    for (qsizetype p = 0; p < pairs; ++p)
-        keys += usable(p);
-    // At most three quarters full: 16 bytes a slot, at most 2.67 slots a key.
-    const size_t capacity = std::bit_ceil(std::max<size_t>(16, keys + keys / 3 + 1));
-    m_slots.assign(capacity, Slot{});
-    m_mask = capacity - 1;
+    grow();
     // Only a key's first pair is ever found: only its value is kept.
-    m_valueStart.resize(size_t(pairs) + 1);
+    std::vector<bool> firstOfKey(size_t(pairs), false);
+    m_valueStart.push_back(0);
+    auto units = [](const QString& k) { return reinterpret_cast<const char16_t*>(k.utf16()); };
     for (qsizetype p = 0; p < pairs; ++p) {
-        m_valueStart[size_t(p)] = std::uint32_t(m_values.size());
         const QString& k = table.keys[p];
-        if (usable(p) && insert(reinterpret_cast<const char16_t*>(k.utf16()), k.size(), std::uint32_t(p))) {
-            const QString& v = table.values[p];
-            if (m_values.size() + size_t(v.size()) >= size_t(None))
-                throw std::length_error("additional table too large");
-            m_values.insert(m_values.end(), v.utf16(), v.utf16() + v.size());
-        }
+        // The groups of a step are never empty and never longer than five characters.
+        if (k.isEmpty() || k.size() > 5)
+            continue;
+        if (m_valueStart.size() >= size_t(None) ||
+            !insert(units(k), k.size(), std::uint32_t(m_valueStart.size() - 1)))
+            continue;
+        firstOfKey[size_t(p)] = true;
+        const QString& v = table.values[p];
+        if (m_values.size() + size_t(v.size()) >= size_t(None))
+            throw std::length_error("additional table too large");
+        m_values.insert(m_values.end(), units(v), units(v) + v.size());
+        m_valueStart.push_back(std::uint32_t(m_values.size()));
     }
-    m_valueStart[size_t(pairs)] = std::uint32_t(m_values.size());
+    m_values.shrink_to_fit();
+    m_valueStart.shrink_to_fit();
+    auto valueOf = [&](const QString& k) { return value(lookup(units(k), k.size())); };
 
     // Per first unit: how many distinct longer keys begin with it (counted to one past what the
     // resolver takes), and the one-character key's pair.
     std::unordered_map<char16_t, std::uint8_t> longer;
-    auto firstPairOf = [this](const QString& k) {
-        return lookup(reinterpret_cast<const char16_t*>(k.utf16()), k.size());
-    };
     for (qsizetype p = 0; p < pairs; ++p) {
         const QString& k = table.keys[p];
-        if (k.size() >= 2 && k.size() <= 5 && firstPairOf(k) == std::uint32_t(p)) {
+        if (k.size() >= 2 && firstOfKey[size_t(p)]) {
             std::uint8_t& n = longer[k[0].unicode()];
             n = std::uint8_t(std::min(n + 1, Candidates::Size + 1));
         }
@@ -400,11 +415,11 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
         const QString& k = table.keys[p];
         const char16_t first = k.isEmpty() ? 0 : k[0].unicode();
         if (k.size() == 1) {
-            if (!longer.contains(first) && firstPairOf(k) == std::uint32_t(p))
-                m_units.set(first, piece::markOdd(pack(value(std::uint32_t(p)))));
+            if (!longer.contains(first) && firstOfKey[size_t(p)])
+                m_units.set(first, piece::markOdd(pack(valueOf(k))));
             continue;
         }
-        if (k.size() < 2 || k.size() > 5 || firstPairOf(k) != std::uint32_t(p))
+        if (k.size() < 2 || !firstOfKey[size_t(p)])
             continue;
         if (longer[first] > Candidates::Size) {
             m_units.set(first, piece::Slow | piece::Odd); // the resolver leaves these to step()
@@ -439,7 +454,7 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
             c.mask[n] = head == 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (16 * head)) - 1;
             c.fifth[n] = k.size() == 5 ? k[4].unicode() : 0;
             c.fifthMask[n] = k.size() == 5 ? 0xFFFF : 0;
-            const std::uint64_t v = pack(value(list[n]));
+            const std::uint64_t v = pack(valueOf(k));
             c.step[n] = (v & piece::Slow) ? piece::Slow : piece::withAdvance(v, int(k.size()));
         }
         m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(at + 1));

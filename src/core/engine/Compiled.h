@@ -189,8 +189,9 @@ private:
 };
 
 /// The additional table compiled into one hash set of its keys (one to five characters, each
-/// key with its first pair) and one pool of the values those pairs give. Memory: at most
-/// 48 bytes per pair, plus two bytes per unit of its value, plus a fixed 1.5 MiB.
+/// key with the value of its first pair) and one pool of those values. Memory: per distinct key
+/// at most 48 bytes and two bytes per unit of its value, plus a fixed 0.5 MiB; while it is
+/// built, one more bit per pair.
 class CompiledAdditionalTable {
 public:
     explicit CompiledAdditionalTable(const AdditionalTable& table);
@@ -249,9 +250,9 @@ public:
     };
     Resolver resolver() const { return {m_candidates.data()}; }
 
-    /// The value of a pair, and the same as a piece (Slow when longer than three units).
-    QStringView value(std::uint32_t pair) const {
-        return QStringView(m_values.data() + m_valueStart[pair], m_valueStart[pair + 1] - m_valueStart[pair]);
+    /// The value of the key numbered `key` (in the order keys were first met).
+    QStringView value(std::uint32_t key) const {
+        return QStringView(m_values.data() + m_valueStart[key], m_valueStart[key + 1] - m_valueStart[key]);
     }
 
 private:
@@ -259,18 +260,20 @@ private:
     /// A key of one to five units: the first four in `head`, the fifth and the length in `tail`.
     struct Slot {
         std::uint64_t head = 0;
-        std::uint32_t tail = 0; // 0: free (a key is never empty)
-        std::uint32_t pair = None;
+        std::uint32_t tail = 0;   // 0: free (a key is never empty)
+        std::uint32_t key = None; // the key's number: its value is value(key)
     };
     static_assert(sizeof(Slot) == 16);
     static Slot keyOf(const char16_t* p, qsizetype n);
-    /// The first pair whose key is the `n` units at `p`, or None.
+    /// The number of the key that is the `n` units at `p`, or None.
     std::uint32_t lookup(const char16_t* p, qsizetype n) const;
-    /// Inserts the key; false when it was there already.
-    bool insert(const char16_t* p, qsizetype n, std::uint32_t pair);
+    /// Inserts the key as number `key`; false when it was there already.
+    bool insert(const char16_t* p, qsizetype n, std::uint32_t key);
+    void grow();
 
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
+    size_t m_count = 0;
     std::vector<char16_t> m_values;
     std::vector<std::uint32_t> m_valueStart;
     std::vector<Candidates> m_candidates;
