@@ -154,6 +154,7 @@ private slots:
     void streamedAtEverySplitPoint_data();
     void streamedAtEverySplitPoint();
     void streamedEmptyTextEmitsNothing();
+    void streamedOutputComesPieceByPiece();
 };
 
 void TestDifferential::realRunMatchesTheStepAlgorithm_data() {
@@ -291,6 +292,33 @@ void TestDifferential::streamedEmptyTextEmitsNothing() {
     QVERIFY(totals.empty);
     QVERIFY(sink.text.isEmpty());
     QVERIFY(sink.log.isEmpty());
+}
+
+// What a piece decides is emitted by its feed(), so a filter writes as it reads: after each piece
+// the output so far is the whole run's beginning, and only the last few units are held back.
+void TestDifferential::streamedOutputComesPieceByPiece() {
+    QRandomGenerator rng(99);
+    run::RunInput in;
+    in.direction = run::NaTranslateRL;
+    in.srcText = randomString(rng, 60000, 60000);
+    in.showLog = true;
+    const engine::StandardTable table = engine::defaultStandardTable();
+    engine::EngineState state;
+    const run::RunResult whole =
+        run::convertLoaded(in, QTime(1, 0), table, {}, state, nullptr, [] { return QTime(1, 0); });
+    run::StreamingRun streaming(in.direction, table, {}, true, [] { return QTime(1, 0); });
+    Gather sink;
+    const QStringView source(in.srcText);
+    for (qsizetype from = 0; from < source.size(); from += 4096) {
+        streaming.feed(source.mid(from, 4096), sink);
+        QVERIFY(whole.endText.startsWith(sink.text));
+        QVERIFY(whole.txtLog.startsWith(sink.log));
+        // Every unit converts to at least one: all but the held-back units have come out.
+        QVERIFY(sink.text.size() >= std::min(source.size(), from + 4096) - 8);
+    }
+    streaming.finish(sink);
+    QCOMPARE(sink.text, whole.endText);
+    QCOMPARE(sink.log, whole.txtLog);
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)
