@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Characters that make the tables and texts interesting: letters that start digraphs, the
@@ -269,8 +271,8 @@ void TestDifferential::streamedAtEverySplitPoint() {
     QFETCH(bool, report);
     QFETCH(QString, text);
     engine::AdditionalTable additional;
-    additional.keys = {u"shch"_qs, u"sh"_qs, u"s"_qs, u"zh"_qs, u"\r\n"_qs, u"uka\r\n"_qs, u"Xerox"_qs};
-    additional.values = {u"щ"_qs, u"ш"_qs, u"с"_qs, u"ж"_qs, u"<br>"_qs, u"ука!"_qs, u"Ксерокс-копия"_qs};
+    additional.keys = {u"shch"_s, u"sh"_s, u"s"_s, u"zh"_s, u"\r\n"_s, u"uka\r\n"_s, u"Xerox"_s};
+    additional.values = {u"щ"_s, u"ш"_s, u"с"_s, u"ж"_s, u"<br>"_s, u"ука!"_s, u"Ксерокс-копия"_s};
     engine::StandardTable table = engine::defaultStandardTable();
     run::RunInput in;
     in.direction = direction;

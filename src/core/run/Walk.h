@@ -477,6 +477,9 @@ inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t
 // contract: it makes room for bounds::result / bounds::report of the units up to chunkEnd +
 // ChunkOverrun before it writes through raw pointers, and again after anything of any length.
 
+/// The Cyrillic-to-Latin kernel: one step a unit. Capacity: before writing, the result has room
+/// for bounds::result(D, n) and the report for bounds::report(n), n = chunkEnd + ChunkOverrun -
+/// w.pos; a step of any length goes through ResultWriter::append / anyLine, which restore it.
 template <bool Report>
 void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCyrillicTable& table,
                    TextBuffer& resultBuffer, ReportWriter* report) {
@@ -526,6 +529,9 @@ void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCy
 
 /// The Latin-to-Cyrillic and the additional-table kernels: blocks where the text allows, and
 /// one step at a time near its end or where a block leaves a step to the general way.
+/// Capacity: as cyrillicChunk; a block writes within bounds::result(D, BlockUnits + MaxAdvance)
+/// and reads bounds::BlockReach units past its end, so blocks begin at most
+/// BlockUnits + BlockReach units before the text's end.
 template <Direction D, bool Report, class Table>
 void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuffer& resultBuffer,
                 ReportWriter* report) {
