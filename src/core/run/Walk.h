@@ -183,36 +183,36 @@ private:
     std::vector<char16_t> m_pool;
 };
 
-/// Writes the report of a walk. Between open() and close() it writes through a raw pointer:
-/// every write takes at most what bounds::report() grants per step, and the lines of any
-/// length go through the buffer, which then makes room again.
+/// Writes the report of a walk. The kernel keeps the write position (the cursor) in a local,
+/// so that it stays in a register: open() gives it, every line takes and returns it, close()
+/// hands it back. Lines on the fast paths take at most what bounds::report() grants per step;
+/// lines of any length go through the buffer, which then makes room again.
 class ReportWriter {
 public:
     ReportWriter(TextBuffer& log, Direction direction) : m_log(log), m_direction(direction) {}
 
-    /// Room for `room` units through the fast paths.
-    void open(qsizetype room) {
+    /// Room for `room` units through the fast paths; returns the cursor.
+    char16_t* open(qsizetype room) {
         m_log.reserveMore(room);
-        m_out = m_log.end();
+        return m_log.end();
     }
-    void close() { m_log.setEnd(m_out); }
+    void close(char16_t* out) { m_log.setEnd(out); }
 
     /// The line of a step that consumed the one unit `c`, the unit as the step left it `group`.
-    void unitLine(char16_t c, char16_t group, Piece result, qsizetype room) {
+    char16_t* unitLine(char16_t* out, char16_t c, char16_t group, Piece result, qsizetype room) {
         const LineCache::Slot line = m_lines.get(c, m_direction, {&group, 1}, result);
         if (line.length != LineCache::Long) [[likely]]
-            m_out = m_lines.put(m_out, line);
-        else
-            anyLine({&group, 1}, result, room);
+            return m_lines.put(out, line);
+        return anyLine(out, {&group, 1}, result, room);
     }
 
     /// The line of a block step of two to five units whose result differs from its group (the
     /// group has bounds::GroupCopy units readable), the result being the stored piece `e`.
-    void groupLine(Piece group, std::uint64_t e) {
+    static char16_t* groupLine(char16_t* out, Piece group, std::uint64_t e) {
         static constexpr char16_t EqualsWord[4] = {u' ', u'=', u' ', 0};
         static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ',  u' ', u'-',
                                                 u' ', u' ', u'O', u'K', u'\r', u'\n'};
-        char16_t* o = m_out;
+        char16_t* o = out;
         std::memcpy(o, group.p, bounds::GroupCopy * sizeof(char16_t));
         o += group.n;
         std::memcpy(o, EqualsWord, sizeof EqualsWord);
@@ -220,23 +220,22 @@ public:
         std::memcpy(o, &e, sizeof e);
         o += engine::piece::length(e);
         std::memcpy(o, OkWord, sizeof OkWord);
-        m_out = o + 13;
+        return o + 13;
     }
 
     /// Any line, through the buffer; then room for `room` units again.
-    void anyLine(Piece group, Piece result, qsizetype room) {
-        m_log.setEnd(m_out);
+    char16_t* anyLine(char16_t* out, Piece group, Piece result, qsizetype room) {
+        m_log.setEnd(out);
         appendLine([this](const char16_t* p, qsizetype n) { m_log.append(p, n); }, m_direction, group,
                    result);
         m_log.reserveMore(room);
-        m_out = m_log.end();
+        return m_log.end();
     }
 
 private:
     TextBuffer& m_log;
     Direction m_direction;
     LineCache m_lines;
-    char16_t* m_out = nullptr;
 };
 
 // Stores a packed piece with one 8-byte write; the caller has made room for StoreUnits.
@@ -258,28 +257,26 @@ struct Text {
     qsizetype length;
 };
 
-/// The result buffer as a kernel writes it: a raw pointer with the room of the contract, and
-/// the general way for pieces of any length.
+/// The result buffer as a kernel writes it: through a cursor the kernel keeps in a local (see
+/// ReportWriter), with the room of the contract, and the general way for pieces of any length.
 class ResultWriter {
 public:
-    ResultWriter(TextBuffer& buffer, qsizetype room) : m_buffer(buffer) {
+    explicit ResultWriter(TextBuffer& buffer) : m_buffer(buffer) {}
+
+    /// Room for `room` units; returns the cursor.
+    char16_t* open(qsizetype room) {
         m_buffer.reserveMore(room);
-        out = m_buffer.end();
+        return m_buffer.end();
     }
-    ~ResultWriter() { m_buffer.setEnd(out); }
-    ResultWriter(const ResultWriter&) = delete;
-    ResultWriter& operator=(const ResultWriter&) = delete;
+    void close(char16_t* out) { m_buffer.setEnd(out); }
 
     /// Appends `s` of any length; then room for `room` units again.
-    void append(QStringView s, qsizetype room) {
+    char16_t* append(char16_t* out, QStringView s, qsizetype room) {
         m_buffer.setEnd(out);
         m_buffer.append(s);
         m_buffer.reserveMore(room);
-        out = m_buffer.end();
+        return m_buffer.end();
     }
-    const char16_t* data() const { return m_buffer.data(); }
-
-    char16_t* out;
 
 private:
     TextBuffer& m_buffer;
@@ -434,40 +431,42 @@ TAVROLIN_KERNEL_INLINE bool resolveBlock(const char16_t* __restrict s, const std
 
 /// Writes the result and the report lines of a resolved block at source position `i`.
 template <Direction D>
-TAVROLIN_KERNEL_INLINE void writeBlockLines(const Block& b, const char16_t* s, qsizetype i,
-                                            ResultWriter& result, ReportWriter& report, qsizetype room) {
+TAVROLIN_KERNEL_INLINE void writeBlockLines(const Block& b, const char16_t* s, qsizetype i, char16_t*& out,
+                                            char16_t*& logOut, ReportWriter& report, qsizetype room) {
     using namespace engine::piece;
     const char16_t* lowerOf = engine::lowerTable();
     for (int k = 0; k < bounds::BlockUnits; ++k) {
         const std::uint64_t e = b.e[k];
-        char16_t* const at = result.out;
-        result.out = putPiece(result.out, e);
+        char16_t* const at = out;
+        out = putPiece(out, e);
         if (!(e & (Covered | LongAdvance))) [[likely]] {
             const char16_t c = s[i + k];
-            report.unitLine(c, D == Direction::Additional ? c : lowerOf[c], {at, result.out - at}, room);
+            logOut =
+                report.unitLine(logOut, c, D == Direction::Additional ? c : lowerOf[c], {at, out - at}, room);
             continue;
         }
         if (e & Covered)
             continue;
         // A step of two to five units: its group as it stands in the source.
         const Piece group{s + i + k, advance(e)};
-        const Piece piece{at, result.out - at};
+        const Piece piece{at, out - at};
         if (D == Direction::Additional && piece == group)
-            report.anyLine(group, piece, room);
+            logOut = report.anyLine(logOut, group, piece, room);
         else
-            report.groupLine(group, e);
+            logOut = ReportWriter::groupLine(logOut, group, e);
     }
 }
 
 /// A step done the general way: written, reported, counted.
 template <bool Report>
 inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t* s, ResultWriter& result,
-                             ReportWriter* report, qsizetype resultRoom, qsizetype reportRoom) {
-    result.append(st.result(), resultRoom);
+                             char16_t*& out, ReportWriter* report, char16_t*& logOut, qsizetype resultRoom,
+                             qsizetype reportRoom) {
+    out = result.append(out, st.result(), resultRoom);
     if constexpr (Report) {
         const Piece group = st.group ? Piece{s + i, st.group} : Piece{&st.unit, 1};
         const QStringView r = st.result();
-        report->anyLine(group, {r.utf16(), r.size()}, reportRoom);
+        logOut = report->anyLine(logOut, group, {r.utf16(), r.size()}, reportRoom);
     }
     return st.nominal;
 }
@@ -485,9 +484,11 @@ void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCy
                    TextBuffer& resultBuffer, ReportWriter* report) {
     constexpr Direction D = Direction::CyrillicToLatin;
     const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;
-    ResultWriter result(resultBuffer, bounds::result(D, roomEnd - w.pos));
+    ResultWriter result(resultBuffer);
+    char16_t* out = result.open(bounds::result(D, roomEnd - w.pos));
+    char16_t* logOut = nullptr;
     if constexpr (Report)
-        report->open(bounds::report(roomEnd - w.pos));
+        logOut = report->open(bounds::report(roomEnd - w.pos));
     const std::uint64_t* units = table.units();
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
@@ -497,7 +498,7 @@ void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCy
     while (i < chunkEnd) {
         if constexpr (!Report) {
             const qsizetype from = i;
-            i = runFast(s, i, chunkEnd, units, result.out);
+            i = runFast(s, i, chunkEnd, units, out);
             if (i != from) {
                 count += i - from;
                 last = i - 1;
@@ -510,18 +511,19 @@ void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCy
         const char16_t c = s[i];
         const std::uint64_t e = units[c];
         if (!(e & engine::piece::Slow)) [[likely]] {
-            char16_t* const at = result.out;
-            result.out = putPiece(result.out, e);
+            char16_t* const at = out;
+            out = putPiece(out, e);
             ++i;
             if constexpr (Report)
-                report->unitLine(c, lowerOf[c], {at, result.out - at}, bounds::report(roomEnd - i));
+                logOut = report->unitLine(logOut, c, lowerOf[c], {at, out - at}, bounds::report(roomEnd - i));
             continue;
         }
-        i += generalStep<Report>(table.step(s, i), i, s, result, report, bounds::result(D, roomEnd - i),
-                                 bounds::report(roomEnd - i));
+        i += generalStep<Report>(table.step(s, i), i, s, result, out, report, logOut,
+                                 bounds::result(D, roomEnd - i), bounds::report(roomEnd - i));
     }
+    result.close(out);
     if constexpr (Report)
-        report->close();
+        report->close(logOut);
     w.pos = i;
     w.last = last;
     w.steps += count;
@@ -538,9 +540,11 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     using engine::piece::Slow;
     constexpr int BlockUnits = bounds::BlockUnits;
     const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;
-    ResultWriter result(resultBuffer, bounds::result(D, roomEnd - w.pos));
+    ResultWriter result(resultBuffer);
+    char16_t* out = result.open(bounds::result(D, roomEnd - w.pos));
+    char16_t* logOut = nullptr;
     if constexpr (Report)
-        report->open(bounds::report(roomEnd - w.pos));
+        logOut = report->open(bounds::report(roomEnd - w.pos));
     const std::uint64_t* units = table.units();
     const auto resolve = table.resolver();
     const char16_t* lowerOf = engine::lowerTable();
@@ -557,7 +561,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             if constexpr (!Report) {
                 int lastStart = 0;
                 const qint64 before = count;
-                const int used = writeBlock(s + i, units, resolve, result.out, count, lastStart);
+                const int used = writeBlock(s + i, units, resolve, out, count, lastStart);
                 if (count != before)
                     last = i + lastStart;
                 i += used;
@@ -566,7 +570,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             } else {
                 Block b;
                 if (resolveBlock(s + i, units, resolve, b)) [[likely]] {
-                    writeBlockLines<D>(b, s, i, result, *report, bounds::report(roomEnd - i));
+                    writeBlockLines<D>(b, s, i, out, logOut, *report, bounds::report(roomEnd - i));
                     count += b.steps;
                     last = i + b.lastStart;
                     i += b.next;
@@ -582,7 +586,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
         while (i < generalEnd) {
             if constexpr (!Report) {
                 const qsizetype from = i;
-                i = runFast(s, i, generalEnd, units, result.out);
+                i = runFast(s, i, generalEnd, units, out);
                 if (i != from) {
                     count += i - from;
                     last = i - 1;
@@ -594,16 +598,16 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
                 ++count;
                 if constexpr (D == Direction::LatinToCyrillic) {
                     qsizetype advance;
-                    *result.out++ = table.stepSlow(s, length, i, units[s[i]], advance);
+                    *out++ = table.stepSlow(s, length, i, units[s[i]], advance);
                     i += advance;
                 } else {
                     const engine::Step st = table.step(s, length, i);
                     const QStringView r = st.result();
                     if (r.size() <= engine::piece::MaxInline) {
                         for (const QChar ch : r)
-                            *result.out++ = ch.unicode();
+                            *out++ = ch.unicode();
                     } else {
-                        result.append(r, bounds::result(D, roomEnd - i - st.nominal));
+                        out = result.append(out, r, bounds::result(D, roomEnd - i - st.nominal));
                     }
                     i += st.nominal;
                 }
@@ -614,20 +618,21 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             const char16_t c = s[i];
             const std::uint64_t e = units[c];
             if (!(e & Slow) && i < fastEnd) [[likely]] {
-                char16_t* const at = result.out;
-                result.out = putPiece(result.out, e);
+                char16_t* const at = out;
+                out = putPiece(out, e);
                 ++i;
                 if constexpr (Report)
-                    report->unitLine(c, D == Direction::Additional ? c : lowerOf[c], {at, result.out - at},
-                                     bounds::report(roomEnd - i));
+                    logOut = report->unitLine(logOut, c, D == Direction::Additional ? c : lowerOf[c],
+                                              {at, out - at}, bounds::report(roomEnd - i));
                 continue;
             }
-            i += generalStep<Report>(table.step(s, length, i), i, s, result, report,
+            i += generalStep<Report>(table.step(s, length, i), i, s, result, out, report, logOut,
                                      bounds::result(D, roomEnd - i), bounds::report(roomEnd - i));
         }
     }
+    result.close(out);
     if constexpr (Report)
-        report->close();
+        report->close(logOut);
     w.pos = i;
     w.last = last;
     w.steps += count;
