@@ -2,6 +2,7 @@
 
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
+#include "text/TextEncoding.h"
 
 #include <optional>
 #include <vector>
@@ -42,6 +43,14 @@ struct StreamingRun::State {
         w.last = 0;
     }
 
+    /// The run converts the source with its decomposed Cyrillic letters composed, as the
+    /// whole-text run does; the counts are those of the composed text.
+    void append(QStringView composed) {
+        sourceLength += composed.size();
+        const auto* units = reinterpret_cast<const char16_t*>(composed.utf16());
+        pending.insert(pending.end(), units, units + composed.size());
+    }
+
     void flush(StreamSink& sink) {
         if (result.size()) {
             resultLength += result.size();
@@ -65,6 +74,7 @@ struct StreamingRun::State {
     TextBuffer result;
     TextBuffer log;
     std::optional<walk::ReportWriter> writer;
+    text::CyrillicComposer composer;
     qsizetype sourceLength = 0;
     qsizetype resultLength = 0;
 };
@@ -83,9 +93,7 @@ void StreamingRun::feed(QStringView piece, StreamSink& sink) {
         if (m->report)
             sink.report(walk::reportHeader(m->start));
     }
-    m->sourceLength += piece.size();
-    const auto* units = reinterpret_cast<const char16_t*>(piece.utf16());
-    m->pending.insert(m->pending.end(), units, units + piece.size());
+    m->composer.feed(piece, [this](QStringView composed) { m->append(composed); });
     m->walkTo(qsizetype(m->pending.size()) - walk::Hold, sink);
 }
 
@@ -94,6 +102,7 @@ StreamTotals StreamingRun::finish(StreamSink& sink) {
     if (m->finished || !m->started)
         return totals;
     m->finished = true;
+    m->composer.finish([this](QStringView composed) { m->append(composed); });
     m->walkTo(qsizetype(m->pending.size()), sink);
     const QTime end = m->clock();
     if (m->report)

@@ -619,32 +619,83 @@ QByteArray encodeWindows1251(QStringView text) {
     return out;
 }
 
-QString composedCyrillic(const QString& text) {
-    const auto isMark = [](char16_t c) { return c >= 0x300 && c <= 0x36F; };
-    const auto isCyrillic = [](char16_t c) { return c >= 0x400 && c <= 0x4FF; };
+namespace {
+
+bool isCombiningMark(char16_t c) {
+    return c >= 0x300 && c <= 0x36F;
+}
+
+bool isCyrillicLetter(char16_t c) {
+    return c >= 0x400 && c <= 0x4FF;
+}
+
+/// The first position of a mark that follows a Cyrillic letter, or text.size().
+qsizetype firstDecomposed(QStringView text) {
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (isCombiningMark(text[i].unicode()) && isCyrillicLetter(text[i - 1].unicode()))
+            return i;
+    return text.size();
+}
+
+QString composedFrom(QStringView text, qsizetype firstMark) {
     const qsizetype n = text.size();
-    qsizetype i = 1;
-    for (; i < n; ++i)
-        if (isMark(text[i].unicode()) && isCyrillic(text[i - 1].unicode()))
-            break;
-    if (i >= n)
-        return text;
     QString out;
     out.reserve(n);
-    out += QStringView(text).first(i - 1);
-    for (i = i - 1; i < n;) {
+    out += text.first(firstMark - 1);
+    for (qsizetype i = firstMark - 1; i < n;) {
         const char16_t c = text[i].unicode();
         qsizetype j = i + 1;
-        if (isCyrillic(c))
-            while (j < n && isMark(text[j].unicode()))
+        if (isCyrillicLetter(c))
+            while (j < n && isCombiningMark(text[j].unicode()))
                 ++j;
         if (j > i + 1)
-            out += text.sliced(i, j - i).normalized(QString::NormalizationForm_C);
+            out += text.sliced(i, j - i).toString().normalized(QString::NormalizationForm_C);
         else
             out += text[i];
         i = j;
     }
     return out;
+}
+
+} // namespace
+
+QString composedCyrillic(const QString& text) {
+    const qsizetype first = firstDecomposed(text);
+    return first == text.size() ? text : composedFrom(text, first);
+}
+
+void CyrillicComposer::feed(QStringView piece, const Sink& out) {
+    // Marks at the start of the piece belong to the character held back from the last one.
+    qsizetype marks = 0;
+    while (marks < piece.size() && isCombiningMark(piece[marks].unicode()))
+        ++marks;
+    m_held += piece.first(marks);
+    piece = piece.sliced(marks);
+    if (piece.isEmpty() && m_held.size() < MaxHeld)
+        return;
+    if (!m_held.isEmpty()) {
+        out(composedCyrillic(m_held));
+        m_held.clear();
+    }
+    if (piece.isEmpty())
+        return;
+    // The last character may get marks from the next piece: hold it back with the marks after it.
+    qsizetype split = piece.size();
+    while (split > 0 && isCombiningMark(piece[split - 1].unicode()))
+        --split;
+    split = std::max<qsizetype>(split - 1, 0);
+    const QStringView ready = piece.first(split);
+    if (const qsizetype first = firstDecomposed(ready); first == ready.size())
+        out(ready);
+    else
+        out(composedFrom(ready, first));
+    m_held = piece.sliced(split).toString();
+}
+
+void CyrillicComposer::finish(const Sink& out) {
+    if (!m_held.isEmpty())
+        out(composedCyrillic(m_held));
+    m_held.clear();
 }
 
 } // namespace text

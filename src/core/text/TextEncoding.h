@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,5 +91,22 @@ std::optional<uchar> windows1251Byte(char16_t c);
 /// among them) and marks that compose with nothing stay as they are. A text without combining
 /// marks comes back as it is, without a copy.
 QString composedCyrillic(const QString& text);
+
+/// composedCyrillic over a text given in pieces of any size: what it passes to `out`, put
+/// together, is composedCyrillic of the whole text. It holds back the last character of each
+/// piece with the marks after it (marks in the next piece may belong to it); a piece without
+/// decomposed letters is passed on without a copy.
+class CyrillicComposer {
+public:
+    using Sink = std::function<void(QStringView)>;
+    void feed(QStringView piece, const Sink& out);
+    /// Passes on what is held back.
+    void finish(const Sink& out);
+
+private:
+    /// A run of marks longer than this composes with nothing that matters: it is passed on.
+    static constexpr qsizetype MaxHeld = 4096;
+    QString m_held;
+};
 
 } // namespace text
