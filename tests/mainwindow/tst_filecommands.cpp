@@ -4,6 +4,7 @@
 #include "files/TranslationText.h"
 #include "mainwindow/FileCommands.h"
 #include "settings/Reg.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QFile>
@@ -51,7 +52,7 @@ private:
     std::unique_ptr<mainwindow::FileCommands> m_files;
     QList<FileDialogRequest> m_requests;
     FileDialogAnswer m_answer;
-    QStringList m_errors;
+    QList<widgets::MessageBox::Shown> m_errors;
 };
 
 void TestFileCommands::init() {
@@ -62,9 +63,9 @@ void TestFileCommands::init() {
     m_end = new widgets::TextBox(m_window.get());
     m_label = new QLabel(QStringLiteral("Направление:"), m_window.get());
     m_errors.clear();
+    widgets::MessageBox::recordInstead(&m_errors);
     m_requests.clear();
-    m_files = std::make_unique<mainwindow::FileCommands>(m_window.get(), *m_src, *m_end,
-                                                         [this](const QString& e) { m_errors << e; });
+    m_files = std::make_unique<mainwindow::FileCommands>(m_window.get(), *m_src, *m_end);
     m_files->fileDialog = [this](QWidget*, const FileDialogRequest& r) {
         m_requests << r;
         return m_answer;
@@ -72,6 +73,7 @@ void TestFileCommands::init() {
 }
 
 void TestFileCommands::cleanup() {
+    widgets::MessageBox::recordInstead(nullptr);
     m_files.reset();
     m_window.reset();
     m_dir.reset();
@@ -145,6 +147,7 @@ void TestFileCommands::openRefusesBadFilesAndKeepsTheBoxes() {
     answerWith(name.isEmpty() ? m_dir->filePath(QStringLiteral("gone.txt")) : writeFile(name, bytes), 1);
     m_files->open();
     QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors.at(0).icon, QMessageBox::Warning);
     QCOMPARE(m_src->text(), QStringLiteral("source"));
     QCOMPARE(m_end->text(), QStringLiteral("result"));
 }
@@ -223,6 +226,7 @@ void TestFileCommands::failedSaveKeepsTheOldFileAndSaysSo() {
     answerWith(blocker + QStringLiteral("/out.txt"), 1);
     m_files->saveAs();
     QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors.at(0).icon, QMessageBox::Warning);
     QFile f(blocker);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));

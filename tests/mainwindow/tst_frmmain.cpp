@@ -3,6 +3,7 @@
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
 #include "tables/StandardTableStore.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QClipboard>
@@ -12,17 +13,41 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
+#include <atomic>
 #include <memory>
 
 using widgets::TextBox;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(run::RunOutcome)
+
+namespace {
+
+/// Holds the window's next run at its start (the run's first reading of the clock) until opened.
+class RunGate {
+public:
+    explicit RunGate(frmMain& window) {
+        window.runClock = [this] {
+            if (m_calls.fetch_add(1) == 0)
+                m_open.acquire();
+            return QTime::currentTime();
+        };
+    }
+    void open() { m_open.release(); }
+    bool reached() const { return m_calls.load() > 0; }
+
+private:
+    QSemaphore m_open;
+    std::atomic<int> m_calls{0};
+};
+
+} // namespace
 
 class TestFrmMain : public QObject {
     Q_OBJECT
@@ -66,6 +91,7 @@ private slots:
 
     void escapeOutsideRunDoesNothing();
     void escapeStopsLongRun();
+    void commandsWaitForTheRun();
     void tooLargeForReportIsRefused();
     void insertKeySwitchesBothBoxes();
     void hooksAreCalled();
@@ -78,16 +104,21 @@ private:
     void pressF5() { QTest::keyClick(m_w->srcText, Qt::Key_F5); }
 
     std::unique_ptr<TempSettings> m_settings;
+    QStringList messages() const;
+    /// Holds the next run at its start; opened at the latest before the window goes.
+    RunGate& holdRun();
+
     std::unique_ptr<frmMain> m_w;
-    QStringList m_messages;
+    std::unique_ptr<RunGate> m_gate;
+    QList<widgets::MessageBox::Shown> m_shown;
 };
 
 void TestFrmMain::init() {
     m_settings = std::make_unique<TempSettings>();
     tables::SaveDefaultStandardTable();
-    m_messages.clear();
+    m_shown.clear();
+    widgets::MessageBox::recordInstead(&m_shown);
     m_w = std::make_unique<frmMain>();
-    m_w->hooks.messageBox = [this](const QString& text, QMessageBox::Icon) { m_messages << text; };
     m_w->show();
     m_w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
@@ -95,8 +126,24 @@ void TestFrmMain::init() {
 }
 
 void TestFrmMain::cleanup() {
+    if (m_gate)
+        m_gate->open();
     m_w.reset();
+    m_gate.reset();
+    widgets::MessageBox::recordInstead(nullptr);
     m_settings.reset();
+}
+
+QStringList TestFrmMain::messages() const {
+    QStringList texts;
+    for (const widgets::MessageBox::Shown& box : m_shown)
+        texts << box.text;
+    return texts;
+}
+
+RunGate& TestFrmMain::holdRun() {
+    m_gate = std::make_unique<RunGate>(*m_w);
+    return *m_gate;
 }
 
 void TestFrmMain::runAndWait(const std::function<void()>& start) {
@@ -573,7 +620,7 @@ void TestFrmMain::progressShownDuringRunWithDisplayOn() {
 void TestFrmMain::escapeOutsideRunDoesNothing() {
     const QString before = m_w->srcText->text();
     QTest::keyClick(m_w->srcText, Qt::Key_Escape);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
     QCOMPARE(m_w->srcText->text(), before);
     // The next run is not affected.
@@ -586,24 +633,23 @@ void TestFrmMain::escapeStopsLongRun() {
     const QString big = QStringLiteral("Schastje eschjo\r\n").repeated(600'000); // ~10 MB
     m_w->srcText->setText(big);
     m_w->endText->setText(QStringLiteral("old result"));
+    RunGate& gate = holdRun();
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);
     pressF5();
     QCOMPARE(m_w->NowTranslate, qint16(1));
+    QTRY_VERIFY(gate.reached());
 
-    // While the run is in progress, no edit or command reaches the boxes.
+    // While the run is in progress, typing does not reach the boxes.
     QTest::keyClicks(m_w->srcText, QStringLiteral("zz"));
-    QTest::keyClick(m_w->srcText, Qt::Key_F8);
-    m_w->mnuNewFile->trigger();
-    m_w->mnuShowLog->trigger();
-    QVERIFY(!m_w->mnuShowLog->isChecked());
-    QVERIFY(m_w->mnuTrans->isEnabled());
+    QTest::keyClicks(m_w->endText, QStringLiteral("zz"));
 
     QTest::keyClick(m_w->srcText, Qt::Key_Escape);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Отменено")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Отменено")});
+    gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
     QCOMPARE(m_w->endText->text(), QString());
-    QCOMPARE(m_w->srcText->textLength(), big.size());
+    QCOMPARE(m_w->srcText->text(), big);
     QVERIFY(!m_w->Progress->isVisible());
     QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
     QCOMPARE(m_w->panelText(5), QString());
@@ -618,6 +664,35 @@ void TestFrmMain::escapeStopsLongRun() {
     QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
 }
 
+void TestFrmMain::commandsWaitForTheRun() {
+    m_w->srcText->setText(QStringLiteral("Schi da kasha"));
+    m_w->endText->setText(QStringLiteral("old result"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    RunGate& gate = holdRun();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QTRY_VERIFY(gate.reached());
+
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QTest::keyClick(m_w->srcText, Qt::Key_B, Qt::ControlModifier);
+    m_w->mnuShowLog->trigger();
+    // Nothing happens before the run has ended; the switch keeps the state the run read.
+    QTest::qWait(20);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("Schi da kasha"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(!m_w->mnuShowLog->isChecked());
+
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Finished);
+    // Then they are carried out in the order given: the swap, then the copy of the new result box.
+    QTRY_COMPARE(m_w->srcText->text(), QStringLiteral("Щи да каша"));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Schi da kasha"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Schi da kasha"));
+    QTRY_VERIFY(m_w->mnuShowLog->isChecked());
+    QVERIFY(m_w->logWindow() == nullptr || !m_w->logWindow()->isVisible());
+}
+
 void TestFrmMain::tooLargeForReportIsRefused() {
     m_w->mnuShowLog->trigger();
     m_w->srcText->setText(QString(run::MaxReportedSourceLength + 1, u'a'));
@@ -626,8 +701,13 @@ void TestFrmMain::tooLargeForReportIsRefused() {
     pressF5();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::TooLargeForReport);
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(!m_messages.at(0).isEmpty());
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).text,
+             QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится не более "
+                            "чем для %2. Отключите отчет о переводе или переведите текст по частям.")
+                 .arg(run::MaxReportedSourceLength + 1)
+                 .arg(run::MaxReportedSourceLength));
+    QCOMPARE(m_shown.at(0).icon, QMessageBox::Warning);
     QCOMPARE(m_w->endText->text(), QStringLiteral("kept"));
     QCOMPARE(m_w->NowTranslate, qint16(0));
     QVERIFY(!m_w->srcText->isReadOnly());

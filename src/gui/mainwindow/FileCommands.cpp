@@ -2,6 +2,7 @@
 
 #include "files/TextDocuments.h"
 #include "settings/Reg.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QDir>
@@ -55,10 +56,9 @@ void copyFontValues(const QFont& from, QWidget& to) {
 
 } // namespace
 
-FileCommands::FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText,
-                           ErrorMessage error)
+FileCommands::FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText)
     : fileDialog(showFileDialog), fontDialog(showFontDialog), m_parent(parent), m_src(srcText),
-      m_end(endText), m_error(std::move(error)), m_font(QStringLiteral("MS Sans Serif"), 8) {}
+      m_end(endText), m_font(QStringLiteral("MS Sans Serif"), 8) {}
 
 QString FileCommands::initialFolder(const QString& stored) {
     return QFileInfo(stored).isDir() ? stored : QString();
@@ -93,7 +93,7 @@ void FileCommands::open() {
 void FileCommands::openPath(const QString& path) {
     const files::OpenResult opened = files::openDocument(path);
     if (!opened.ok()) {
-        m_error(opened.error);
+        widgets::MessageBox::show(m_parent, opened.error, QMessageBox::Warning);
         return;
     }
     m_src.setText(opened.source);
@@ -110,7 +110,7 @@ void FileCommands::saveAs() {
     m_lastName = QFileInfo(path).fileName();
     const QString error = files::saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());
     if (!error.isEmpty())
-        m_error(error);
+        widgets::MessageBox::show(m_parent, error, QMessageBox::Warning);
 }
 
 void FileCommands::chooseFont() {

@@ -6,6 +6,7 @@
 #include "tables/StandardTableStore.h"
 #include "widgets/EtchedRule.h"
 #include "widgets/KeyboardLocks.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QApplication>
@@ -24,9 +25,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -132,12 +133,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     m_rule->raise();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    hooks.messageBox = [this](const QString& text, QMessageBox::Icon icon) {
-        QMessageBox box(icon, QStringLiteral("Tavrolin"), text, QMessageBox::Ok, this);
-        box.exec();
-    };
-
     connectCommands();
+    connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
 
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(LockPollMs);
@@ -146,10 +143,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
 }
 
 frmMain::~frmMain() {
-    if (m_runThread) {
+    // The worker reads Engine.StopTrans: it must be done before the window goes.
+    m_waiting.clear();
+    if (m_runWatcher.isRunning()) {
         Engine.StopTrans = 1;
-        m_runThread->wait();
-        delete m_runThread;
+        m_runWatcher.waitForFinished();
     }
 }
 
@@ -417,9 +415,11 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (m_runThread) {
+    // Commands waiting for the run are not carried out once the window closes.
+    m_waiting.clear();
+    if (running()) {
         Engine.StopTrans = 1;
-        m_runThread->wait();
+        m_runWatcher.waitForFinished();
         runEnded();
     }
     m_lockTimer->stop();
@@ -454,8 +454,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::message(const QString& text, QMessageBox::Icon icon) {
-    if (hooks.messageBox)
-        hooks.messageBox(text, icon);
+    widgets::MessageBox::show(this, text, icon);
 }
 
 void frmMain::updateLockPanels() {
@@ -481,17 +480,50 @@ void frmMain::srcTextChanged() {
         srcText->append(QStringLiteral(" "));
         m_inSpacing = false;
     }
-    const bool hasText = !srcText->isEmpty();
-    mnuTrans->setEnabled(hasText);
-    mnuRep->setEnabled(hasText);
-    mnuTransSelect->setEnabled(hasText);
-    ToolbButton(5)->setEnabled(hasText);
+    updateCommandStates();
     setCounters();
 }
 
 void frmMain::endTextChanged() {
     setCounters();
+    updateCommandStates();
+}
+
+void frmMain::updateCommandStates() {
+    // During a run the commands stay available so that they can be given; they wait for the
+    // run's end and are checked against these states then.
+    if (running())
+        return;
+    const bool hasText = !srcText->isEmpty();
+    mnuTrans->setEnabled(hasText);
+    mnuRep->setEnabled(hasText);
+    mnuTransSelect->setEnabled(hasText);
+    ToolbButton(5)->setEnabled(hasText);
     mnuCopyRes->setEnabled(!endText->isEmpty());
+}
+
+bool frmMain::waitForRun(void (frmMain::*command)()) {
+    if (!running())
+        return false;
+    m_waiting.push_back({qobject_cast<QAction*>(sender()), [this, command] { (this->*command)(); }});
+    return true;
+}
+
+void frmMain::whenIdle(std::function<void()> command) {
+    if (running() || !m_waiting.empty())
+        m_waiting.push_back({nullptr, std::move(command)});
+    else
+        command();
+}
+
+void frmMain::carryOutWaiting() {
+    // A command may start another run (F5 given during a run); the rest wait for that one.
+    while (!running() && !m_waiting.empty()) {
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (!next.from || next.from->isEnabled())
+            next.command();
+    }
 }
 
 void frmMain::setCounters() {
@@ -528,7 +560,7 @@ void frmMain::toolbClick(int index) {
 }
 
 void frmMain::newFile() {
-    if (running())
+    if (waitForRun(&frmMain::newFile))
         return;
     srcText->setText(QString());
     endText->setText(QString());
@@ -536,37 +568,42 @@ void frmMain::newFile() {
 }
 
 void frmMain::callHook(const std::function<void()>& hook) {
-    // While a run is in progress the commands of the other windows are ignored.
-    if (!running() && hook)
+    if (hook)
         hook();
 }
 
 void frmMain::openFile() {
-    callHook(hooks.openFile);
+    if (!waitForRun(&frmMain::openFile))
+        callHook(hooks.openFile);
 }
 
 void frmMain::saveFileAs() {
-    callHook(hooks.saveFileAs);
+    if (!waitForRun(&frmMain::saveFileAs))
+        callHook(hooks.saveFileAs);
 }
 
 void frmMain::showStandartSymbols() {
-    callHook(hooks.standartSymbols);
+    if (!waitForRun(&frmMain::showStandartSymbols))
+        callHook(hooks.standartSymbols);
 }
 
 void frmMain::showAddTableSymbols() {
-    callHook(hooks.addTableSymbols);
+    if (!waitForRun(&frmMain::showAddTableSymbols))
+        callHook(hooks.addTableSymbols);
 }
 
 void frmMain::chooseFont() {
-    callHook(hooks.font);
+    if (!waitForRun(&frmMain::chooseFont))
+        callHook(hooks.font);
 }
 
 void frmMain::showAbout() {
-    callHook(hooks.about);
+    if (!waitForRun(&frmMain::showAbout))
+        callHook(hooks.about);
 }
 
 void frmMain::swapTexts() {
-    if (running())
+    if (waitForRun(&frmMain::swapTexts))
         return;
     const QString a = srcText->text();
     const QString b = endText->text();
@@ -577,27 +614,28 @@ void frmMain::swapTexts() {
 }
 
 void frmMain::copyResult() {
-    if (running())
+    if (waitForRun(&frmMain::copyResult))
         return;
     QGuiApplication::clipboard()->setText(endText->text());
 }
 
 // The switches keep their state here as well: a menu click has already flipped the check mark
-// when its handler runs, while the load step calls the handler directly.
+// when its handler runs, while the load step calls the handler directly. During a run the mark
+// stays as the run read it until the command's turn comes.
 void frmMain::switchTransSelect() {
-    if (!running())
+    if (!waitForRun(&frmMain::switchTransSelect))
         m_transSelect = !m_transSelect;
     mnuTransSelect->setChecked(m_transSelect);
 }
 
 void frmMain::switchShowLog() {
-    if (!running())
+    if (!waitForRun(&frmMain::switchShowLog))
         m_showLog = !m_showLog;
     mnuShowLog->setChecked(m_showLog);
 }
 
 void frmMain::switchVisibleProcess() {
-    if (running()) {
+    if (waitForRun(&frmMain::switchVisibleProcess)) {
         mnuVisibleProcess->setChecked(m_visibleProcess);
         return;
     }
@@ -617,6 +655,12 @@ void frmMain::setRunning(bool on) {
     // The boxes keep their look but take no edits while the worker converts their old text.
     srcText->setReadOnly(on);
     endText->setReadOnly(on);
+    if (on) {
+        for (QAction* a : {mnuTrans, mnuRep, mnuTransSelect, mnuCopyRes, ToolbButton(5)})
+            a->setEnabled(true);
+    } else {
+        updateCommandStates();
+    }
 }
 
 frmLog* frmMain::ensureLogWindow() {
@@ -633,7 +677,7 @@ frmLog* frmMain::ensureLogWindow() {
 }
 
 void frmMain::RunTranslation() {
-    if (running() || m_runThread)
+    if (waitForRun(&frmMain::RunTranslation))
         return;
     load();
 
@@ -649,22 +693,22 @@ void frmMain::RunTranslation() {
     input.FullSymbFileName = FullSymbFileName;
 
     if (input.srcText.isEmpty()) {
-        showResult(run::RunTranslation(input, StandardTable, Engine));
+        base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
+        showResult(std::move(empty).value(), {});
         return;
     }
 
     // A stop asked for after the last run ended must not end this one.
     Engine.StopTrans = 0;
-    Symb = 1;
     setRunning(true);
-    m_runResult = {};
-    m_runThread = QThread::create([this, input = std::move(input)] {
-        m_runResult = run::RunTranslation(input, StandardTable, Engine, m_forwarder.get());
-        m_runReport = frmLog::prepareReport(m_runResult.txtLog);
-    });
-    m_runThread->setObjectName(QStringLiteral("TranslationRun"));
-    connect(m_runThread, &QThread::finished, this, &frmMain::runEnded);
-    m_runThread->start();
+    // The worker has its own copies of everything but the stop flag, which it only reads.
+    m_runWatcher.setFuture(QtConcurrent::run(
+        [input = std::move(input), &stop = Engine, observer = m_forwarder.get(), clock = runClock] {
+            RunDone done{run::RunTranslation(input, stop, observer, clock), {}};
+            if (done.run)
+                done.report = frmLog::prepareReport(done.run->txtLog);
+            return done;
+        }));
 }
 
 void frmMain::runStarted(const run::RunStarted& started) {
@@ -690,25 +734,48 @@ void frmMain::runProgress(const run::RunProgress& progress) {
 }
 
 void frmMain::runEnded() {
-    if (!m_runThread)
+    if (!running())
         return;
-    QThread* thread = std::exchange(m_runThread, nullptr);
-    thread->wait();
-    thread->deleteLater();
-    showResult(std::exchange(m_runResult, {}));
+    // A future cancelled before its task began carries no result: the run did not take place.
+    if (m_runWatcher.isCanceled() || m_runWatcher.future().resultCount() == 0) {
+        setRunning(false);
+        Engine.StopTrans = 0;
+        emit runFinished(run::RunOutcome::Stopped);
+    } else {
+        RunDone done = m_runWatcher.future().takeResult();
+        if (done.run)
+            showResult(std::move(done.run).value(), std::move(done.report));
+        else
+            showRefusal(done.run.error());
+    }
+    QMetaObject::invokeMethod(this, &frmMain::carryOutWaiting, Qt::QueuedConnection);
 }
 
-void frmMain::showResult(run::RunResult result) {
+void frmMain::showRefusal(const run::RunError& error) {
+    setRunning(false);
+    Engine.StopTrans = 0;
+    switch (error.kind) {
+    case run::RunError::Kind::TooLargeForReport:
+        message(QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
+                               "не более чем для %2. Отключите отчет о переводе или переведите текст "
+                               "по частям.")
+                    .arg(error.sourceLength)
+                    .arg(error.limit),
+                QMessageBox::Warning);
+        break;
+    }
+    emit runFinished(run::RunOutcome::TooLargeForReport);
+}
+
+void frmMain::showResult(run::RunResult result, frmLog::Report report) {
     const bool visibleProcess = mnuVisibleProcess->isChecked();
-    frmLog::Report report = std::exchange(m_runReport, {});
+    if (result.StandardTable)
+        StandardTable = std::move(*result.StandardTable);
     switch (result.outcome) {
     case run::RunOutcome::EmptySource:
         endText->setText(result.endText);
         break;
-    case run::RunOutcome::TooLargeForReport:
-        setRunning(false);
-        Engine.StopTrans = 0;
-        message(result.message, QMessageBox::Warning);
+    case run::RunOutcome::TooLargeForReport: // only the console program's entry gives it
         break;
     case run::RunOutcome::Stopped:
         if (result.reportWritten && m_log)
