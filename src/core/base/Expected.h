@@ -10,23 +10,16 @@
 /// program turn errors into their own texts). Shaped after C++23's std::expected.
 namespace base {
 
-template <class E>
-struct Unexpected {
-    E error;
-};
+template <class E> struct Unexpected { E error; };
 
 /// The error side of an Expected: `return base::unexpected(FileError{...});`.
-template <class E>
-Unexpected<std::decay_t<E>> unexpected(E&& error) {
+template <class E> Unexpected<std::decay_t<E>> unexpected(E&& error) {
     return {std::forward<E>(error)};
 }
 
-template <class T, class E>
-class [[nodiscard]] Expected {
+template <class T, class E> class [[nodiscard]] Expected {
 public:
-    Expected()
-        requires std::is_default_constructible_v<T>
-        : m_state(std::in_place_index<0>) {}
+    Expected() requires std::is_default_constructible_v<T> : m_state(std::in_place_index<0>) {}
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     template <class G>
     Expected(Unexpected<G> error) : m_state(std::in_place_index<1>, std::move(error.error)) {}
@@ -51,12 +44,10 @@ private:
     std::variant<T, E> m_state;
 };
 
-template <class E>
-class [[nodiscard]] Expected<void, E> {
+template <class E> class [[nodiscard]] Expected<void, E> {
 public:
     Expected() = default;
-    template <class G>
-    Expected(Unexpected<G> error) : m_error(std::move(error.error)) {}
+    template <class G> Expected(Unexpected<G> error) : m_error(std::move(error.error)) {}
 
     bool has_value() const { return !m_error.has_value(); }
     explicit operator bool() const { return has_value(); }
