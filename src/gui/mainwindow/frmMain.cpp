@@ -694,7 +694,7 @@ void frmMain::RunTranslation() {
 
     if (input.srcText.isEmpty()) {
         base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
-        showResult(std::move(empty).value(), {});
+        showResult(std::move(empty).value(), {}, {});
         return;
     }
 
@@ -704,9 +704,12 @@ void frmMain::RunTranslation() {
     // The worker has its own copies of everything but the stop flag, which it only reads.
     m_runWatcher.setFuture(QtConcurrent::run(
         [input = std::move(input), &stop = Engine, observer = m_forwarder.get(), clock = runClock] {
-            RunDone done{run::RunTranslation(input, stop, observer, clock), {}};
-            if (done.run)
+            RunDone done{run::RunTranslation(input, stop, observer, clock), {}, {}};
+            if (done.run) {
                 done.report = frmLog::prepareReport(done.run->txtLog);
+                if (done.run->outcome == run::RunOutcome::Finished)
+                    done.endText = widgets::TextBox::prepare(done.run->endText);
+            }
             return done;
         }));
 }
@@ -740,14 +743,18 @@ void frmMain::runEnded() {
     if (m_runWatcher.isCanceled() || m_runWatcher.future().resultCount() == 0) {
         setRunning(false);
         Engine.StopTrans = 0;
-        emit runFinished(run::RunOutcome::Stopped);
-    } else {
-        RunDone done = m_runWatcher.future().takeResult();
-        if (done.run)
-            showResult(std::move(done.run).value(), std::move(done.report));
-        else
-            showRefusal(done.run.error());
+        runDone(run::RunOutcome::Stopped);
+        return;
     }
+    RunDone done = m_runWatcher.future().takeResult();
+    if (done.run)
+        showResult(std::move(done.run).value(), std::move(done.report), std::move(done.endText));
+    else
+        showRefusal(done.run.error());
+}
+
+void frmMain::runDone(run::RunOutcome outcome) {
+    emit runFinished(outcome);
     QMetaObject::invokeMethod(this, &frmMain::carryOutWaiting, Qt::QueuedConnection);
 }
 
@@ -764,10 +771,10 @@ void frmMain::showRefusal(const run::RunError& error) {
                 QMessageBox::Warning);
         break;
     }
-    emit runFinished(run::RunOutcome::TooLargeForReport);
+    runDone(run::RunOutcome::TooLargeForReport);
 }
 
-void frmMain::showResult(run::RunResult result, frmLog::Report report) {
+void frmMain::showResult(run::RunResult result, frmLog::Report report, widgets::TextBox::Prepared endPrepared) {
     const bool visibleProcess = mnuVisibleProcess->isChecked();
     if (result.StandardTable)
         StandardTable = std::move(*result.StandardTable);
@@ -803,12 +810,19 @@ void frmMain::showResult(run::RunResult result, frmLog::Report report) {
             setPanelText(5, QString());
             setPanelText(6, QString());
         }
-        endText->setText(result.endText);
-        setRunning(false);
-        setPanelText(1, result.status);
-        activateWindow();
-        break;
+        // A long result goes in a slice at a time; the run is over once it is all in.
+        connect(
+            endText, &widgets::TextBox::filled, this,
+            [this, status = result.status] {
+                setRunning(false);
+                setPanelText(1, status);
+                activateWindow();
+                runDone(run::RunOutcome::Finished);
+            },
+            Qt::SingleShotConnection);
+        endText->fillText(std::move(endPrepared));
+        return;
     }
     }
-    emit runFinished(result.outcome);
+    runDone(result.outcome);
 }

@@ -4,6 +4,7 @@
 #include "engine/StandardTable.h"
 #include "report/frmLog.h"
 #include "run/TranslationRun.h"
+#include "widgets/TextBox.h"
 
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -25,7 +26,6 @@ class QTimer;
 class QToolBar;
 
 namespace widgets {
-class TextBox;
 class EtchedRule;
 } // namespace widgets
 
@@ -156,10 +156,11 @@ protected:
 
 private:
     class RunForwarder;
-    /// What the worker hands back: the run, and its report made ready for its view.
+    /// What the worker hands back: the run, and its report and result made ready for their boxes.
     struct RunDone {
         base::Expected<run::RunResult, run::RunError> run;
         frmLog::Report report;
+        widgets::TextBox::Prepared endText;
     };
     struct Waiting {
         QPointer<QAction> from; ///< the item or button that gave the command, if any
@@ -191,7 +192,9 @@ private:
     void runProgress(const run::RunProgress& progress);
     void runEnded();
     void showRefusal(const run::RunError& error);
-    void showResult(run::RunResult result, frmLog::Report report);
+    void showResult(run::RunResult result, frmLog::Report report, widgets::TextBox::Prepared endPrepared);
+    /// The run is over: says so, then carries out the commands given meanwhile.
+    void runDone(run::RunOutcome outcome);
 
     QWidget* m_client = nullptr;
     widgets::EtchedRule* m_rule = nullptr;

@@ -166,6 +166,7 @@ TextBox::Prepared TextBox::prepare(const QString& text) {
     p.document.truncate(out - begin);
     if (crLfOnly)
         p.text = text;
+    p.wrapAnywhere = needsWrapAnywhere(text);
     return p;
 }
 
@@ -186,7 +187,7 @@ void TextBox::setText(Prepared text) {
     if (m_fill)
         endFill();
     const BusyCursor busy(text.document.size() >= BusyLength);
-    fitWrapMode(text.document, true);
+    applyWrapMode(text.wrapAnywhere, true);
     // The change handlers must see the caret at 0, as after any text the program sets.
     {
         const QSignalBlocker blocker(this);
@@ -208,7 +209,7 @@ void TextBox::fillText(Prepared text) {
         emit filled();
         return;
     }
-    fitWrapMode(text.document, true);
+    applyWrapMode(text.wrapAnywhere, true);
     m_fill = std::make_unique<Fill>();
     m_fill->busy = std::make_unique<BusyCursor>(true);
     m_fill->wasReadOnly = isReadOnly();
@@ -311,8 +312,16 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
 }
 
+bool TextBox::needsWrapAnywhere(QStringView text) {
+    return longestWord(text) > LongWordLength;
+}
+
 void TextBox::fitWrapMode(QStringView text, bool mayWrapAtWords) {
-    if (longestWord(text) > LongWordLength)
+    applyWrapMode(needsWrapAnywhere(text), mayWrapAtWords);
+}
+
+void TextBox::applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords) {
+    if (wrapAnywhere)
         setWordWrapMode(QTextOption::WrapAnywhere);
     else if (mayWrapAtWords)
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

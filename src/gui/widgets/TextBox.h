@@ -25,6 +25,7 @@ public:
     struct Prepared {
         QString document; ///< the text as the document keeps it
         QString text;     ///< what text() gives afterwards, when known without a pass; else null
+        bool wrapAnywhere = false; ///< its words are too long to wrap at word boundaries
     };
     /// CR LF, a lone LF, a lone CR, U+2028 and U+2029 all become line breaks.
     static Prepared prepare(const QString& text);
@@ -74,7 +75,10 @@ protected:
 private:
     struct Fill;
 
+    /// Whether a text needs wrapping anywhere rather than at word boundaries.
+    static bool needsWrapAnywhere(QStringView text);
     void fitWrapMode(QStringView text, bool mayWrapAtWords);
+    void applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords);
     void contentsChanged(int position, int removed, int added);
     void fillSlice();
     void endFill();
