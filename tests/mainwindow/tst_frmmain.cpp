@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <atomic>
@@ -97,7 +98,9 @@ private slots:
     void hooksAreCalled();
     void exitClosesAndUnloads();
 
+    void largeSourceTimings_data();
     void largeSourceTimings();
+    void largeReportTimings();
 
 private:
     void runAndWait(const std::function<void()>& start);
@@ -760,60 +763,121 @@ void TestFrmMain::exitClosesAndUnloads() {
     QVERIFY(!m_w->isVisible());
 }
 
-// Prints how long a run over a 10 MB source takes to show its result, and how long a stop takes
-// to reach it; nothing is asserted on the times.
+namespace {
+
+/// The longest time the interface thread went without turning its event loop, while started.
+class FreezeMeter {
+public:
+    FreezeMeter() {
+        m_clock.start();
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        m_longest = 0;
+        m_last = m_clock.elapsed();
+        m_tick.start();
+    }
+    qint64 stop() {
+        tick();
+        m_tick.stop();
+        return m_longest;
+    }
+
+private:
+    void tick() {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+void TestFrmMain::largeSourceTimings_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("convertedLine");
+    const QString sample = u"S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"_s;
+    const QString converted = u"Съешь ещё етих мягких французских булок, да выпей чаю\r\n"_s;
+    QTest::newRow("60 MB in lines of 62 characters") << sample << 1'000'000 << converted;
+    QTest::newRow("18 MB in lines of 62 characters") << sample << 290'000 << converted;
+    QTest::newRow("18 MB in lines of one character") << u"a\r\n"_s << 6'000'000 << u"а\r\n"_s;
+}
+
+// Prints how long a large source takes to open, to start a run after an edit, and how long the
+// window was held at a time until the result was in; checks what the run left.
 void TestFrmMain::largeSourceTimings() {
-    const QString big =
-        QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n").repeated(170'000);
+    QFETCH(QString, line);
+    QFETCH(int, lines);
+    QFETCH(QString, convertedLine);
+    const QString big = line.repeated(lines);
+    FreezeMeter freeze;
     QElapsedTimer t;
     t.start();
     m_w->srcText->setText(big);
     qInfo("setting a %lld-character source: %lld ms", static_cast<long long>(big.size()),
           static_cast<long long>(t.elapsed()));
 
+    // An edit at the end, so that the run has to read the box's text.
     m_w->srcText->moveCursor(QTextCursor::End);
     t.restart();
-    QTest::keyClicks(m_w->srcText, QStringLiteral("abcdefghij"));
-    qInfo("ten keystrokes at the end of it: %lld ms", static_cast<long long>(t.elapsed()));
-    QTest::keyClicks(m_w->srcText, QString(10, QChar(u'\b')));
-
-    for (bool progress : {false, true}) {
-        if (progress)
-            m_w->mnuVisibleProcess->trigger();
-        QSignalSpy finished(m_w.get(), &frmMain::runFinished);
-        t.restart();
-        pressF5();
-        QVERIFY(finished.wait(120000));
-        qInfo("run to result shown, progress display %s: %lld ms (result %lld characters)",
-              progress ? "on" : "off", static_cast<long long>(t.elapsed()),
-              static_cast<long long>(m_w->endText->textLength()));
-    }
-
-    for (bool report : {false, true}) {
-        if (report) {
-            // A report is made for sources up to run::MaxReportedSourceLength.
-            m_w->mnuShowLog->trigger();
-            m_w->srcText->setText(big.left(run::MaxReportedSourceLength - 100));
-        }
-        QSignalSpy finished(m_w.get(), &frmMain::runFinished);
-        pressF5();
-        QTest::qWait(50);
-        t.restart();
-        QTest::keyClick(m_w->srcText, Qt::Key_Escape);
-        QVERIFY(finished.size() == 1 || finished.wait(120000));
-        qInfo("Escape to stopped run shown, report %s: %lld ms (outcome %s)", report ? "on" : "off",
-              static_cast<long long>(t.elapsed()),
-              finished.at(0).at(0).value<run::RunOutcome>() == run::RunOutcome::Stopped ? "stopped"
-                                                                                        : "finished first");
-    }
+    QTest::keyClicks(m_w->srcText, QStringLiteral("ja"));
+    qInfo("two keystrokes at the end of it: %lld ms", static_cast<long long>(t.elapsed()));
 
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    freeze.start();
     t.restart();
+    pressF5();
+    const qint64 f5 = t.elapsed();
+    QCOMPARE(m_w->NowTranslate, qint16(1));
+    QVERIFY(finished.wait(120000));
+    qInfo("F5 returned after %lld ms; result shown after %lld ms; the window held at most %lld ms at a time",
+          static_cast<long long>(f5), static_cast<long long>(t.elapsed()),
+          static_cast<long long>(freeze.stop()));
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Finished);
+    const QString result = m_w->endText->text();
+    QCOMPARE(result.size(), convertedLine.size() * lines + 1);
+    QVERIFY(result.startsWith(convertedLine + convertedLine));
+    QVERIFY(result.endsWith(convertedLine + u"я"_s));
+    QCOMPARE(m_w->endText->textLength(), result.size());
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+
+    // Escape while the run is held at its start really stops it.
+    RunGate& gate = holdRun();
+    finished.clear();
+    pressF5();
+    QTRY_VERIFY(gate.reached());
+    t.restart();
+    QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+    gate.open();
+    QVERIFY(finished.wait(120000));
+    qInfo("Escape to stopped run shown: %lld ms", static_cast<long long>(t.elapsed()));
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
+    QVERIFY(m_w->endText->isEmpty());
+}
+
+void TestFrmMain::largeReportTimings() {
+    const QString big =
+        u"S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"_s.repeated(170'000).left(
+            run::MaxReportedSourceLength - 100);
+    m_w->srcText->setText(big);
+    m_w->mnuShowLog->trigger();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    QElapsedTimer t;
+    t.start();
     pressF5();
     QVERIFY(finished.wait(120000));
     qInfo("run with the report on to result and report shown: %lld ms (report %lld characters)",
           static_cast<long long>(t.elapsed()), static_cast<long long>(m_w->logWindow()->text().size()));
     QVERIFY(qobject_cast<widgets::LargeTextView*>(m_w->logWindow()->txtLog()));
+    QVERIFY(m_w->logWindow()->text().startsWith(u"Отчет о переводе!\r\n"_s));
+    QVERIFY(m_w->logWindow()->text().contains(u"Окончание: "_s));
+    QVERIFY(m_w->endText->text().startsWith(u"Съешь ещё етих мягких французских булок, да выпей чаю\r\n"_s));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -417,7 +417,12 @@ void frmMain::showEvent(QShowEvent* event) {
 void frmMain::closeEvent(QCloseEvent* event) {
     // Commands waiting for the run are not carried out once the window closes.
     m_waiting.clear();
-    if (running()) {
+    if (m_starting) {
+        // The source was still being read: the run never began.
+        m_starting.reset();
+        setRunning(false);
+        Engine.StopTrans = 0;
+    } else if (running()) {
         Engine.StopTrans = 1;
         m_runWatcher.waitForFinished();
         runEnded();
@@ -682,8 +687,6 @@ void frmMain::RunTranslation() {
     load();
 
     run::RunInput input;
-    input.srcText = srcText->text();
-    input.selectedText = srcText->selectedText();
     input.transSelect = mnuTransSelect->isChecked();
     input.visibleProcess = mnuVisibleProcess->isChecked();
     input.showLog = mnuShowLog->isChecked();
@@ -692,7 +695,7 @@ void frmMain::RunTranslation() {
     input.NaTranslateRL = NaTranslateRL;
     input.FullSymbFileName = FullSymbFileName;
 
-    if (input.srcText.isEmpty()) {
+    if (srcText->isEmpty()) {
         base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
         showResult(std::move(empty).value(), {}, {});
         return;
@@ -701,7 +704,32 @@ void frmMain::RunTranslation() {
     // A stop asked for after the last run ended must not end this one.
     Engine.StopTrans = 0;
     setRunning(true);
+    // A selection of everything is the text itself, taken with it below; another selection is
+    // small enough to read now.
+    m_sourceIsSelection = srcText->selectsAll();
+    if (!m_sourceIsSelection)
+        input.selectedText = srcText->selectedText();
+    m_starting = std::move(input);
+    // After an edit, reading a long text would hold the window: it is read a slice at a time,
+    // the boxes taking no edits meanwhile.
+    if (srcText->textAtHand()) {
+        startRun();
+    } else {
+        connect(srcText, &widgets::TextBox::textRead, this, &frmMain::startRun, Qt::SingleShotConnection);
+        srcText->readText();
+    }
+}
+
+void frmMain::startRun() {
+    if (!m_starting)
+        return;
+    run::RunInput input = std::move(*m_starting);
+    m_starting.reset();
+    input.srcText = srcText->text();
+    if (m_sourceIsSelection)
+        input.selectedText = input.srcText;
     // The worker has its own copies of everything but the stop flag, which it only reads.
+    m_workerBusy = true;
     m_runWatcher.setFuture(QtConcurrent::run(
         [input = std::move(input), &stop = Engine, observer = m_forwarder.get(), clock = runClock] {
             RunDone done{run::RunTranslation(input, stop, observer, clock), {}, {}};
@@ -737,8 +765,9 @@ void frmMain::runProgress(const run::RunProgress& progress) {
 }
 
 void frmMain::runEnded() {
-    if (!running())
+    if (!m_workerBusy)
         return;
+    m_workerBusy = false;
     // A future cancelled before its task began carries no result: the run did not take place.
     if (m_runWatcher.isCanceled() || m_runWatcher.future().resultCount() == 0) {
         setRunning(false);
@@ -774,7 +803,8 @@ void frmMain::showRefusal(const run::RunError& error) {
     runDone(run::RunOutcome::TooLargeForReport);
 }
 
-void frmMain::showResult(run::RunResult result, frmLog::Report report, widgets::TextBox::Prepared endPrepared) {
+void frmMain::showResult(run::RunResult result, frmLog::Report report,
+                         widgets::TextBox::Prepared endPrepared) {
     const bool visibleProcess = mnuVisibleProcess->isChecked();
     if (result.StandardTable)
         StandardTable = std::move(*result.StandardTable);

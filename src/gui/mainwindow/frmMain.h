@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -188,6 +189,8 @@ private:
     void setRunning(bool on);
     frmLog* ensureLogWindow();
 
+    /// Starts the worker once the source box's text is at hand.
+    void startRun();
     void runStarted(const run::RunStarted& started);
     void runProgress(const run::RunProgress& progress);
     void runEnded();
@@ -210,5 +213,9 @@ private:
 
     std::unique_ptr<RunForwarder> m_forwarder;
     QFutureWatcher<RunDone> m_runWatcher;
+    /// A run given while the source box's text is being read: what it read at F5.
+    std::optional<run::RunInput> m_starting;
+    bool m_sourceIsSelection = false; ///< the whole text was selected at F5
+    bool m_workerBusy = false;        ///< a worker was started and its end not yet taken
     std::deque<Waiting> m_waiting;
 };

@@ -120,6 +120,12 @@ struct TextBox::Fill {
     std::unique_ptr<BusyCursor> busy;
 };
 
+/// What a readText has read so far.
+struct TextBox::Read {
+    QString text;
+    QTextBlock next;
+};
+
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,7 +204,11 @@ void TextBox::setText(Prepared text) {
     }
     m_text = std::move(text.text);
     m_textValid = !m_text.isNull() || document()->isEmpty();
+    const bool wasRead = m_read != nullptr;
+    m_read.reset();
     emit textChanged();
+    if (wasRead)
+        readText();
 }
 
 void TextBox::fillText(Prepared text) {
@@ -262,10 +272,64 @@ void TextBox::endFill() {
     blockSignals(fill->signalsWereBlocked);
 }
 
+void TextBox::readText() {
+    if (m_textValid) {
+        emit textRead();
+        return;
+    }
+    if (m_read)
+        return;
+    m_read = std::make_unique<Read>();
+    m_read->next = document()->begin();
+    m_read->text.reserve(textLength());
+    readSlice();
+}
+
+void TextBox::readSlice() {
+    qsizetype taken = 0;
+    QTextBlock b = m_read->next;
+    while (b.isValid() && taken < SliceLength) {
+        const QString part = b.text();
+        for (const QChar c : part) {
+            if (c == QChar(LineBreak))
+                m_read->text.append(u"\r\n");
+            else
+                m_read->text.append(c);
+        }
+        taken += part.size() + 1;
+        b = b.next();
+        if (b.isValid())
+            m_read->text.append(u"\r\n");
+    }
+    m_read->next = b;
+    if (b.isValid()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_read)
+                readSlice();
+        });
+        return;
+    }
+    m_text = std::move(m_read->text);
+    m_textValid = true;
+    m_read.reset();
+    emit textRead();
+}
+
+bool TextBox::selectsAll() const {
+    const QTextCursor c = textCursor();
+    return c.hasSelection() && c.selectionStart() == 0 &&
+           c.selectionEnd() == document()->characterCount() - 1;
+}
+
 void TextBox::contentsChanged(int position, int removed, int added) {
     Q_UNUSED(removed);
     if (!m_settingText)
         m_textValid = false;
+    if (m_read) {
+        // The text read so far is out of date.
+        m_read->text.clear();
+        m_read->next = document()->begin();
+    }
     // Recount the blocks the change has left or made; removed blocks took their count along.
     const int end = position + added;
     for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next()) {

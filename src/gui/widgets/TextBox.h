@@ -23,8 +23,8 @@ public:
 
     /// A text made ready to go into a box; prepare() is safe on any thread.
     struct Prepared {
-        QString document; ///< the text as the document keeps it
-        QString text;     ///< what text() gives afterwards, when known without a pass; else null
+        QString document;          ///< the text as the document keeps it
+        QString text;              ///< what text() gives afterwards, when known without a pass; else null
         bool wrapAnywhere = false; ///< its words are too long to wrap at word boundaries
     };
     /// CR LF, a lone LF, a lone CR, U+2028 and U+2029 all become line breaks.
@@ -43,6 +43,15 @@ public:
     /// fill during it cancels the rest.
     void fillText(Prepared text);
     bool filling() const { return m_fill != nullptr; }
+
+    /// Whether text() is at hand, without a pass over the document.
+    bool textAtHand() const { return m_textValid; }
+    /// Makes text() at hand over several turns of the event loop, a slice at a time, and then
+    /// emits textRead(); at once when it already is. A change of the text meanwhile starts the
+    /// reading again.
+    void readText();
+    /// Whether the selection holds the whole text (and the text is not empty).
+    bool selectsAll() const;
 
     /// Length of text() without building it: line breaks count two.
     qsizetype textLength() const;
@@ -66,6 +75,8 @@ signals:
     void filesDropped(const QStringList& paths);
     /// A fillText has put in all of its text.
     void filled();
+    /// A readText has made the text at hand.
+    void textRead();
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -74,6 +85,7 @@ protected:
 
 private:
     struct Fill;
+    struct Read;
 
     /// Whether a text needs wrapping anywhere rather than at word boundaries.
     static bool needsWrapAnywhere(QStringView text);
@@ -81,6 +93,7 @@ private:
     void applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords);
     void contentsChanged(int position, int removed, int added);
     void fillSlice();
+    void readSlice();
     void endFill();
     qsizetype lineSeparatorsBefore(const QTextBlock& block) const;
 
@@ -90,6 +103,7 @@ private:
     /// Line separators in the document; each block's LineBreaks keeps its share.
     std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
     std::unique_ptr<Fill> m_fill;
+    std::unique_ptr<Read> m_read;
 };
 
 } // namespace widgets
