@@ -845,6 +845,8 @@ void frmMain::showResult(run::RunResult result, frmLog::Report report,
             endText, &widgets::TextBox::filled, this,
             [this, status = result.status] {
                 setRunning(false);
+                // An Escape while the result went in came too late to stop anything.
+                Engine.StopTrans = 0;
                 setPanelText(1, status);
                 activateWindow();
                 runDone(run::RunOutcome::Finished);
