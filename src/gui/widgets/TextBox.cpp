@@ -230,6 +230,8 @@ void TextBox::fillText(Prepared text) {
     m_settingText = true;
     setPlainText(QString());
     m_settingText = false;
+    // Until the fill is done, text() is what is in so far.
+    m_textValid = false;
     fillSlice();
 }
 
