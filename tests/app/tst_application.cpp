@@ -2,6 +2,7 @@
 #include "application/frmLoad.h"
 #include "settings/Reg.h"
 #include "startup/InstanceLock.h"
+#include "widgets/MessageBox.h"
 
 #include "TempSettings.h"
 
@@ -91,15 +92,12 @@ void TestApplication::secondCopyIsRefused() {
     startup::InstanceLock running(lockName());
     QVERIFY(running.tryLock());
 
-    QStringList notices;
+    QList<widgets::MessageBox::Shown> notices;
+    widgets::MessageBox::recordInstead(&notices);
     bool windowMade = false;
     application::Application::Options options;
     options.splashInterval = 20;
     options.lockFileName = lockName();
-    options.refusalNotice = [&](const QString& title, const QString& text) {
-        notices << title << text;
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    };
     application::Application application(
         [&]() -> QWidget* {
             windowMade = true;
@@ -107,8 +105,11 @@ void TestApplication::secondCopyIsRefused() {
         },
         options);
     QCOMPARE(application.run(), 1);
-    QCOMPARE(notices, (QStringList{QStringLiteral("Tavrolin"),
-                                   QStringLiteral("Программа \"Tavrolin\" уже запущена")}));
+    widgets::MessageBox::recordInstead(nullptr);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).text, QStringLiteral("Программа \"Tavrolin\" уже запущена"));
+    QCOMPARE(notices.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
     QVERIFY(!windowMade);
     QVERIFY(!m_settings->sectionExists(settings::SectionApp));
     QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));

@@ -5,6 +5,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/Platform.h"
 
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 #include <QApplication>
 #include <QComboBox>
@@ -44,17 +45,27 @@ private:
     std::unique_ptr<TempSettings> m_settings;
     QString m_symbols;
     QPointer<frmMain> m_w;
-    QStringList m_messages;
+    QStringList messages() const;
+    QList<widgets::MessageBox::Shown> m_shown;
 };
 
 void TestMainWindowSetup::init() {
     m_settings = std::make_unique<TempSettings>();
     m_symbols = platform::symbolsFilePathIn(platform::programFolder());
     QFile::remove(m_symbols);
-    m_messages.clear();
+    m_shown.clear();
+    widgets::MessageBox::recordInstead(&m_shown);
+}
+
+QStringList TestMainWindowSetup::messages() const {
+    QStringList texts;
+    for (const widgets::MessageBox::Shown& box : m_shown)
+        texts << box.text;
+    return texts;
 }
 
 void TestMainWindowSetup::cleanup() {
+    widgets::MessageBox::recordInstead(nullptr);
     delete m_w;
     QFile::remove(m_symbols);
     m_settings.reset();
@@ -68,7 +79,6 @@ void TestMainWindowSetup::writeSymbols(const QByteArray& bytes) {
 
 frmMain* TestMainWindowSetup::window() {
     m_w = application::createMainWindow();
-    m_w->hooks.messageBox = [this](const QString& text, QMessageBox::Icon) { m_messages << text; };
     m_w->load();
     return m_w;
 }
@@ -83,14 +93,15 @@ void TestMainWindowSetup::loadListsTheTablesAfterTheFixedEntries() {
                                    QStringLiteral("Alpha"), QStringLiteral("Alpha <-"),
                                    QStringLiteral("Beta"), QStringLiteral("Beta <-")}));
     QCOMPARE(w->cmbNa->currentText(), QStringLiteral("Латиница - Русский"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_shown.isEmpty());
     QCOMPARE(w->FullSymbFileName, m_symbols);
     QVERIFY(!w->mnuCopyRes->isEnabled());
 }
 
 void TestMainWindowSetup::missingTablesFileIsCreatedAndSaid() {
     frmMain* w = window();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Файл Symbols.ini не найден, создан пустой файл")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Файл Symbols.ini не найден, создан пустой файл")});
+    QCOMPARE(m_shown.at(0).icon, QMessageBox::NoIcon);
     QVERIFY(QFile::exists(m_symbols));
     QCOMPARE(QFileInfo(m_symbols).size(), 0);
     QCOMPARE(w->cmbNa->count(), 2);

@@ -41,14 +41,15 @@ void TestBadInput::settingsValues() {
     QFETCH(QString, entry);
     tables::SaveDefaultStandardTable();
     settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("а"), stored);
-    engine::StandardTable table;
     engine::EngineState state;
     run::RunInput in;
     in.srcText = QStringLiteral("аб");
     in.direction = run::NaTranslateRL;
-    const run::RunResult r = run::RunTranslation(in, table, state);
-    QCOMPARE(table[0], entry);
-    QCOMPARE(r.endText, entry + QStringLiteral("b"));
+    const auto r = run::RunTranslation(in, state);
+    QVERIFY(r.has_value());
+    QVERIFY(r->StandardTable.has_value());
+    QCOMPARE(r->StandardTable->at(0), entry);
+    QCOMPARE(r->endText, entry + QStringLiteral("b"));
 }
 
 void TestBadInput::hugeSourceWithoutReport() {
@@ -57,12 +58,12 @@ void TestBadInput::hugeSourceWithoutReport() {
     run::RunInput in;
     in.srcText = QString(100'000'000, QLatin1Char('a'));
     in.direction = run::NaTranslateLR;
-    engine::StandardTable table;
     engine::EngineState state;
-    const run::RunResult r = run::RunTranslation(in, table, state);
-    QCOMPARE(r.outcome, run::RunOutcome::Finished);
-    QCOMPARE(r.endText.size(), in.srcText.size());
-    QCOMPARE(r.endText.back(), QChar(u'а'));
+    const auto r = run::RunTranslation(in, state);
+    QVERIFY(r.has_value());
+    QCOMPARE(r->outcome, run::RunOutcome::Finished);
+    QCOMPARE(r->endText.size(), in.srcText.size());
+    QCOMPARE(r->endText.back(), QChar(u'а'));
 }
 
 void TestBadInput::hugeSourceWithReportIsRefusedUpFront() {
@@ -70,12 +71,12 @@ void TestBadInput::hugeSourceWithReportIsRefusedUpFront() {
     in.srcText = QString(run::MaxReportedSourceLength + 1, QLatin1Char('a'));
     in.direction = run::NaTranslateLR;
     in.showLog = true;
-    engine::StandardTable table;
     engine::EngineState state;
-    const run::RunResult r = run::RunTranslation(in, table, state);
-    QCOMPARE(r.outcome, run::RunOutcome::TooLargeForReport);
-    QVERIFY(r.message.contains(QString::number(run::MaxReportedSourceLength)));
-    QVERIFY(r.txtLog.isEmpty());
+    const auto r = run::RunTranslation(in, state);
+    QVERIFY(!r.has_value());
+    QCOMPARE(r.error().kind, run::RunError::Kind::TooLargeForReport);
+    QCOMPARE(r.error().sourceLength, in.srcText.size());
+    QCOMPARE(r.error().limit, run::MaxReportedSourceLength);
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

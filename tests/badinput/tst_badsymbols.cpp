@@ -265,7 +265,7 @@ private:
 
 /// What the user sees of the file through each reader.
 struct Seen {
-    tables::LoadFileResult entries;
+    base::Expected<QStringList, tables::SymbolsFileMissing> entries;
     QStringList viewerNames;
     qsizetype viewerPairs = 0;
     QStringList viewerFirstSources;
@@ -293,9 +293,9 @@ Seen readEverything(const QString& path, AfterStart change, const QString& direc
     in.direction = direction;
     in.showLog = true;
     in.FullSymbFileName = path;
-    engine::StandardTable table;
     engine::EngineState state;
-    seen.run = run::RunTranslation(in, table, state);
+    if (auto run = run::RunTranslation(in, state))
+        seen.run = std::move(run).value();
     seen.ms = timer.elapsed();
     if (measured)
         seen.memoryMb = memory.growthMb();
@@ -456,9 +456,9 @@ void TestBadSymbols::symbolsFile() {
         QVERIFY2(seen.memoryMb <= memoryMb, qPrintable(u"%1 MB at the peak"_s.arg(seen.memoryMb)));
 #endif
 
-    QCOMPARE(seen.entries.message, QString());
-    QCOMPARE(seen.entries.entries.size(), entryCount);
-    QCOMPARE(seen.entries.entries.mid(0, entries.size()), entries);
+    QVERIFY(seen.entries.has_value());
+    QCOMPARE(seen.entries->size(), entryCount);
+    QCOMPARE(seen.entries->mid(0, entries.size()), entries);
 
     QCOMPARE(seen.viewerNames.size(), viewerNames);
     if (viewerNames > 0)

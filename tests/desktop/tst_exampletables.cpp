@@ -53,7 +53,6 @@ private:
     void addRows();
 
     std::unique_ptr<TempSettings> m_settings;
-    engine::StandardTable m_table;
     engine::EngineState m_engine;
 };
 
@@ -62,8 +61,8 @@ QString TestExampleTables::convert(const QString& text, const QString& entry) {
     in.srcText = text;
     in.direction = entry;
     in.FullSymbFileName = SymbolsIni;
-    const run::RunResult r = run::RunTranslation(in, m_table, m_engine);
-    return r.endText;
+    const auto r = run::RunTranslation(in, m_engine);
+    return r ? r->endText : QString();
 }
 
 void TestExampleTables::publishedSpellings_data() {

@@ -151,18 +151,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             headers.append(item.name);
 
     // Direction entries: name, name + " <-", per header in file order.
-    const tables::LoadFileResult entries = tables::LoadFile(path);
-    check(entries.message.isEmpty(), "a message for an existing file");
-    check(entries.entries.size() == 2 * headers.size(), "not two entries per header");
+    const auto loaded = tables::LoadFile(path);
+    check(loaded.has_value(), "an existing file reported missing");
+    const QStringList& entries = loaded.value();
+    check(entries.size() == 2 * headers.size(), "not two entries per header");
     for (qsizetype i = 0; i < headers.size(); ++i)
-        check(entries.entries[2 * i] == headers[i] && entries.entries[2 * i + 1] == headers[i] + Reverse,
+        check(entries[2 * i] == headers[i] && entries[2 * i + 1] == headers[i] + Reverse,
               "entries are not name / name <- pairs");
 
     // The run's table for the first, a middle and the last entry both ways, and for none.
     if (!headers.isEmpty()) {
         for (const qsizetype i : {qsizetype(0), headers.size() / 2, headers.size() - 1}) {
-            checkTable(path, items, entries.entries[2 * i]);
-            checkTable(path, items, entries.entries[2 * i + 1]);
+            checkTable(path, items, entries[2 * i]);
+            checkTable(path, items, entries[2 * i + 1]);
         }
     }
     check(tables::loadAdditionalTable(path, QStringLiteral("\u0001 no such table")).count == 0,

@@ -4,6 +4,7 @@
 #include "files/TranslationText.h"
 #include "mainwindow/FileCommands.h"
 #include "settings/Reg.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<mainwindow::FileCommands> m_files;
     QList<FileDialogRequest> m_requests;
     FileDialogAnswer m_answer;
-    QStringList m_errors;
+    QList<widgets::MessageBox::Shown> m_errors;
 };
 
 void TestFileCommands::init() {
@@ -76,9 +77,9 @@ void TestFileCommands::init() {
     m_end = new widgets::TextBox(m_window.get());
     m_label = new QLabel(QStringLiteral("Направление:"), m_window.get());
     m_errors.clear();
+    widgets::MessageBox::recordInstead(&m_errors);
     m_requests.clear();
-    m_files = std::make_unique<mainwindow::FileCommands>(m_window.get(), *m_src, *m_end,
-                                                         [this](const QString& e) { m_errors << e; });
+    m_files = std::make_unique<mainwindow::FileCommands>(m_window.get(), *m_src, *m_end);
     m_files->fileDialog = [this](QWidget*, const FileDialogRequest& r) {
         m_requests << r;
         return m_answer;
@@ -86,6 +87,7 @@ void TestFileCommands::init() {
 }
 
 void TestFileCommands::cleanup() {
+    widgets::MessageBox::recordInstead(nullptr);
     m_files.reset();
     m_window.reset();
     m_dir.reset();
@@ -159,6 +161,7 @@ void TestFileCommands::openRefusesBadFilesAndKeepsTheBoxes() {
     answerWith(name.isEmpty() ? m_dir->filePath(QStringLiteral("gone.txt")) : writeFile(name, bytes), 1);
     m_files->open();
     QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors.at(0).icon, QMessageBox::Warning);
     QCOMPARE(m_src->text(), QStringLiteral("source"));
     QCOMPARE(m_end->text(), QStringLiteral("result"));
 }
@@ -237,6 +240,7 @@ void TestFileCommands::failedSaveKeepsTheOldFileAndSaysSo() {
     answerWith(blocker + QStringLiteral("/out.txt"), 1);
     m_files->saveAs();
     QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors.at(0).icon, QMessageBox::Warning);
     QFile f(blocker);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));
@@ -299,8 +303,10 @@ void TestFileCommands::saveAsOntoAFullDeviceSaysWhy() {
     m_src->setText(QStringLiteral("text"));
     answerWith(device, 1);
     m_files->saveAs();
-    QCOMPARE(m_errors, QStringList{QStringLiteral("Не удалось сохранить файл «%1»: No space left on device")
-                                       .arg(QDir::toNativeSeparators(device))});
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_errors[0].text, QStringLiteral("Не удалось сохранить файл «%1»: No space left on device")
+                                   .arg(QDir::toNativeSeparators(device)));
+    QCOMPARE(m_errors[0].icon, QMessageBox::Warning);
     QVERIFY(QFileInfo(device).exists() && !QFileInfo(device).isFile());
 #else
     QSKIP("needs a full device");
@@ -314,8 +320,8 @@ void TestFileCommands::saveAsOntoAFifoWithoutReaderDoesNotWait() {
     answerWith(fifo, 1);
     m_files->saveAs();
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors[0].contains(QDir::toNativeSeparators(fifo)), qPrintable(m_errors[0]));
-    QVERIFY2(m_errors[0].contains(qt_error_string(ENXIO)), qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[0].text.contains(QDir::toNativeSeparators(fifo)), qPrintable(m_errors[0].text));
+    QVERIFY2(m_errors[0].text.contains(qt_error_string(ENXIO)), qPrintable(m_errors[0].text));
     QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 #else
     QSKIP("Unix FIFOs");

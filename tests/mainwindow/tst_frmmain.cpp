@@ -3,6 +3,7 @@
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
 #include "tables/StandardTableStore.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QClipboard>
@@ -12,17 +13,42 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
+#include <atomic>
 #include <memory>
 
 using widgets::TextBox;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(run::RunOutcome)
+
+namespace {
+
+/// Holds the window's next run at its start (the run's first reading of the clock) until opened.
+class RunGate {
+public:
+    explicit RunGate(frmMain& window) {
+        window.runClock = [this] {
+            if (m_calls.fetch_add(1) == 0)
+                m_open.acquire();
+            return QTime::currentTime();
+        };
+    }
+    void open() { m_open.release(); }
+    bool reached() const { return m_calls.load() > 0; }
+
+private:
+    QSemaphore m_open;
+    std::atomic<int> m_calls{0};
+};
+
+} // namespace
 
 class TestFrmMain : public QObject {
     Q_OBJECT
@@ -66,28 +92,36 @@ private slots:
 
     void escapeOutsideRunDoesNothing();
     void escapeStopsLongRun();
+    void commandsWaitForTheRun();
     void tooLargeForReportIsRefused();
     void insertKeySwitchesBothBoxes();
     void hooksAreCalled();
     void exitClosesAndUnloads();
 
+    void largeSourceTimings_data();
     void largeSourceTimings();
+    void largeReportTimings();
 
 private:
     void runAndWait(const std::function<void()>& start);
     void pressF5() { QTest::keyClick(m_w->srcText, Qt::Key_F5); }
 
     std::unique_ptr<TempSettings> m_settings;
+    QStringList messages() const;
+    /// Holds the next run at its start; opened at the latest before the window goes.
+    RunGate& holdRun();
+
     std::unique_ptr<frmMain> m_w;
-    QStringList m_messages;
+    std::unique_ptr<RunGate> m_gate;
+    QList<widgets::MessageBox::Shown> m_shown;
 };
 
 void TestFrmMain::init() {
     m_settings = std::make_unique<TempSettings>();
     tables::SaveDefaultStandardTable();
-    m_messages.clear();
+    m_shown.clear();
+    widgets::MessageBox::recordInstead(&m_shown);
     m_w = std::make_unique<frmMain>();
-    m_w->hooks.messageBox = [this](const QString& text, QMessageBox::Icon) { m_messages << text; };
     m_w->show();
     m_w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
@@ -95,8 +129,24 @@ void TestFrmMain::init() {
 }
 
 void TestFrmMain::cleanup() {
+    if (m_gate)
+        m_gate->open();
     m_w.reset();
+    m_gate.reset();
+    widgets::MessageBox::recordInstead(nullptr);
     m_settings.reset();
+}
+
+QStringList TestFrmMain::messages() const {
+    QStringList texts;
+    for (const widgets::MessageBox::Shown& box : m_shown)
+        texts << box.text;
+    return texts;
+}
+
+RunGate& TestFrmMain::holdRun() {
+    m_gate = std::make_unique<RunGate>(*m_w);
+    return *m_gate;
 }
 
 void TestFrmMain::runAndWait(const std::function<void()>& start) {
@@ -573,7 +623,7 @@ void TestFrmMain::progressShownDuringRunWithDisplayOn() {
 void TestFrmMain::escapeOutsideRunDoesNothing() {
     const QString before = m_w->srcText->text();
     QTest::keyClick(m_w->srcText, Qt::Key_Escape);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
     QCOMPARE(m_w->srcText->text(), before);
     // The next run is not affected.
@@ -586,24 +636,23 @@ void TestFrmMain::escapeStopsLongRun() {
     const QString big = QStringLiteral("Schastje eschjo\r\n").repeated(600'000); // ~10 MB
     m_w->srcText->setText(big);
     m_w->endText->setText(QStringLiteral("old result"));
+    RunGate& gate = holdRun();
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);
     pressF5();
     QCOMPARE(m_w->NowTranslate, qint16(1));
+    QTRY_VERIFY(gate.reached());
 
-    // While the run is in progress, no edit or command reaches the boxes.
+    // While the run is in progress, typing does not reach the boxes.
     QTest::keyClicks(m_w->srcText, QStringLiteral("zz"));
-    QTest::keyClick(m_w->srcText, Qt::Key_F8);
-    m_w->mnuNewFile->trigger();
-    m_w->mnuShowLog->trigger();
-    QVERIFY(!m_w->mnuShowLog->isChecked());
-    QVERIFY(m_w->mnuTrans->isEnabled());
+    QTest::keyClicks(m_w->endText, QStringLiteral("zz"));
 
     QTest::keyClick(m_w->srcText, Qt::Key_Escape);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Отменено")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Отменено")});
+    gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
     QCOMPARE(m_w->endText->text(), QString());
-    QCOMPARE(m_w->srcText->textLength(), big.size());
+    QCOMPARE(m_w->srcText->text(), big);
     QVERIFY(!m_w->Progress->isVisible());
     QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
     QCOMPARE(m_w->panelText(5), QString());
@@ -618,6 +667,35 @@ void TestFrmMain::escapeStopsLongRun() {
     QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
 }
 
+void TestFrmMain::commandsWaitForTheRun() {
+    m_w->srcText->setText(QStringLiteral("Schi da kasha"));
+    m_w->endText->setText(QStringLiteral("old result"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    RunGate& gate = holdRun();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QTRY_VERIFY(gate.reached());
+
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QTest::keyClick(m_w->srcText, Qt::Key_B, Qt::ControlModifier);
+    m_w->mnuShowLog->trigger();
+    // Nothing happens before the run has ended; the switch keeps the state the run read.
+    QTest::qWait(20);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("Schi da kasha"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(!m_w->mnuShowLog->isChecked());
+
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Finished);
+    // Then they are carried out in the order given: the swap, then the copy of the new result box.
+    QTRY_COMPARE(m_w->srcText->text(), QStringLiteral("Щи да каша"));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Schi da kasha"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Schi da kasha"));
+    QTRY_VERIFY(m_w->mnuShowLog->isChecked());
+    QVERIFY(m_w->logWindow() == nullptr || !m_w->logWindow()->isVisible());
+}
+
 void TestFrmMain::tooLargeForReportIsRefused() {
     m_w->mnuShowLog->trigger();
     m_w->srcText->setText(QString(run::MaxReportedSourceLength + 1, u'a'));
@@ -626,8 +704,13 @@ void TestFrmMain::tooLargeForReportIsRefused() {
     pressF5();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::TooLargeForReport);
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(!m_messages.at(0).isEmpty());
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).text,
+             QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится не более "
+                            "чем для %2. Отключите отчет о переводе или переведите текст по частям.")
+                 .arg(run::MaxReportedSourceLength + 1)
+                 .arg(run::MaxReportedSourceLength));
+    QCOMPARE(m_shown.at(0).icon, QMessageBox::Warning);
     QCOMPARE(m_w->endText->text(), QStringLiteral("kept"));
     QCOMPARE(m_w->NowTranslate, qint16(0));
     QVERIFY(!m_w->srcText->isReadOnly());
@@ -680,60 +763,121 @@ void TestFrmMain::exitClosesAndUnloads() {
     QVERIFY(!m_w->isVisible());
 }
 
-// Prints how long a run over a 10 MB source takes to show its result, and how long a stop takes
-// to reach it; nothing is asserted on the times.
+namespace {
+
+/// The longest time the interface thread went without turning its event loop, while started.
+class FreezeMeter {
+public:
+    FreezeMeter() {
+        m_clock.start();
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        m_longest = 0;
+        m_last = m_clock.elapsed();
+        m_tick.start();
+    }
+    qint64 stop() {
+        tick();
+        m_tick.stop();
+        return m_longest;
+    }
+
+private:
+    void tick() {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+void TestFrmMain::largeSourceTimings_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("convertedLine");
+    const QString sample = u"S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"_s;
+    const QString converted = u"Съешь ещё етих мягких французских булок, да выпей чаю\r\n"_s;
+    QTest::newRow("60 MB in lines of 62 characters") << sample << 1'000'000 << converted;
+    QTest::newRow("18 MB in lines of 62 characters") << sample << 290'000 << converted;
+    QTest::newRow("18 MB in lines of one character") << u"a\r\n"_s << 6'000'000 << u"а\r\n"_s;
+}
+
+// Prints how long a large source takes to open, to start a run after an edit, and how long the
+// window was held at a time until the result was in; checks what the run left.
 void TestFrmMain::largeSourceTimings() {
-    const QString big =
-        QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n").repeated(170'000);
+    QFETCH(QString, line);
+    QFETCH(int, lines);
+    QFETCH(QString, convertedLine);
+    const QString big = line.repeated(lines);
+    FreezeMeter freeze;
     QElapsedTimer t;
     t.start();
     m_w->srcText->setText(big);
     qInfo("setting a %lld-character source: %lld ms", static_cast<long long>(big.size()),
           static_cast<long long>(t.elapsed()));
 
+    // An edit at the end, so that the run has to read the box's text.
     m_w->srcText->moveCursor(QTextCursor::End);
     t.restart();
-    QTest::keyClicks(m_w->srcText, QStringLiteral("abcdefghij"));
-    qInfo("ten keystrokes at the end of it: %lld ms", static_cast<long long>(t.elapsed()));
-    QTest::keyClicks(m_w->srcText, QString(10, QChar(u'\b')));
-
-    for (bool progress : {false, true}) {
-        if (progress)
-            m_w->mnuVisibleProcess->trigger();
-        QSignalSpy finished(m_w.get(), &frmMain::runFinished);
-        t.restart();
-        pressF5();
-        QVERIFY(finished.wait(120000));
-        qInfo("run to result shown, progress display %s: %lld ms (result %lld characters)",
-              progress ? "on" : "off", static_cast<long long>(t.elapsed()),
-              static_cast<long long>(m_w->endText->textLength()));
-    }
-
-    for (bool report : {false, true}) {
-        if (report) {
-            // A report is made for sources up to run::MaxReportedSourceLength.
-            m_w->mnuShowLog->trigger();
-            m_w->srcText->setText(big.left(run::MaxReportedSourceLength - 100));
-        }
-        QSignalSpy finished(m_w.get(), &frmMain::runFinished);
-        pressF5();
-        QTest::qWait(50);
-        t.restart();
-        QTest::keyClick(m_w->srcText, Qt::Key_Escape);
-        QVERIFY(finished.size() == 1 || finished.wait(120000));
-        qInfo("Escape to stopped run shown, report %s: %lld ms (outcome %s)", report ? "on" : "off",
-              static_cast<long long>(t.elapsed()),
-              finished.at(0).at(0).value<run::RunOutcome>() == run::RunOutcome::Stopped ? "stopped"
-                                                                                        : "finished first");
-    }
+    QTest::keyClicks(m_w->srcText, QStringLiteral("ja"));
+    qInfo("two keystrokes at the end of it: %lld ms", static_cast<long long>(t.elapsed()));
 
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    freeze.start();
     t.restart();
+    pressF5();
+    const qint64 f5 = t.elapsed();
+    QCOMPARE(m_w->NowTranslate, qint16(1));
+    QVERIFY(finished.wait(120000));
+    qInfo("F5 returned after %lld ms; result shown after %lld ms; the window held at most %lld ms at a time",
+          static_cast<long long>(f5), static_cast<long long>(t.elapsed()),
+          static_cast<long long>(freeze.stop()));
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Finished);
+    const QString result = m_w->endText->text();
+    QCOMPARE(result.size(), convertedLine.size() * lines + 1);
+    QVERIFY(result.startsWith(convertedLine + convertedLine));
+    QVERIFY(result.endsWith(convertedLine + u"я"_s));
+    QCOMPARE(m_w->endText->textLength(), result.size());
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+
+    // Escape while the run is held at its start really stops it.
+    RunGate& gate = holdRun();
+    finished.clear();
+    pressF5();
+    QTRY_VERIFY(gate.reached());
+    t.restart();
+    QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+    gate.open();
+    QVERIFY(finished.wait(120000));
+    qInfo("Escape to stopped run shown: %lld ms", static_cast<long long>(t.elapsed()));
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
+    QVERIFY(m_w->endText->isEmpty());
+}
+
+void TestFrmMain::largeReportTimings() {
+    const QString big =
+        u"S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"_s.repeated(170'000).left(
+            run::MaxReportedSourceLength - 100);
+    m_w->srcText->setText(big);
+    m_w->mnuShowLog->trigger();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    QElapsedTimer t;
+    t.start();
     pressF5();
     QVERIFY(finished.wait(120000));
     qInfo("run with the report on to result and report shown: %lld ms (report %lld characters)",
           static_cast<long long>(t.elapsed()), static_cast<long long>(m_w->logWindow()->text().size()));
     QVERIFY(qobject_cast<widgets::LargeTextView*>(m_w->logWindow()->txtLog()));
+    QVERIFY(m_w->logWindow()->text().startsWith(u"Отчет о переводе!\r\n"_s));
+    QVERIFY(m_w->logWindow()->text().contains(u"Окончание: "_s));
+    QVERIFY(m_w->endText->text().startsWith(u"Съешь ещё етих мягких французских булок, да выпей чаю\r\n"_s));
 }
 
 QTEST_MAIN(TestFrmMain)

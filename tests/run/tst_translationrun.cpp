@@ -71,8 +71,10 @@ private slots:
 private:
     run::RunResult runText(const QString& text, const QString& direction, bool report = false,
                            QTime start = QTime(12, 0, 0), QTime end = QTime(12, 0, 0));
+    /// A run that is expected to start; its refusal fails the test.
+    run::RunResult run(const run::RunInput& in, run::RunObserver* observer = nullptr,
+                       const run::Clock& clock = run::systemTimeOfDay);
     std::unique_ptr<TempSettings> m_settings;
-    engine::StandardTable m_table;
     engine::EngineState m_engine;
 };
 
@@ -94,7 +96,17 @@ run::RunResult TestTranslationRun::runText(const QString& text, const QString& d
         first = false;
         return t;
     };
-    return run::RunTranslation(input(text, direction, report), m_table, m_engine, nullptr, clock);
+    return run(input(text, direction, report), nullptr, clock);
+}
+
+run::RunResult TestTranslationRun::run(const run::RunInput& in, run::RunObserver* observer,
+                                       const run::Clock& clock) {
+    auto r = run::RunTranslation(in, m_engine, observer, clock);
+    if (!r) {
+        QTest::qFail("the run was refused", __FILE__, __LINE__);
+        return {};
+    }
+    return std::move(r).value();
 }
 
 void TestTranslationRun::sampleSentence() {
@@ -266,7 +278,7 @@ void TestTranslationRun::selectionRule() {
     run::RunInput in = input(QStringLiteral("abv"), NaTranslateLR);
     in.selectedText = selected;
     in.transSelect = transSelect;
-    const run::RunResult r = run::RunTranslation(in, m_table, m_engine);
+    const run::RunResult r = run(in);
     QCOMPARE(r.endText, expected);
     QVERIFY2(r.status.contains(status), qPrintable(r.status));
 }
@@ -285,7 +297,7 @@ void TestTranslationRun::progressMaximum() {
     Recorder rec;
     run::RunInput in = input(text, NaTranslateLR);
     in.visibleProcess = true;
-    const run::RunResult r = run::RunTranslation(in, m_table, m_engine, &rec);
+    const run::RunResult r = run(in, &rec);
     QCOMPARE(r.progressMaximum, maximum);
     QCOMPARE(rec.start.progressMaximum, maximum);
     QCOMPARE(rec.start.progressMinimum, 1);
@@ -296,7 +308,7 @@ void TestTranslationRun::progressReportsLastStep() {
     Recorder rec;
     run::RunInput in = input(QStringLiteral("abSch"), NaTranslateLR);
     in.visibleProcess = true;
-    run::RunTranslation(in, m_table, m_engine, &rec);
+    run(in, &rec);
     QCOMPARE(rec.startedCalls, 1);
     QVERIFY(rec.progressCalls >= 1);
     QCOMPARE(rec.last.value, 3); // a, b, Sch
@@ -305,7 +317,7 @@ void TestTranslationRun::progressReportsLastStep() {
 
     Recorder quiet;
     in.visibleProcess = false;
-    run::RunTranslation(in, m_table, m_engine, &quiet);
+    run(in, &quiet);
     QCOMPARE(quiet.progressCalls, 0);
     QVERIFY(!quiet.start.showProgress);
 }
@@ -313,10 +325,14 @@ void TestTranslationRun::progressReportsLastStep() {
 void TestTranslationRun::reloadsTheTableFromTheStore() {
     settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("а"),
                             QStringLiteral("  qa  "));
-    m_table[0] = QStringLiteral("zzz");
+    run::RunInput in = input(QStringLiteral("qa"), NaTranslateLR);
+    in.StandardTable[0] = QStringLiteral("zzz");
     // "qa" starts with q, which the fixed rule takes first, so а is never produced from it.
-    QCOMPARE(runText(QStringLiteral("qa"), NaTranslateLR).endText, QStringLiteral("квa"));
-    QCOMPARE(m_table[0], QStringLiteral("qa"));
+    const run::RunResult r = run(in);
+    QCOMPARE(r.endText, QStringLiteral("квa"));
+    QVERIFY(r.StandardTable.has_value());
+    QCOMPARE(r.StandardTable->at(0), QStringLiteral("qa"));
+    QCOMPARE(in.StandardTable[0], QStringLiteral("zzz"));
     QCOMPARE(runText(QStringLiteral("а"), NaTranslateRL).endText, QStringLiteral("qa"));
 }
 
@@ -348,10 +364,10 @@ void TestTranslationRun::elapsedAcrossMidnight() {
 
 void TestTranslationRun::refusesHugeReport() {
     const QString huge(run::MaxReportedSourceLength + 1, QLatin1Char('a'));
-    const run::RunResult r = runText(huge, NaTranslateLR, true);
-    QCOMPARE(r.outcome, run::RunOutcome::TooLargeForReport);
-    QVERIFY(!r.message.isEmpty());
-    QVERIFY(r.endText.isEmpty());
+    const auto r = run::RunTranslation(input(huge, NaTranslateLR, true), m_engine);
+    QVERIFY(!r.has_value());
+    QCOMPARE(r.error().kind, run::RunError::Kind::TooLargeForReport);
+    QCOMPARE(r.error().sourceLength, huge.size());
     QCOMPARE(runText(huge, NaTranslateLR, false).endText.size(), huge.size());
 }
 

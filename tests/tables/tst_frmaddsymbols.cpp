@@ -1,6 +1,7 @@
 #include "SymbolsFixture.h"
 
 #include "tablewindows/frmAddSymbols.h"
+#include "widgets/MessageBox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,19 +57,28 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<tablewindows::frmAddSymbols> m_window;
-    QStringList m_warnings;
+    QStringList warnings() const;
+    QList<widgets::MessageBox::Shown> m_shown;
 };
 
 void TestFrmAddSymbols::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_warnings.clear();
-    tablewindows::frmAddSymbols::setWarningHandler(
-        [this](QWidget*, const QString& text) { m_warnings.append(text); });
+    m_shown.clear();
+    widgets::MessageBox::recordInstead(&m_shown);
 }
 
 void TestFrmAddSymbols::cleanup() {
     delete m_window;
-    tablewindows::frmAddSymbols::setWarningHandler({});
+    widgets::MessageBox::recordInstead(nullptr);
+}
+
+QStringList TestFrmAddSymbols::warnings() const {
+    QStringList texts;
+    for (const widgets::MessageBox::Shown& box : m_shown) {
+        if (box.icon == QMessageBox::Warning)
+            texts << box.text;
+    }
+    return texts;
 }
 
 void TestFrmAddSymbols::windowAndCaptions() {
@@ -108,7 +118,7 @@ void TestFrmAddSymbols::firstReadingAndSwitch() {
     QCOMPARE(rows(), QStringList{u"b=2"_s});
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(rows(), (QStringList{u"a=1"_s, u"c=3"_s}));
-    QVERIFY(m_warnings.isEmpty());
+    QVERIFY(m_shown.isEmpty());
 }
 
 void TestFrmAddSymbols::longTableScrollsToEveryPair() {
@@ -171,7 +181,7 @@ void TestFrmAddSymbols::showsFirstFiveCharacters() {
 
 void TestFrmAddSymbols::missingFileWarns() {
     create();
-    QCOMPARE(m_warnings, QStringList{u"Файл с символами не найден"_s});
+    QCOMPARE(warnings(), QStringList{u"Файл с символами не найден"_s});
     QCOMPARE(child<QComboBox>(u"cmbNa"_s)->count(), 0);
     QVERIFY(rows().isEmpty());
     QVERIFY(!QFile::exists(symbols()));
@@ -182,7 +192,7 @@ void TestFrmAddSymbols::missingAtSwitchWarnsAndEmptiesRows() {
     create();
     QVERIFY(QFile::remove(symbols()));
     QTest::keyClick(child<QComboBox>(u"cmbNa"_s), Qt::Key_Down);
-    QCOMPARE(m_warnings, QStringList{u"Файл с символами не найден"_s});
+    QCOMPARE(warnings(), QStringList{u"Файл с символами не найден"_s});
     QVERIFY(rows().isEmpty());
 }
 
@@ -215,7 +225,7 @@ void TestFrmAddSymbols::cmdCloseAndEscapeHide() {
     QCOMPARE(child<QComboBox>(u"cmbNa"_s)->currentText(), u"B"_s);
     QCOMPARE(child<QScrollBar>(u"ScrollS"_s)->value(), 3);
     QCOMPARE(src(0), u"3"_s);
-    QVERIFY(m_warnings.isEmpty());
+    QVERIFY(m_shown.isEmpty());
 }
 
 void TestFrmAddSymbols::titleBarCloseUnloads() {

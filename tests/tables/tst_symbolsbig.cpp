@@ -55,9 +55,10 @@ void TestSymbolsBig::fiftyMegabytes() {
 
     QElapsedTimer timer;
     timer.start();
-    const tables::LoadFileResult entries = tables::LoadFile(file);
-    QCOMPARE(entries.entries.size(), 2 * Tables);
-    QCOMPARE(entries.entries.last(), u"Таблица 99999 <-"_s);
+    const auto entries = tables::LoadFile(file);
+    QVERIFY(entries.has_value());
+    QCOMPARE(entries->size(), 2 * Tables);
+    QCOMPARE(entries->last(), u"Таблица 99999 <-"_s);
 
     const engine::AdditionalTable table = tables::loadAdditionalTable(file, u"Таблица 99999 <-"_s);
     QCOMPARE(table.count, 8 * 3 + 1);
@@ -93,7 +94,7 @@ void TestSymbolsBig::megabyteLines() {
     // The unclosed quote ends with its line: table B below it is still read.
     QCOMPARE(a.values.last().size(), longTarget.size());
     QCOMPARE(tables::loadAdditionalTable(file, u"B"_s).count, 1);
-    QCOMPARE(tables::LoadFile(file).entries, (QStringList{u"A"_s, u"A <-"_s, u"B"_s, u"B <-"_s}));
+    QCOMPARE(tables::LoadFile(file).value(), (QStringList{u"A"_s, u"A <-"_s, u"B"_s, u"B <-"_s}));
     QVERIFY2(timer.elapsed() < TimeBoundMs, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
 }
 

@@ -115,20 +115,21 @@ void TestSymbolsReaders::loadFileEntries() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, entries);
     QVERIFY(writeBytes(symbols(), lines.isEmpty() ? QByteArray() : cp1251Lines(lines)));
-    const tables::LoadFileResult r = tables::LoadFile(symbols());
-    QCOMPARE(r.entries, entries);
-    QCOMPARE(r.message, QString());
+    const auto r = tables::LoadFile(symbols());
+    QVERIFY(r.has_value());
+    QCOMPARE(*r, entries);
 }
 
 void TestSymbolsReaders::missingFileIsCreatedEmpty() {
-    const tables::LoadFileResult r = tables::LoadFile(symbols());
-    QCOMPARE(r.message, u"Файл Symbols.ini не найден, создан пустой файл"_s);
-    QVERIFY(r.entries.isEmpty());
+    const auto r = tables::LoadFile(symbols());
+    QVERIFY(!r.has_value());
+    QVERIFY(r.error().createdEmpty);
+    QCOMPARE(r.error().path, symbols());
     const QFileInfo created(symbols());
     QVERIFY(created.isFile());
     QCOMPARE(created.size(), 0);
     // The next start finds it and says nothing.
-    QCOMPARE(tables::LoadFile(symbols()).message, QString());
+    QVERIFY(tables::LoadFile(symbols()).has_value());
 }
 
 void TestSymbolsReaders::readOnlyFolderGivesTruthfulMessage() {
@@ -138,9 +139,9 @@ void TestSymbolsReaders::readOnlyFolderGivesTruthfulMessage() {
     if (!QFileInfo(QStringLiteral("/proc")).isDir() || QFileInfo::exists(inReadOnly))
         QSKIP("needs a /proc folder");
     QVERIFY(!tables::CreateSFile(inReadOnly));
-    const tables::LoadFileResult r = tables::LoadFile(inReadOnly);
-    QCOMPARE(r.message, u"Файл Symbols.ini не найден, создать пустой файл не удалось"_s);
-    QVERIFY(r.entries.isEmpty());
+    const auto r = tables::LoadFile(inReadOnly);
+    QVERIFY(!r.has_value());
+    QVERIFY(!r.error().createdEmpty);
     QVERIFY(!QFileInfo::exists(inReadOnly));
 }
 
@@ -156,9 +157,9 @@ void TestSymbolsReaders::folderMissingGivesNoMessage() {
     QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("plain")), "LNG A\r\n"));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dir")));
     const QString path = m_dir->filePath(relativePath);
-    const tables::LoadFileResult r = tables::LoadFile(path);
-    QCOMPARE(r.message, QString());
-    QVERIFY(r.entries.isEmpty());
+    const auto r = tables::LoadFile(path);
+    QVERIFY(r.has_value());
+    QVERIFY(r->isEmpty());
     QVERIFY(!QFileInfo(path).isFile());
     // Creating in such a place fails without harm.
     QVERIFY(!tables::CreateSFile(path));

@@ -73,9 +73,8 @@ QString timeText(const QTime& t) {
     return locale.toString(t, format.trimmed());
 }
 
-RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
-                         engine::EngineState& engine, RunObserver* observer, const Clock& clock,
-                         TableSource tableSource) {
+base::Expected<RunResult, RunError> RunTranslation(const RunInput& input, engine::EngineState& engine,
+                                                   RunObserver* observer, const Clock& clock) {
     if (input.srcText.isEmpty()) {
         RunResult result;
         result.outcome = RunOutcome::EmptySource;
@@ -83,26 +82,47 @@ RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardT
         return result;
     }
     const qsizetype length = sourceOf(input).size();
-    if (input.showLog && length > MaxReportedSourceLength) {
-        RunResult result;
-        result.outcome = RunOutcome::TooLargeForReport;
-        result.sourceLength = length;
-        result.message =
-            QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
-                           "не более чем для %2. Отключите отчет о переводе или переведите текст "
-                           "по частям.")
-                .arg(length)
-                .arg(MaxReportedSourceLength);
-        return result;
-    }
+    if (input.showLog && length > MaxReportedSourceLength)
+        return base::unexpected(RunError{RunError::Kind::TooLargeForReport, length, MaxReportedSourceLength});
     const QTime start = clock();
-    if (tableSource == TableSource::Store)
-        tables::LoadStandartSymbols(StandardTable);
+    std::optional<engine::StandardTable> reloaded;
+    if (input.tableSource == TableSource::Store) {
+        reloaded.emplace();
+        tables::LoadStandartSymbols(*reloaded);
+    }
     engine::AdditionalTable additional;
     // The additional table is read once, at the start of the run.
     if (directionOf(input) == Direction::Additional)
         additional = tables::loadAdditionalTable(input.FullSymbFileName, input.direction);
-    return convertLoaded(input, start, StandardTable, additional, engine, observer, clock);
+    RunResult result = convertLoaded(input, start, reloaded ? *reloaded : input.StandardTable, additional,
+                                     engine, observer, clock);
+    result.StandardTable = std::move(reloaded);
+    return result;
+}
+
+RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
+                         engine::EngineState& engine, RunObserver* observer, const Clock& clock,
+                         TableSource tableSource) {
+    RunInput given = input;
+    given.tableSource = tableSource;
+    if (tableSource == TableSource::AsGiven)
+        given.StandardTable = StandardTable;
+    base::Expected<RunResult, RunError> run = RunTranslation(given, engine, observer, clock);
+    if (!run) {
+        RunResult refused;
+        refused.outcome = RunOutcome::TooLargeForReport;
+        refused.sourceLength = run.error().sourceLength;
+        refused.message =
+            QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
+                           "не более чем для %2. Отключите отчет о переводе или переведите текст "
+                           "по частям.")
+                .arg(run.error().sourceLength)
+                .arg(run.error().limit);
+        return refused;
+    }
+    if (run->StandardTable)
+        StandardTable = *run->StandardTable;
+    return std::move(run).value();
 }
 
 RunResult convertLoaded(const RunInput& input, const QTime& start, const engine::StandardTable& StandardTable,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Expected.h"
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace run {
 
@@ -15,7 +17,14 @@ namespace run {
 inline const QString NaTranslateLR = QStringLiteral("Латиница - Русский");
 inline const QString NaTranslateRL = QStringLiteral("Русский - Латиница");
 
-/// What a run reads from the window when it starts.
+/// Where a run takes its standard table from.
+enum class TableSource {
+    Store,   ///< reloaded from the settings store at the start, as the program always does
+    AsGiven, ///< RunInput::StandardTable as it stands (the console converter's default table)
+};
+
+/// Everything a run needs, copied when it starts: the run reads nothing else of the window, so
+/// the window may change while it converts.
 struct RunInput {
     QString srcText;             ///< whole text of the source box (line breaks as CR LF)
     QString selectedText;        ///< its selected part, empty when nothing is selected
@@ -26,14 +35,15 @@ struct RunInput {
     QString NaTranslateLR = run::NaTranslateLR;
     QString NaTranslateRL = run::NaTranslateRL;
     QString FullSymbFileName; ///< the additional tables file
+    TableSource tableSource = TableSource::Store;
+    engine::StandardTable StandardTable; ///< the table used with TableSource::AsGiven
 };
 
 enum class RunOutcome {
     EmptySource, ///< nothing converted; endText says so, nothing else changes
     Finished,
     Stopped,           ///< StopTrans was set: no result, no end line
-    TooLargeForReport, ///< the report was asked for a source too large to report; nothing done,
-                       ///< and `message` says why (the window shows it in a message box)
+    TooLargeForReport, ///< refused up front (RunError); the window signals a refusal with it
 };
 
 /// Sent once before the first step, so the window can show the progress bar and the report window.
@@ -71,7 +81,20 @@ struct RunResult {
     QString status; ///< panel 1 after the run ("" for an empty source: the change handler's text stays)
     int progressMaximum = 2;
     qsizetype sourceLength = 0;
-    QString message; ///< for TooLargeForReport: why the run did not start
+    /// The standard table as the run reloaded it from the store; the window keeps it as its
+    /// working table. Empty when the run did not reload it (an empty source, TableSource::AsGiven).
+    std::optional<engine::StandardTable> StandardTable;
+    QString message; ///< only from the console program's entry below, for TooLargeForReport
+};
+
+/// Why a run did not start; the window and the console program word it.
+struct RunError {
+    enum class Kind {
+        TooLargeForReport, ///< the report was asked for a source longer than `limit`
+    };
+    Kind kind = Kind::TooLargeForReport;
+    qsizetype sourceLength = 0;
+    qsizetype limit = 0;
 };
 
 /// Sources above this length are not reported: a report costs up to about 50 characters per
@@ -85,20 +108,22 @@ QTime systemTimeOfDay();
 /// A time of day as text in the user's locale format for times (hours, minutes, seconds).
 QString timeText(const QTime& t);
 
-/// Where a run takes its standard table from.
-enum class TableSource {
-    Store,   ///< reloaded from the settings store at the start, as the program always does
-    AsGiven, ///< used as it stands (the console converter's default table)
-};
+/// Converts the source of a run: reloads the standard table from the settings store (unless
+/// input.tableSource is AsGiven), reads the additional table when the direction names one, walks
+/// the source step by step and builds the result, the report text and the status texts. Reads
+/// `engine.StopTrans` between steps and ends without a result when it is 1 (it leaves the flag as
+/// it is; the window resets it); writes nothing else of `engine`. Safe to call from a worker
+/// thread: it touches no window and shares nothing with the caller but the stop flag.
+base::Expected<RunResult, RunError> RunTranslation(const RunInput& input, engine::EngineState& engine,
+                                                   RunObserver* observer = nullptr,
+                                                   const Clock& clock = systemTimeOfDay);
 
-/// Converts the source of a run: reloads `StandardTable` from the settings store, reads the
-/// additional table when the direction names one, walks the source step by step and builds the
-/// result, the report text and the status texts. Reads `engine.StopTrans` between steps and ends
-/// without a result when it is 1 (it leaves the flag as it is; the window resets it). Safe to call
-/// from a worker thread: it touches no window.
+/// The console program's entry of before: as above with `StandardTable` as the table given or
+/// reloaded, and a refusal as RunOutcome::TooLargeForReport with `message` in words. Kept until
+/// the console program takes the error form.
 RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
-                         engine::EngineState& engine, RunObserver* observer = nullptr,
-                         const Clock& clock = systemTimeOfDay, TableSource tableSource = TableSource::Store);
+                         engine::EngineState& engine, RunObserver* observer, const Clock& clock,
+                         TableSource tableSource);
 
 /// The run's conversion once its tables are loaded: picks the source, walks it and builds the
 /// result, report and status texts, with `start` as the run's start time. RunTranslation calls

@@ -6,18 +6,18 @@
 
 namespace tables {
 
-LoadFileResult LoadFile(const QString& FullSymbFileName) {
-    LoadFileResult result;
-    const SymbolsReadStatus status = readSymbolsFile(FullSymbFileName, [&result](const SymbolsItem& item) {
+base::Expected<QStringList, SymbolsFileMissing> LoadFile(const QString& FullSymbFileName) {
+    QStringList entries;
+    const SymbolsReadStatus status = readSymbolsFile(FullSymbFileName, [&entries](const SymbolsItem& item) {
         if (item.kind != SymbolsItemKind::Header)
             return;
-        result.entries.append(item.name);
-        result.entries.append(item.name + QStringLiteral(" <-"));
+        entries.append(item.name);
+        entries.append(item.name + QStringLiteral(" <-"));
     });
-    // The file is created before the message is shown, so that the message can tell the truth.
+    // The file is created before the window says so, so that it can tell the truth.
     if (status == SymbolsReadStatus::Missing)
-        result.message = CreateSFile(FullSymbFileName) ? SymbolsCreatedMessage : SymbolsNotCreatedMessage;
-    return result;
+        return base::unexpected(SymbolsFileMissing{FullSymbFileName, CreateSFile(FullSymbFileName)});
+    return entries;
 }
 
 bool CreateSFile(const QString& FullSymbFileName) {

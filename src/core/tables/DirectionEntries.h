@@ -1,30 +1,24 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tables {
 
-/// What the main window does with Symbols.ini at start-up.
-struct LoadFileResult {
-    /// The direction entries to append after the two fixed ones, in file order: per header
-    /// item its name, then the name followed by " <-". A repeated name repeats its entries.
-    QStringList entries;
-    /// A text to show in a message box (no icon, OK, titled "Tavrolin"), or empty for none.
-    QString message;
+/// Symbols.ini was not in its folder at start-up; the window says so.
+struct SymbolsFileMissing {
+    QString path;
+    bool createdEmpty = false; ///< an empty file has been created in its place
 };
 
-/// Shown when the file was missing and an empty one has been created.
-inline const QString SymbolsCreatedMessage = QStringLiteral("Файл Symbols.ini не найден, создан пустой файл");
-/// Shown when the file was missing and creating it failed (a read-only folder).
-inline const QString SymbolsNotCreatedMessage =
-    QStringLiteral("Файл Symbols.ini не найден, создать пустой файл не удалось");
-
-/// Reads the direction entries of every header item of the file. When the file is missing
-/// from its folder, creates it empty (CreateSFile) and returns the message that says whether
-/// that worked; the entries are then empty. Any other failure gives no message and keeps the
-/// entries read before it; no file is created.
-LoadFileResult LoadFile(const QString& FullSymbFileName);
+/// Reads the direction entries to append after the two fixed ones, in file order: per header
+/// item its name, then the name followed by " <-". A repeated name repeats its entries. When
+/// the file is missing from its folder, creates it empty (CreateSFile) and says whether that
+/// worked, before the window tells the user. Any other failure keeps the entries read before it,
+/// as a value; no file is created then.
+base::Expected<QStringList, SymbolsFileMissing> LoadFile(const QString& FullSymbFileName);
 
 /// Creates the file with no content (zero bytes), replacing any file of that name. Returns
 /// whether it worked; a failed creation leaves an existing file as it was.

@@ -4,20 +4,12 @@
 #include "platform/Platform.h"
 #include "startup/InstanceLock.h"
 #include "startup/UiLanguage.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace application {
-
-namespace {
-
-void showRefusal(const QString& title, const QString& text) {
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
-}
-
-} // namespace
 
 Application::Application(MainWindowFactory mainWindowFactory)
     : Application(std::move(mainWindowFactory), {}) {}
@@ -38,8 +30,8 @@ int Application::run() {
                                                                 : m_options.lockFileName);
     // A lock file that cannot be written at all says nothing about other copies: run unguarded.
     if (!lock.tryLock() && lock.heldByOther()) {
-        const RefusalNotice notice = m_options.refusalNotice ? m_options.refusalNotice : showRefusal;
-        notice(QStringLiteral("Tavrolin"), QStringLiteral("Программа \"Tavrolin\" уже запущена"));
+        widgets::MessageBox::show(nullptr, QStringLiteral("Программа \"Tavrolin\" уже запущена"),
+                                  QMessageBox::Critical);
         return 1;
     }
 

@@ -22,13 +22,9 @@ public:
     /// controller shows it, deletes it when it is closed, and takes the close as the end of the
     /// run: the window unloads its own secondary windows when it closes.
     using MainWindowFactory = std::function<QWidget*()>;
-    /// Shows the refusal of a second copy (title, text); by default a critical message box.
-    using RefusalNotice = std::function<void(const QString& title, const QString& text)>;
-
     struct Options {
-        int splashInterval = 2000;   ///< how long the start-up window stays, in milliseconds
-        QString lockFileName;        ///< empty: InstanceLock::defaultFileName()
-        RefusalNotice refusalNotice; ///< empty: QMessageBox::critical
+        int splashInterval = 2000; ///< how long the start-up window stays, in milliseconds
+        QString lockFileName;      ///< empty: InstanceLock::defaultFileName()
     };
 
     explicit Application(MainWindowFactory mainWindowFactory);
@@ -36,7 +32,8 @@ public:
     ~Application() override;
 
     /// Runs the whole flow in an event loop of its own; needs a QApplication. Returns 0 after a
-    /// normal shutdown, 1 when another copy was already running (nothing else happened then) or
+    /// normal shutdown, 1 when another copy was already running (nothing else happened then but
+    /// a critical message box, titled "Tavrolin", that says so) or
     /// the factory gave no window.
     int run();
 

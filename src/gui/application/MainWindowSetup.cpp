@@ -8,6 +8,7 @@
 #include "tablewindows/frmAddSymbols.h"
 #include "tablewindows/frmTableSymbols.h"
 #include "widgets/Accessibility.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QComboBox>
@@ -17,13 +18,17 @@ namespace application {
 
 namespace {
 
+QString missingText(const tables::SymbolsFileMissing& missing) {
+    return missing.createdEmpty
+               ? QStringLiteral("Файл Symbols.ini не найден, создан пустой файл")
+               : QStringLiteral("Файл Symbols.ini не найден, создать пустой файл не удалось");
+}
+
 /// The windows and commands that plug into one main window; a child of it.
 class MainWindowParts : public QObject {
 public:
     explicit MainWindowParts(frmMain* main)
-        : QObject(main), m_main(main),
-          m_files(main, *main->srcText, *main->endText,
-                  [main](const QString& text) { main->hooks.messageBox(text, QMessageBox::Warning); }) {}
+        : QObject(main), m_main(main), m_files(main, *main->srcText, *main->endText) {}
 
     void install() {
         frmMain::Hooks& hooks = m_main->hooks;
@@ -50,10 +55,11 @@ public:
                 m_about->exec();
         };
         hooks.loadFile = [this] {
-            const tables::LoadFileResult loaded = tables::LoadFile(m_main->FullSymbFileName);
-            m_main->cmbNa->addItems(loaded.entries);
-            if (!loaded.message.isEmpty())
-                m_main->hooks.messageBox(loaded.message, QMessageBox::NoIcon);
+            const auto loaded = tables::LoadFile(m_main->FullSymbFileName);
+            if (loaded)
+                m_main->cmbNa->addItems(*loaded);
+            else
+                widgets::MessageBox::show(m_main, missingText(loaded.error()));
         };
         hooks.loadCaptions = [this] {
             m_about = new frmAbout(m_main);
@@ -63,8 +69,8 @@ public:
         };
         for (widgets::TextBox* box : {m_main->srcText, m_main->endText})
             connect(box, &widgets::TextBox::filesDropped, this, [this](const QStringList& paths) {
-                if (m_main->NowTranslate == 0)
-                    m_files.openPath(paths.constFirst());
+                const QString path = paths.constFirst();
+                m_main->whenIdle([this, path] { m_files.openPath(path); });
             });
         connect(m_main, &frmMain::unloaded, this, [this] {
             delete m_viewer;

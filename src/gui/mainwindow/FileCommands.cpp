@@ -2,6 +2,7 @@
 
 #include "files/TextDocuments.h"
 #include "settings/Reg.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QDir>
@@ -86,10 +87,9 @@ QString fileErrorText(const files::FileError& error) {
     return path;
 }
 
-FileCommands::FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText,
-                           ErrorMessage error)
+FileCommands::FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText)
     : fileDialog(showFileDialog), fontDialog(showFontDialog), m_parent(parent), m_src(srcText),
-      m_end(endText), m_error(std::move(error)), m_font(QStringLiteral("MS Sans Serif"), 8) {}
+      m_end(endText), m_font(QStringLiteral("MS Sans Serif"), 8) {}
 
 QString FileCommands::initialFolder(const QString& stored) {
     return QFileInfo(stored).isDir() ? stored : QString();
@@ -124,7 +124,7 @@ void FileCommands::open() {
 void FileCommands::openPath(const QString& path) {
     const files::FileResult<files::Document> opened = files::readDocument(path);
     if (!opened) {
-        m_error(fileErrorText(opened.error()));
+        widgets::MessageBox::show(m_parent, fileErrorText(opened.error()), QMessageBox::Warning);
         return;
     }
     m_src.setText(opened->source);
@@ -142,7 +142,7 @@ void FileCommands::saveAs() {
     const files::FileResult<void> saved =
         files::saveDocument(path, answer.filterIndex, m_src.text(), m_end.text());
     if (!saved)
-        m_error(fileErrorText(saved.error()));
+        widgets::MessageBox::show(m_parent, fileErrorText(saved.error()), QMessageBox::Warning);
 }
 
 void FileCommands::chooseFont() {

@@ -45,9 +45,10 @@ class FileCommands {
 public:
     using FileDialog = std::function<FileDialogAnswer(QWidget* parent, const FileDialogRequest&)>;
     using FontDialog = std::function<bool(QWidget* parent, const QString& title, QFont& font)>;
-    using ErrorMessage = std::function<void(const QString& text)>;
 
-    FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText, ErrorMessage error);
+    /// A file that cannot be opened or saved is reported in a message box with an exclamation
+    /// icon over `parent`.
+    FileCommands(QWidget* parent, widgets::TextBox& srcText, widgets::TextBox& endText);
 
     /// Seams for tests: replace the real dialogs.
     FileDialog fileDialog;
@@ -74,7 +75,6 @@ private:
     QWidget* m_parent;
     widgets::TextBox& m_src;
     widgets::TextBox& m_end;
-    ErrorMessage m_error;
     int m_filterIndex = 1;
     QString m_lastName;
     QFont m_font;

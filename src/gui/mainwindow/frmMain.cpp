@@ -6,6 +6,7 @@
 #include "tables/StandardTableStore.h"
 #include "widgets/EtchedRule.h"
 #include "widgets/KeyboardLocks.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QApplication>
@@ -24,9 +25,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -132,12 +133,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     m_rule->raise();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    hooks.messageBox = [this](const QString& text, QMessageBox::Icon icon) {
-        QMessageBox box(icon, QStringLiteral("Tavrolin"), text, QMessageBox::Ok, this);
-        box.exec();
-    };
-
     connectCommands();
+    connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
 
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(LockPollMs);
@@ -146,10 +143,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
 }
 
 frmMain::~frmMain() {
-    if (m_runThread) {
+    // The worker reads Engine.StopTrans: it must be done before the window goes.
+    m_waiting.clear();
+    if (m_runWatcher.isRunning()) {
         Engine.StopTrans = 1;
-        m_runThread->wait();
-        delete m_runThread;
+        m_runWatcher.waitForFinished();
     }
 }
 
@@ -417,9 +415,16 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (m_runThread) {
+    // Commands waiting for the run are not carried out once the window closes.
+    m_waiting.clear();
+    if (m_starting) {
+        // The source was still being read: the run never began.
+        m_starting.reset();
+        setRunning(false);
+        Engine.StopTrans = 0;
+    } else if (running()) {
         Engine.StopTrans = 1;
-        m_runThread->wait();
+        m_runWatcher.waitForFinished();
         runEnded();
     }
     m_lockTimer->stop();
@@ -454,8 +459,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::message(const QString& text, QMessageBox::Icon icon) {
-    if (hooks.messageBox)
-        hooks.messageBox(text, icon);
+    widgets::MessageBox::show(this, text, icon);
 }
 
 void frmMain::updateLockPanels() {
@@ -481,17 +485,50 @@ void frmMain::srcTextChanged() {
         srcText->append(QStringLiteral(" "));
         m_inSpacing = false;
     }
-    const bool hasText = !srcText->isEmpty();
-    mnuTrans->setEnabled(hasText);
-    mnuRep->setEnabled(hasText);
-    mnuTransSelect->setEnabled(hasText);
-    ToolbButton(5)->setEnabled(hasText);
+    updateCommandStates();
     setCounters();
 }
 
 void frmMain::endTextChanged() {
     setCounters();
+    updateCommandStates();
+}
+
+void frmMain::updateCommandStates() {
+    // During a run the commands stay available so that they can be given; they wait for the
+    // run's end and are checked against these states then.
+    if (running())
+        return;
+    const bool hasText = !srcText->isEmpty();
+    mnuTrans->setEnabled(hasText);
+    mnuRep->setEnabled(hasText);
+    mnuTransSelect->setEnabled(hasText);
+    ToolbButton(5)->setEnabled(hasText);
     mnuCopyRes->setEnabled(!endText->isEmpty());
+}
+
+bool frmMain::waitForRun(void (frmMain::*command)()) {
+    if (!running())
+        return false;
+    m_waiting.push_back({qobject_cast<QAction*>(sender()), [this, command] { (this->*command)(); }});
+    return true;
+}
+
+void frmMain::whenIdle(std::function<void()> command) {
+    if (running() || !m_waiting.empty())
+        m_waiting.push_back({nullptr, std::move(command)});
+    else
+        command();
+}
+
+void frmMain::carryOutWaiting() {
+    // A command may start another run (F5 given during a run); the rest wait for that one.
+    while (!running() && !m_waiting.empty()) {
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (!next.from || next.from->isEnabled())
+            next.command();
+    }
 }
 
 void frmMain::setCounters() {
@@ -528,7 +565,7 @@ void frmMain::toolbClick(int index) {
 }
 
 void frmMain::newFile() {
-    if (running())
+    if (waitForRun(&frmMain::newFile))
         return;
     srcText->setText(QString());
     endText->setText(QString());
@@ -536,37 +573,42 @@ void frmMain::newFile() {
 }
 
 void frmMain::callHook(const std::function<void()>& hook) {
-    // While a run is in progress the commands of the other windows are ignored.
-    if (!running() && hook)
+    if (hook)
         hook();
 }
 
 void frmMain::openFile() {
-    callHook(hooks.openFile);
+    if (!waitForRun(&frmMain::openFile))
+        callHook(hooks.openFile);
 }
 
 void frmMain::saveFileAs() {
-    callHook(hooks.saveFileAs);
+    if (!waitForRun(&frmMain::saveFileAs))
+        callHook(hooks.saveFileAs);
 }
 
 void frmMain::showStandartSymbols() {
-    callHook(hooks.standartSymbols);
+    if (!waitForRun(&frmMain::showStandartSymbols))
+        callHook(hooks.standartSymbols);
 }
 
 void frmMain::showAddTableSymbols() {
-    callHook(hooks.addTableSymbols);
+    if (!waitForRun(&frmMain::showAddTableSymbols))
+        callHook(hooks.addTableSymbols);
 }
 
 void frmMain::chooseFont() {
-    callHook(hooks.font);
+    if (!waitForRun(&frmMain::chooseFont))
+        callHook(hooks.font);
 }
 
 void frmMain::showAbout() {
-    callHook(hooks.about);
+    if (!waitForRun(&frmMain::showAbout))
+        callHook(hooks.about);
 }
 
 void frmMain::swapTexts() {
-    if (running())
+    if (waitForRun(&frmMain::swapTexts))
         return;
     const QString a = srcText->text();
     const QString b = endText->text();
@@ -577,27 +619,28 @@ void frmMain::swapTexts() {
 }
 
 void frmMain::copyResult() {
-    if (running())
+    if (waitForRun(&frmMain::copyResult))
         return;
     QGuiApplication::clipboard()->setText(endText->text());
 }
 
 // The switches keep their state here as well: a menu click has already flipped the check mark
-// when its handler runs, while the load step calls the handler directly.
+// when its handler runs, while the load step calls the handler directly. During a run the mark
+// stays as the run read it until the command's turn comes.
 void frmMain::switchTransSelect() {
-    if (!running())
+    if (!waitForRun(&frmMain::switchTransSelect))
         m_transSelect = !m_transSelect;
     mnuTransSelect->setChecked(m_transSelect);
 }
 
 void frmMain::switchShowLog() {
-    if (!running())
+    if (!waitForRun(&frmMain::switchShowLog))
         m_showLog = !m_showLog;
     mnuShowLog->setChecked(m_showLog);
 }
 
 void frmMain::switchVisibleProcess() {
-    if (running()) {
+    if (waitForRun(&frmMain::switchVisibleProcess)) {
         mnuVisibleProcess->setChecked(m_visibleProcess);
         return;
     }
@@ -617,6 +660,12 @@ void frmMain::setRunning(bool on) {
     // The boxes keep their look but take no edits while the worker converts their old text.
     srcText->setReadOnly(on);
     endText->setReadOnly(on);
+    if (on) {
+        for (QAction* a : {mnuTrans, mnuRep, mnuTransSelect, mnuCopyRes, ToolbButton(5)})
+            a->setEnabled(true);
+    } else {
+        updateCommandStates();
+    }
 }
 
 frmLog* frmMain::ensureLogWindow() {
@@ -633,13 +682,11 @@ frmLog* frmMain::ensureLogWindow() {
 }
 
 void frmMain::RunTranslation() {
-    if (running() || m_runThread)
+    if (waitForRun(&frmMain::RunTranslation))
         return;
     load();
 
     run::RunInput input;
-    input.srcText = srcText->text();
-    input.selectedText = srcText->selectedText();
     input.transSelect = mnuTransSelect->isChecked();
     input.visibleProcess = mnuVisibleProcess->isChecked();
     input.showLog = mnuShowLog->isChecked();
@@ -648,23 +695,51 @@ void frmMain::RunTranslation() {
     input.NaTranslateRL = NaTranslateRL;
     input.FullSymbFileName = FullSymbFileName;
 
-    if (input.srcText.isEmpty()) {
-        showResult(run::RunTranslation(input, StandardTable, Engine));
+    if (srcText->isEmpty()) {
+        base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
+        showResult(std::move(empty).value(), {}, {});
         return;
     }
 
     // A stop asked for after the last run ended must not end this one.
     Engine.StopTrans = 0;
-    Symb = 1;
     setRunning(true);
-    m_runResult = {};
-    m_runThread = QThread::create([this, input = std::move(input)] {
-        m_runResult = run::RunTranslation(input, StandardTable, Engine, m_forwarder.get());
-        m_runReport = frmLog::prepareReport(m_runResult.txtLog);
-    });
-    m_runThread->setObjectName(QStringLiteral("TranslationRun"));
-    connect(m_runThread, &QThread::finished, this, &frmMain::runEnded);
-    m_runThread->start();
+    // A selection of everything is the text itself, taken with it below; another selection is
+    // small enough to read now.
+    m_sourceIsSelection = srcText->selectsAll();
+    if (!m_sourceIsSelection)
+        input.selectedText = srcText->selectedText();
+    m_starting = std::move(input);
+    // After an edit, reading a long text would hold the window: it is read a slice at a time,
+    // the boxes taking no edits meanwhile.
+    if (srcText->textAtHand()) {
+        startRun();
+    } else {
+        connect(srcText, &widgets::TextBox::textRead, this, &frmMain::startRun, Qt::SingleShotConnection);
+        srcText->readText();
+    }
+}
+
+void frmMain::startRun() {
+    if (!m_starting)
+        return;
+    run::RunInput input = std::move(*m_starting);
+    m_starting.reset();
+    input.srcText = srcText->text();
+    if (m_sourceIsSelection)
+        input.selectedText = input.srcText;
+    // The worker has its own copies of everything but the stop flag, which it only reads.
+    m_workerBusy = true;
+    m_runWatcher.setFuture(QtConcurrent::run(
+        [input = std::move(input), &stop = Engine, observer = m_forwarder.get(), clock = runClock] {
+            RunDone done{run::RunTranslation(input, stop, observer, clock), {}, {}};
+            if (done.run) {
+                done.report = frmLog::prepareReport(done.run->txtLog);
+                if (done.run->outcome == run::RunOutcome::Finished)
+                    done.endText = widgets::TextBox::prepare(done.run->endText);
+            }
+            return done;
+        }));
 }
 
 void frmMain::runStarted(const run::RunStarted& started) {
@@ -690,25 +765,54 @@ void frmMain::runProgress(const run::RunProgress& progress) {
 }
 
 void frmMain::runEnded() {
-    if (!m_runThread)
+    if (!m_workerBusy)
         return;
-    QThread* thread = std::exchange(m_runThread, nullptr);
-    thread->wait();
-    thread->deleteLater();
-    showResult(std::exchange(m_runResult, {}));
+    m_workerBusy = false;
+    // A future cancelled before its task began carries no result: the run did not take place.
+    if (m_runWatcher.isCanceled() || m_runWatcher.future().resultCount() == 0) {
+        setRunning(false);
+        Engine.StopTrans = 0;
+        runDone(run::RunOutcome::Stopped);
+        return;
+    }
+    RunDone done = m_runWatcher.future().takeResult();
+    if (done.run)
+        showResult(std::move(done.run).value(), std::move(done.report), std::move(done.endText));
+    else
+        showRefusal(done.run.error());
 }
 
-void frmMain::showResult(run::RunResult result) {
+void frmMain::runDone(run::RunOutcome outcome) {
+    emit runFinished(outcome);
+    QMetaObject::invokeMethod(this, &frmMain::carryOutWaiting, Qt::QueuedConnection);
+}
+
+void frmMain::showRefusal(const run::RunError& error) {
+    setRunning(false);
+    Engine.StopTrans = 0;
+    switch (error.kind) {
+    case run::RunError::Kind::TooLargeForReport:
+        message(QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
+                               "не более чем для %2. Отключите отчет о переводе или переведите текст "
+                               "по частям.")
+                    .arg(error.sourceLength)
+                    .arg(error.limit),
+                QMessageBox::Warning);
+        break;
+    }
+    runDone(run::RunOutcome::TooLargeForReport);
+}
+
+void frmMain::showResult(run::RunResult result, frmLog::Report report,
+                         widgets::TextBox::Prepared endPrepared) {
     const bool visibleProcess = mnuVisibleProcess->isChecked();
-    frmLog::Report report = std::exchange(m_runReport, {});
+    if (result.StandardTable)
+        StandardTable = std::move(*result.StandardTable);
     switch (result.outcome) {
     case run::RunOutcome::EmptySource:
         endText->setText(result.endText);
         break;
-    case run::RunOutcome::TooLargeForReport:
-        setRunning(false);
-        Engine.StopTrans = 0;
-        message(result.message, QMessageBox::Warning);
+    case run::RunOutcome::TooLargeForReport: // only the console program's entry gives it
         break;
     case run::RunOutcome::Stopped:
         if (result.reportWritten && m_log)
@@ -736,12 +840,21 @@ void frmMain::showResult(run::RunResult result) {
             setPanelText(5, QString());
             setPanelText(6, QString());
         }
-        endText->setText(result.endText);
-        setRunning(false);
-        setPanelText(1, result.status);
-        activateWindow();
-        break;
+        // A long result goes in a slice at a time; the run is over once it is all in.
+        connect(
+            endText, &widgets::TextBox::filled, this,
+            [this, status = result.status] {
+                setRunning(false);
+                // An Escape while the result went in came too late to stop anything.
+                Engine.StopTrans = 0;
+                setPanelText(1, status);
+                activateWindow();
+                runDone(run::RunOutcome::Finished);
+            },
+            Qt::SingleShotConnection);
+        endText->fillText(std::move(endPrepared));
+        return;
     }
     }
-    emit runFinished(result.outcome);
+    runDone(result.outcome);
 }

@@ -4,14 +4,18 @@
 #include "engine/StandardTable.h"
 #include "report/frmLog.h"
 #include "run/TranslationRun.h"
+#include "widgets/TextBox.h"
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -19,12 +23,10 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
-class QThread;
 class QTimer;
 class QToolBar;
 
 namespace widgets {
-class TextBox;
 class EtchedRule;
 } // namespace widgets
 
@@ -33,6 +35,10 @@ class EtchedRule;
 ///
 /// Controls are public members carrying their names as objectNames. Commands of other windows
 /// (files, font, tables, about, captions) plug in through `hooks`.
+///
+/// A run converts on a worker thread, from copies of what it needs; the window stays responsive
+/// meanwhile. Commands given during a run wait, in the order given, until it has finished or
+/// stopped; the boxes take no edits then.
 class frmMain : public QMainWindow {
     Q_OBJECT
 
@@ -51,8 +57,6 @@ public:
         std::function<void()> about;           ///< mnuAbout, a click on lblAbout
         std::function<void()> loadFile;        ///< load step 7: append the additional tables to cmbNa
         std::function<void()> loadCaptions;    ///< load step 10: captions of this window and frmAbout
-        /// Shows a message box titled "Tavrolin" with an OK button. Tests replace it so nothing blocks.
-        std::function<void(const QString& text, QMessageBox::Icon icon)> messageBox;
     };
     Hooks hooks;
 
@@ -61,10 +65,13 @@ public:
     QString FullSymbFileName;
     QString NaTranslateLR;
     QString NaTranslateRL;
-    qint16 NowTranslate = 0;             ///< 1 while a run is in progress
-    qint32 Symb = 0;                     ///< 1 at the start of a run
-    engine::EngineState Engine;          ///< holds StopTrans
-    engine::StandardTable StandardTable; ///< the working table; the editor edits it, a run reloads it
+    qint16 NowTranslate = 0;    ///< 1 while a run is in progress
+    engine::EngineState Engine; ///< holds StopTrans, the one value a run reads from the window
+    /// The working table; the editor edits it. A run converts by the stored table and, when it
+    /// ends, leaves that here.
+    engine::StandardTable StandardTable;
+    /// The time of day a run reads at its start and end (tests hold a run at its start with it).
+    run::Clock runClock = run::systemTimeOfDay;
 
     // Controls.
     QToolBar* Toolb = nullptr;
@@ -112,11 +119,16 @@ public:
     /// off, then the loadFile and loadCaptions hooks. Runs at the first showing if nobody called it.
     void load();
 
+    /// Carries out `command` now, or, while a run is in progress, after it and after the
+    /// commands given before it.
+    void whenIdle(std::function<void()> command);
+
 public slots:
-    /// Starts a run; returns at once, the run ends in runFinished. Ignored while a run is in progress.
+    /// Starts a run; returns at once, the run ends in runFinished.
     void RunTranslation();
 
-    // Commands. Each is ignored while a run is in progress.
+    // Commands. Given during a run, each waits until the run has ended; a command of a menu item
+    // or button that is disabled by then is dropped, as a click on it would be.
     void newFile();
     void openFile();
     void saveFileAs();
@@ -133,7 +145,7 @@ public slots:
     void toolbClick(int index);
 
 signals:
-    /// A run has ended and the window shows its outcome.
+    /// A run has ended and the window shows its outcome; the commands given meanwhile follow.
     void runFinished(run::RunOutcome outcome);
     /// The window is being closed: the shutdown flow takes over.
     void unloaded();
@@ -145,6 +157,16 @@ protected:
 
 private:
     class RunForwarder;
+    /// What the worker hands back: the run, and its report and result made ready for their boxes.
+    struct RunDone {
+        base::Expected<run::RunResult, run::RunError> run;
+        frmLog::Report report;
+        widgets::TextBox::Prepared endText;
+    };
+    struct Waiting {
+        QPointer<QAction> from; ///< the item or button that gave the command, if any
+        std::function<void()> command;
+    };
 
     void createControls();
     void createMenus();
@@ -154,6 +176,10 @@ private:
 
     void srcTextChanged();
     void endTextChanged();
+    void updateCommandStates();
+    /// During a run: keeps the command (and the item that gave it) for later and returns true.
+    bool waitForRun(void (frmMain::*command)());
+    void carryOutWaiting();
     void setCounters();
     void updateLockPanels();
     void switchOverwrite();
@@ -163,10 +189,15 @@ private:
     void setRunning(bool on);
     frmLog* ensureLogWindow();
 
+    /// Starts the worker once the source box's text is at hand.
+    void startRun();
     void runStarted(const run::RunStarted& started);
     void runProgress(const run::RunProgress& progress);
     void runEnded();
-    void showResult(run::RunResult result);
+    void showRefusal(const run::RunError& error);
+    void showResult(run::RunResult result, frmLog::Report report, widgets::TextBox::Prepared endPrepared);
+    /// The run is over: says so, then carries out the commands given meanwhile.
+    void runDone(run::RunOutcome outcome);
 
     QWidget* m_client = nullptr;
     widgets::EtchedRule* m_rule = nullptr;
@@ -181,7 +212,10 @@ private:
     bool m_inSpacing = false;
 
     std::unique_ptr<RunForwarder> m_forwarder;
-    QThread* m_runThread = nullptr;
-    run::RunResult m_runResult;
-    frmLog::Report m_runReport; ///< the report made ready for its view, on the worker thread
+    QFutureWatcher<RunDone> m_runWatcher;
+    /// A run given while the source box's text is being read: what it read at F5.
+    std::optional<run::RunInput> m_starting;
+    bool m_sourceIsSelection = false; ///< the whole text was selected at F5
+    bool m_workerBusy = false;        ///< a worker was started and its end not yet taken
+    std::deque<Waiting> m_waiting;
 };

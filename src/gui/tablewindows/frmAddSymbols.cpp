@@ -1,12 +1,13 @@
 #include "tablewindows/frmAddSymbols.h"
 
+#include "widgets/MessageBox.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -19,20 +20,6 @@ namespace tablewindows {
 namespace {
 
 constexpr qsizetype ShownLength = 5;
-
-frmAddSymbols::WarningHandler& warningHandler() {
-    static frmAddSymbols::WarningHandler handler;
-    return handler;
-}
-
-void showWarning(QWidget* parent, const QString& text) {
-    if (const auto& handler = warningHandler()) {
-        handler(parent, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrolin"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
 
 /// The first five characters of a string, never cutting a surrogate pair in two.
 QString shown(const QString& s) {
@@ -114,13 +101,9 @@ void frmAddSymbols::reject() {
     hide();
 }
 
-void frmAddSymbols::setWarningHandler(WarningHandler handler) {
-    warningHandler() = std::move(handler);
-}
-
 void frmAddSymbols::warnIfMissing(tables::SymbolsReadStatus status, QWidget* parent) {
     if (status == tables::SymbolsReadStatus::Missing)
-        showWarning(parent, QStringLiteral("Файл с символами не найден"));
+        widgets::MessageBox::show(parent, QStringLiteral("Файл с символами не найден"), QMessageBox::Warning);
 }
 
 void frmAddSymbols::tableChosen(int index) {

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -28,16 +27,10 @@ namespace tablewindows {
 class frmAddSymbols : public QDialog {
     Q_OBJECT
 public:
-    /// Shows a warning (exclamation icon, OK, titled "Tavrolin"). Tests replace it.
-    using WarningHandler = std::function<void(QWidget* parent, const QString& text)>;
-
     /// Creates the window and runs the first reading of the file. When the file is missing,
-    /// warns with "Файл с символами не найден" (parented to `parent`, as the window is not
-    /// shown yet).
+    /// warns with "Файл с символами не найден" in a message box with an exclamation icon
+    /// (parented to `parent`, as the window is not shown yet).
     explicit frmAddSymbols(const QString& FullSymbFileName, QWidget* parent = nullptr);
-
-    /// Replaces how warnings are shown; an empty handler restores the message box.
-    static void setWarningHandler(WarningHandler handler);
 
     const tables::AddSymbolsModel& model() const { return m_model; }
 

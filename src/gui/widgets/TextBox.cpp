@@ -1,20 +1,100 @@
 #include "widgets/TextBox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace widgets {
 
 namespace {
 
-// The document stores each line break as one paragraph separator.
-QString withCrLf(QString raw) {
-    return raw.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+constexpr char16_t BlockBreak = 0x2029; // QChar::ParagraphSeparator
+constexpr char16_t LineBreak = 0x2028;  // QChar::LineSeparator
+
+// A text the program sets starts a new block at the first line break after this many characters.
+constexpr qsizetype BlockLength = 4096;
+// A fill puts in about this much per turn of the event loop (a few milliseconds' work).
+constexpr qsizetype SliceLength = qsizetype(1) << 20;
+// Texts from this size on show the busy cursor while they go in or are read.
+constexpr qsizetype BusyLength = qsizetype(1) << 20;
+
+bool isBreak(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == LineBreak || c == BlockBreak;
 }
+
+// The document's line breaks (either separator) as CR LF, in one pass.
+QString withCrLf(const QString& raw) {
+    const char16_t* in = reinterpret_cast<const char16_t*>(raw.utf16());
+    const qsizetype n = raw.size();
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        breaks += in[i] == BlockBreak || in[i] == LineBreak;
+    if (breaks == 0)
+        return raw;
+    QString out(n + breaks, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c == BlockBreak || c == LineBreak) {
+            *o++ = u'\r';
+            *o++ = u'\n';
+        } else {
+            *o++ = c;
+        }
+    }
+    return out;
+}
+
+qsizetype countLineSeparators(const QString& s) {
+    return std::count(s.cbegin(), s.cend(), QChar(LineBreak));
+}
+
+/// A block's share of the document's line separators; the document deletes it with its block.
+class LineBreaks : public QTextBlockUserData {
+public:
+    LineBreaks(std::shared_ptr<qsizetype> total, qsizetype count)
+        : m_total(std::move(total)), m_count(count) {
+        *m_total += m_count;
+    }
+    ~LineBreaks() override { *m_total -= m_count; }
+    void set(qsizetype count) {
+        *m_total += count - m_count;
+        m_count = count;
+    }
+    qsizetype count() const { return m_count; }
+
+private:
+    std::shared_ptr<qsizetype> m_total;
+    qsizetype m_count;
+};
+
+qsizetype lineSeparatorsOf(const QTextBlock& block) {
+    const auto* data = static_cast<const LineBreaks*>(block.userData());
+    return data ? data->count() : 0;
+}
+
+/// The busy cursor while a large text goes in or is read.
+class BusyCursor {
+public:
+    explicit BusyCursor(bool on) : m_on(on && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~BusyCursor() {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_on;
+};
 
 qsizetype longestWord(QStringView text) {
     qsizetype longest = 0;
@@ -31,26 +111,243 @@ qsizetype longestWord(QStringView text) {
 
 } // namespace
 
+/// What a fillText has still to put in.
+struct TextBox::Fill {
+    Prepared text;
+    qsizetype done = 0;
+    bool wasReadOnly = false;
+    bool signalsWereBlocked = false;
+    std::unique_ptr<BusyCursor> busy;
+};
+
+/// What a readText has read so far.
+struct TextBox::Read {
+    QString text;
+    QTextBlock next;
+};
+
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
+    connect(document(), &QTextDocument::contentsChange, this, &TextBox::contentsChanged);
+}
+
+TextBox::~TextBox() {
+    if (m_fill)
+        endFill();
+}
+
+TextBox::Prepared TextBox::prepare(const QString& text) {
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    Prepared p;
+    p.document = QString(n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(p.document.data());
+    char16_t* out = begin;
+    char16_t* blockStart = begin;
+    bool crLfOnly = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c > u'\r' && c != LineBreak && c != BlockBreak) {
+            *out++ = c;
+            continue;
+        }
+        if (!isBreak(c)) {
+            *out++ = c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+            ++i;
+        else
+            crLfOnly = false;
+        if (out - blockStart >= BlockLength) {
+            *out++ = BlockBreak;
+            blockStart = out;
+        } else {
+            *out++ = LineBreak;
+        }
+    }
+    p.document.truncate(out - begin);
+    if (crLfOnly)
+        p.text = text;
+    p.wrapAnywhere = needsWrapAnywhere(text);
+    return p;
 }
 
 QString TextBox::text() const {
-    return withCrLf(document()->toRawText());
+    if (!m_textValid) {
+        const BusyCursor busy(document()->characterCount() >= BusyLength);
+        m_text = withCrLf(document()->toRawText());
+        m_textValid = true;
+    }
+    return m_text;
 }
 
 void TextBox::setText(const QString& text) {
-    fitWrapMode(text, true);
+    setText(prepare(text));
+}
+
+void TextBox::setText(Prepared text) {
+    if (m_fill)
+        endFill();
+    const BusyCursor busy(text.document.size() >= BusyLength);
+    applyWrapMode(text.wrapAnywhere, true);
     // The change handlers must see the caret at 0, as after any text the program sets.
     {
         const QSignalBlocker blocker(this);
-        setPlainText(text);
+        m_settingText = true;
+        setPlainText(text.document);
+        m_settingText = false;
         moveCursor(QTextCursor::Start);
     }
+    m_text = std::move(text.text);
+    m_textValid = !m_text.isNull() || document()->isEmpty();
+    const bool wasRead = m_read != nullptr;
+    m_read.reset();
     emit textChanged();
+    if (wasRead)
+        readText();
+}
+
+void TextBox::fillText(Prepared text) {
+    if (m_fill)
+        endFill();
+    if (text.document.size() <= SliceLength) {
+        setText(std::move(text));
+        emit filled();
+        return;
+    }
+    applyWrapMode(text.wrapAnywhere, true);
+    m_fill = std::make_unique<Fill>();
+    m_fill->busy = std::make_unique<BusyCursor>(true);
+    m_fill->wasReadOnly = isReadOnly();
+    m_fill->signalsWereBlocked = blockSignals(true);
+    m_fill->text = std::move(text);
+    setReadOnly(true);
+    document()->setUndoRedoEnabled(false);
+    m_settingText = true;
+    setPlainText(QString());
+    m_settingText = false;
+    // Until the fill is done, text() is what is in so far.
+    m_textValid = false;
+    fillSlice();
+}
+
+void TextBox::fillSlice() {
+    const QString& document = m_fill->text.document;
+    const qsizetype n = document.size();
+    // A slice ends after a block break, so no block is laid out again as it grows; a text
+    // with no break in reach goes in whole.
+    qsizetype end = std::min(n, m_fill->done + SliceLength);
+    if (end < n) {
+        const qsizetype next = document.indexOf(QChar(BlockBreak), end - 1);
+        end = next < 0 ? n : next + 1;
+    }
+    QTextCursor c(this->document());
+    c.movePosition(QTextCursor::End);
+    m_settingText = true;
+    c.insertText(QStringView(document).mid(m_fill->done, end - m_fill->done).toString());
+    m_settingText = false;
+    m_fill->done = end;
+    if (end < n) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_fill)
+                fillSlice();
+        });
+        return;
+    }
+    Prepared text = std::move(m_fill->text);
+    endFill();
+    moveCursor(QTextCursor::Start);
+    m_text = std::move(text.text);
+    m_textValid = !m_text.isNull();
+    emit textChanged();
+    emit filled();
+}
+
+void TextBox::endFill() {
+    std::unique_ptr<Fill> fill = std::move(m_fill);
+    document()->setUndoRedoEnabled(true);
+    setReadOnly(fill->wasReadOnly);
+    blockSignals(fill->signalsWereBlocked);
+}
+
+void TextBox::readText() {
+    if (m_textValid) {
+        emit textRead();
+        return;
+    }
+    if (m_read)
+        return;
+    m_read = std::make_unique<Read>();
+    m_read->next = document()->begin();
+    m_read->text.reserve(textLength());
+    readSlice();
+}
+
+void TextBox::readSlice() {
+    qsizetype taken = 0;
+    QTextBlock b = m_read->next;
+    while (b.isValid() && taken < SliceLength) {
+        const QString part = b.text();
+        for (const QChar c : part) {
+            if (c == QChar(LineBreak))
+                m_read->text.append(u"\r\n");
+            else
+                m_read->text.append(c);
+        }
+        taken += part.size() + 1;
+        b = b.next();
+        if (b.isValid())
+            m_read->text.append(u"\r\n");
+    }
+    m_read->next = b;
+    if (b.isValid()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_read)
+                readSlice();
+        });
+        return;
+    }
+    m_text = std::move(m_read->text);
+    m_textValid = true;
+    m_read.reset();
+    emit textRead();
+}
+
+bool TextBox::selectsAll() const {
+    const QTextCursor c = textCursor();
+    return c.hasSelection() && c.selectionStart() == 0 &&
+           c.selectionEnd() == document()->characterCount() - 1;
+}
+
+void TextBox::contentsChanged(int position, int removed, int added) {
+    Q_UNUSED(removed);
+    if (!m_settingText)
+        m_textValid = false;
+    if (m_read) {
+        // The text read so far is out of date.
+        m_read->text.clear();
+        m_read->next = document()->begin();
+    }
+    // Recount the blocks the change has left or made; removed blocks took their count along.
+    const int end = position + added;
+    for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next()) {
+        const qsizetype count = countLineSeparators(b.text());
+        if (auto* breaks = static_cast<LineBreaks*>(b.userData()))
+            breaks->set(count);
+        else if (count > 0)
+            b.setUserData(new LineBreaks(m_lineSeparators, count));
+    }
+}
+
+qsizetype TextBox::lineSeparatorsBefore(const QTextBlock& block) const {
+    qsizetype count = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && b != block; b = b.next())
+        count += lineSeparatorsOf(b);
+    return count;
 }
 
 namespace {
@@ -81,17 +378,28 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
 }
 
+bool TextBox::needsWrapAnywhere(QStringView text) {
+    return longestWord(text) > LongWordLength;
+}
+
 void TextBox::fitWrapMode(QStringView text, bool mayWrapAtWords) {
-    if (longestWord(text) > LongWordLength)
+    applyWrapMode(needsWrapAnywhere(text), mayWrapAtWords);
+}
+
+void TextBox::applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords) {
+    if (wrapAnywhere)
         setWordWrapMode(QTextOption::WrapAnywhere);
     else if (mayWrapAtWords)
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 qsizetype TextBox::textLength() const {
+    if (m_textValid)
+        return m_text.size();
     const QTextDocument* doc = document();
-    // characterCount() holds one separator per block, the last block's included.
-    return doc->characterCount() - 1 + (doc->blockCount() - 1);
+    // characterCount() holds one separator per block, the last block's included; each line
+    // break is one character there and two in text().
+    return doc->characterCount() - 1 + (doc->blockCount() - 1) + *m_lineSeparators;
 }
 
 bool TextBox::isEmpty() const {
@@ -104,7 +412,9 @@ QString TextBox::selectedText() const {
 
 qsizetype TextBox::caretPosition() const {
     const QTextCursor c = textCursor();
-    return c.position() + c.blockNumber();
+    const QTextBlock block = c.block();
+    const qsizetype inBlock = countLineSeparators(block.text().left(c.positionInBlock()));
+    return c.position() + c.blockNumber() + lineSeparatorsBefore(block) + inBlock;
 }
 
 bool TextBox::caretAtEnd() const {

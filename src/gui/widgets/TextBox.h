@@ -1,23 +1,57 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <memory>
 
 namespace widgets {
 
 /// A multi-line text box whose text, as the rest of the program sees it, has CR LF line breaks
-/// that count as two characters. The document underneath keeps one block per line; the
-/// conversion happens only when the whole text is read or set, so lengths stay cheap.
+/// that count as two characters.
+///
+/// The document underneath costs much more per block than per character, so a text the program
+/// sets keeps its lines as line separators (U+2028) inside blocks of a few thousand characters;
+/// a line break the user types starts a block. Both read back as CR LF. The text last set is
+/// kept while nobody edits it, so reading it back costs nothing.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit TextBox(QWidget* parent = nullptr);
+    ~TextBox() override;
 
-    /// The whole text with CR LF line breaks. Costs a pass over the text.
+    /// A text made ready to go into a box; prepare() is safe on any thread.
+    struct Prepared {
+        QString document;          ///< the text as the document keeps it
+        QString text;              ///< what text() gives afterwards, when known without a pass; else null
+        bool wrapAnywhere = false; ///< its words are too long to wrap at word boundaries
+    };
+    /// CR LF, a lone LF, a lone CR, U+2028 and U+2029 all become line breaks.
+    static Prepared prepare(const QString& text);
+
+    /// The whole text with CR LF line breaks. Costs a pass over the text after an edit.
     QString text() const;
-    /// Replaces the whole text; CR LF, a lone LF and a lone CR all start a new line. The caret
-    /// goes to position 0, as after any text the program sets.
+    /// Replaces the whole text; CR LF, a lone LF, a lone CR, U+2028 and U+2029 all start a new
+    /// line. The caret goes to position 0, as after any text the program sets. A large text
+    /// shows the busy cursor meanwhile.
     void setText(const QString& text);
+    void setText(Prepared text);
+    /// As setText, but puts the text in over several turns of the event loop, a slice at a time,
+    /// so the window never stops answering for long; emits textChanged and then filled() when it
+    /// is all in. The box is read-only and shows the busy cursor meanwhile. A setText or another
+    /// fill during it cancels the rest.
+    void fillText(Prepared text);
+    bool filling() const { return m_fill != nullptr; }
+
+    /// Whether text() is at hand, without a pass over the document.
+    bool textAtHand() const { return m_textValid; }
+    /// Makes text() at hand over several turns of the event loop, a slice at a time, and then
+    /// emits textRead(); at once when it already is. A change of the text meanwhile starts the
+    /// reading again.
+    void readText();
+    /// Whether the selection holds the whole text (and the text is not empty).
+    bool selectsAll() const;
 
     /// Length of text() without building it: line breaks count two.
     qsizetype textLength() const;
@@ -39,6 +73,10 @@ public:
 signals:
     /// Files were dropped onto the box (local files only); their text is not inserted.
     void filesDropped(const QStringList& paths);
+    /// A fillText has put in all of its text.
+    void filled();
+    /// A readText has made the text at hand.
+    void textRead();
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -46,7 +84,26 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    struct Fill;
+    struct Read;
+
+    /// Whether a text needs wrapping anywhere rather than at word boundaries.
+    static bool needsWrapAnywhere(QStringView text);
     void fitWrapMode(QStringView text, bool mayWrapAtWords);
+    void applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords);
+    void contentsChanged(int position, int removed, int added);
+    void fillSlice();
+    void readSlice();
+    void endFill();
+    qsizetype lineSeparatorsBefore(const QTextBlock& block) const;
+
+    mutable QString m_text;          ///< text() while valid
+    mutable bool m_textValid = true; ///< the empty box's text is the empty string
+    bool m_settingText = false;
+    /// Line separators in the document; each block's LineBreaks keeps its share.
+    std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
+    std::unique_ptr<Fill> m_fill;
+    std::unique_ptr<Read> m_read;
 };
 
 } // namespace widgets

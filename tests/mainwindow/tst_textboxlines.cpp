@@ -1,0 +1,156 @@
+#include "widgets/TextBox.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+using widgets::TextBox;
+using namespace Qt::StringLiterals;
+
+// The box keeps the lines of a text it is given inside few blocks; what the rest of the program
+// reads (text, lengths, the caret, the selection) must not tell the difference.
+class TestTextBoxLines : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineBreaksReadBackAsCrLf_data();
+    void lineBreaksReadBackAsCrLf();
+    void manyLinesMakeFewBlocks();
+    void lengthFollowsEdits_data();
+    void lengthFollowsEdits();
+    void caretAndSelectionCountBreaksAsTwo();
+    void fillPutsInTheWholeText();
+    void fillIsCancelledBySetText();
+    void readTextFollowsAChangeMeanwhile();
+};
+
+void TestTextBoxLines::lineBreaksReadBackAsCrLf_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("CR LF") << u"a\r\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("lone LF and CR") << u"a\nb\rc"_s << u"a\r\nb\r\nc"_s;
+    QTest::newRow("LF CR is two breaks") << u"a\n\rb"_s << u"a\r\n\r\nb"_s;
+    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s << u"a\r\nb\r\nc"_s;
+    QTest::newRow("break at the end") << u"a\r\n"_s << u"a\r\n"_s;
+    QTest::newRow("only breaks") << u"\r\n\r\n"_s << u"\r\n\r\n"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestTextBoxLines::lineBreaksReadBackAsCrLf() {
+    QFETCH(QString, given);
+    QFETCH(QString, read);
+    TextBox box;
+    box.setText(given);
+    QCOMPARE(box.text(), read);
+    QCOMPARE(box.textLength(), read.size());
+    // The same after an edit, when the text is read from the document.
+    box.moveCursor(QTextCursor::End);
+    box.insertPlainText(u"z"_s);
+    QCOMPARE(box.text(), read + u"z"_s);
+    QCOMPARE(box.textLength(), read.size() + 1);
+}
+
+void TestTextBoxLines::manyLinesMakeFewBlocks() {
+    TextBox box;
+    const QString text = u"a\r\n"_s.repeated(100'000);
+    box.setText(text);
+    QVERIFY2(box.document()->blockCount() < 1000, qPrintable(QString::number(box.document()->blockCount())));
+    QCOMPARE(box.textLength(), text.size());
+    QCOMPARE(box.text(), text);
+}
+
+void TestTextBoxLines::lengthFollowsEdits_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("inserted");
+    // A text of 20000 lines "ab" spans several blocks; positions are in the document.
+    QTest::newRow("typed line break inside a block") << 10 << 0 << u"\n"_s;
+    QTest::newRow("a line break deleted") << 2 << 1 << QString();
+    QTest::newRow("a span over block ends deleted") << 5 << 30000 << QString();
+    QTest::newRow("a span replaced by lines") << 100 << 20000 << u"x\ny\nz"_s;
+    QTest::newRow("everything deleted") << 0 << 59999 << QString();
+}
+
+void TestTextBoxLines::lengthFollowsEdits() {
+    QFETCH(int, position);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    TextBox box;
+    box.setText(u"ab\r\n"_s.repeated(20'000));
+    QTextCursor c(box.document());
+    c.setPosition(position);
+    c.setPosition(position + removed, QTextCursor::KeepAnchor);
+    c.insertText(inserted);
+    const qsizetype length = box.textLength();
+    QCOMPARE(length, box.text().size());
+    // Undo brings back the text and its length.
+    box.document()->undo();
+    QCOMPARE(box.textLength(), 80'000);
+    QCOMPARE(box.text(), u"ab\r\n"_s.repeated(20'000));
+}
+
+void TestTextBoxLines::caretAndSelectionCountBreaksAsTwo() {
+    TextBox box;
+    box.setText(u"ab\r\n"_s.repeated(5000));
+    QTextCursor c(box.document());
+    c.setPosition(3 * 4000 + 1); // after "a" on line 4001
+    box.setTextCursor(c);
+    QCOMPARE(box.caretPosition(), 4 * 4000 + 1);
+    c.setPosition(3 * 4000 + 3, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+    QCOMPARE(box.selectedText(), u"b\r\n"_s);
+    box.selectAll();
+    QVERIFY(box.selectsAll());
+    QCOMPARE(box.selectedText(), box.text());
+}
+
+void TestTextBoxLines::fillPutsInTheWholeText() {
+    TextBox box;
+    const QString text = u"Schi da kasha\r\n"_s.repeated(300'000);
+    QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
+    QSignalSpy filled(&box, &TextBox::filled);
+    box.fillText(TextBox::prepare(text));
+    QVERIFY(box.filling());
+    QVERIFY(box.isReadOnly());
+    QVERIFY(filled.wait(10000));
+    QVERIFY(!box.filling());
+    QVERIFY(!box.isReadOnly());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.caretPosition(), 0);
+    // The fill leaves nothing to undo.
+    QVERIFY(!box.document()->isUndoAvailable());
+    box.moveCursor(QTextCursor::End);
+    box.insertPlainText(u"x"_s);
+    QCOMPARE(box.text(), text + u"x"_s);
+}
+
+void TestTextBoxLines::fillIsCancelledBySetText() {
+    TextBox box;
+    QSignalSpy filled(&box, &TextBox::filled);
+    box.fillText(TextBox::prepare(u"abc\r\n"_s.repeated(1'000'000)));
+    box.setText(u"new"_s);
+    QTest::qWait(50);
+    QCOMPARE(box.text(), u"new"_s);
+    QCOMPARE(filled.size(), 0);
+    QVERIFY(!box.isReadOnly());
+}
+
+void TestTextBoxLines::readTextFollowsAChangeMeanwhile() {
+    TextBox box;
+    box.setText(u"abc\r\n"_s.repeated(1'000'000));
+    box.moveCursor(QTextCursor::End);
+    box.insertPlainText(u"z"_s);
+    QVERIFY(!box.textAtHand());
+    QSignalSpy read(&box, &TextBox::textRead);
+    box.readText();
+    // A change after the first slice: the reading starts again.
+    box.moveCursor(QTextCursor::Start);
+    box.insertPlainText(u"y"_s);
+    QVERIFY(read.wait(10000));
+    QVERIFY(box.textAtHand());
+    QCOMPARE(box.text(), u"y"_s + u"abc\r\n"_s.repeated(1'000'000) + u"z"_s);
+}
+
+QTEST_MAIN(TestTextBoxLines)
+#include "tst_textboxlines.moc"
