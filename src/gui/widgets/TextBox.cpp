@@ -1,7 +1,9 @@
 #include "widgets/TextBox.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -55,30 +57,81 @@ void TextBox::setText(const QString& text) {
 
 namespace {
 
-QStringList localFiles(const QMimeData* source) {
-    QStringList paths;
-    if (source->hasUrls())
-        for (const QUrl& url : source->urls())
+// What a paste or a drop brings, read from its source once.
+struct Brought {
+    QStringList files; ///< local files only
+    QString text;
+};
+
+// Each read of a clipboard's or a drag's data may wait for its owner, and the events handled
+// meanwhile may delete the data object (the owner went away): each read is checked, and nothing
+// reads the source after this.
+Brought readOnce(const QMimeData* source) {
+    const QPointer<const QMimeData> alive(source);
+    Brought brought;
+    const bool hasUrls = source->hasUrls();
+    if (!alive)
+        return brought;
+    if (hasUrls) {
+        const QList<QUrl> urls = source->urls();
+        for (const QUrl& url : urls)
             if (url.isLocalFile())
-                paths << url.toLocalFile();
-    return paths;
+                brought.files << url.toLocalFile();
+        if (!alive || !brought.files.isEmpty())
+            return brought;
+    }
+    const bool hasText = source->hasText();
+    if (alive && hasText)
+        brought.text = source->text();
+    return brought;
 }
 
 } // namespace
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
-    return !localFiles(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+    // Asked while a drag moves and before the context menu: the formats are enough.
+    const QPointer<const QMimeData> alive(source);
+    const bool hasUrls = source->hasUrls();
+    return hasUrls || (alive && source->hasText());
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
+    const Brought brought = readOnce(source);
     // A dropped file opens as a file; only dropped text goes into the box.
-    if (const QStringList files = localFiles(source); !files.isEmpty()) {
-        emit filesDropped(files);
+    if (!brought.files.isEmpty()) {
+        emit filesDropped(brought.files);
         return;
     }
-    if (source->hasText())
-        fitWrapMode(source->text(), false);
-    QPlainTextEdit::insertFromMimeData(source);
+    if (brought.text.isEmpty())
+        return;
+    fitWrapMode(brought.text, false);
+    // The base class inserts from a copy of what was read, never from the source again.
+    QMimeData copy;
+    copy.setText(brought.text);
+    QPlainTextEdit::insertFromMimeData(&copy);
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+    // The base class would ask the drag's data whether it can be inserted and then read it again
+    // to insert it: it gets a copy of one read instead.
+    const Brought brought = readOnce(event->mimeData());
+    if (!brought.files.isEmpty()) {
+        event->acceptProposedAction();
+        emit filesDropped(brought.files);
+        return;
+    }
+    if (brought.text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMimeData copy;
+    copy.setText(brought.text);
+    QDropEvent copied(event->position(), event->possibleActions(), &copy, event->buttons(),
+                      event->modifiers(), event->type());
+    copied.setDropAction(event->dropAction());
+    QPlainTextEdit::dropEvent(&copied);
+    event->setDropAction(copied.dropAction());
+    event->setAccepted(copied.isAccepted());
 }
 
 void TextBox::fitWrapMode(QStringView text, bool mayWrapAtWords) {

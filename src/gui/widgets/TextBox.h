@@ -43,7 +43,10 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    /// Reads the pasted data once and never touches it again: the clipboard's owner may be gone
+    /// after the first read.
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void fitWrapMode(QStringView text, bool mayWrapAtWords);
