@@ -4,8 +4,10 @@
 #include "platform/Platform.h"
 #include "startup/InstanceLock.h"
 #include "startup/UiLanguage.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -37,7 +39,15 @@ int Application::run() {
     startup::InstanceLock lock(m_options.lockFileName.isEmpty() ? startup::InstanceLock::defaultFileName()
                                                                 : m_options.lockFileName);
     // A lock file that cannot be written at all says nothing about other copies: run unguarded.
-    if (!lock.tryLock() && lock.heldByOther()) {
+    const bool locked = lock.tryLock();
+    if (!locked && lock.refusal() == startup::InstanceLock::Refusal::FolderInTheWay)
+        widgets::MessageBox::show(
+            nullptr,
+            QStringLiteral("На месте файла блокировки \"%1\" стоит папка: запуск второй "
+                           "копии программы не будет замечен.")
+                .arg(QDir::toNativeSeparators(lock.fileName())),
+            QMessageBox::Warning);
+    if (!locked && lock.heldByOther()) {
         const RefusalNotice notice = m_options.refusalNotice ? m_options.refusalNotice : showRefusal;
         notice(QStringLiteral("Tavrolin"), QStringLiteral("Программа \"Tavrolin\" уже запущена"));
         return 1;
