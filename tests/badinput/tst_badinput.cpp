@@ -19,6 +19,7 @@ private slots:
 
     void settingsValues_data();
     void settingsValues();
+    void settingsSectionFullOfJunk();
     void hugeSourceWithoutReport();
     void hugeSourceWithReportIsRefusedUpFront();
 
@@ -49,6 +50,22 @@ void TestBadInput::settingsValues() {
     const run::RunResult r = run::RunTranslation(in, table, state);
     QCOMPARE(table[0], entry);
     QCOMPARE(r.endText, entry + QStringLiteral("b"));
+}
+
+void TestBadInput::settingsSectionFullOfJunk() {
+    // The table's section holds 200,000 other keys: the table still reads right (and costs one
+    // parse of the file, see bench_settings).
+    tables::SaveDefaultStandardTable();
+    {
+        settings::RegSection section(settings::Company, settings::SectionSymbols);
+        for (int i = 0; i < 200'000; ++i)
+            section.SaveRegString(QStringLiteral("junk%1").arg(i), QStringLiteral("x"));
+        section.SaveRegString(QStringLiteral("б"), QStringLiteral(" bb "));
+    }
+    engine::StandardTable table;
+    tables::LoadStandartSymbols(table);
+    QCOMPARE(table[0], QStringLiteral("a"));
+    QCOMPARE(table[1], QStringLiteral("bb"));
 }
 
 void TestBadInput::hugeSourceWithoutReport() {

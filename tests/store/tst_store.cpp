@@ -31,6 +31,8 @@ private slots:
     void loadTrimsDefaultsAndCuts();
     void saveWritesAlphabeticalOrderUnchanged();
     void loadTwiceChangesNothing();
+    void openedSectionReadsAsSingleReads();
+    void openedSectionWritesAtSync();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -165,6 +167,34 @@ void TestStore::loadTwiceChangesNothing() {
     second = first;
     tables::LoadStandartSymbols(second);
     QCOMPARE(second, first);
+}
+
+void TestStore::openedSectionReadsAsSingleReads() {
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("A"),
+                            QStringLiteral("  ch "));
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Long"),
+                            QString(300, u'x'));
+    const settings::RegSection section(settings::Company, settings::SectionApp);
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("Long"), QStringLiteral("Missing")})
+        QCOMPARE(
+            section.GetRegString(name, QStringLiteral(" No ")),
+            settings::GetRegString(settings::Company, settings::SectionApp, name, QStringLiteral(" No ")));
+    QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
+    const settings::RegSection missing(settings::Company, settings::SectionSymbols);
+    QCOMPARE(missing.GetRegString(QStringLiteral("а"), 8), QStringLiteral("8"));
+    QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
+}
+
+void TestStore::openedSectionWritesAtSync() {
+    settings::RegSection section(settings::Company, settings::SectionApp);
+    section.SaveRegString(QStringLiteral("FontSize"), 8);
+    section.SaveRegString(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(section.GetRegString(QStringLiteral("FontSize"), 0), QStringLiteral("8"));
+    section.sync();
+    QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("FontSize"), 0),
+             QStringLiteral("8"));
+    QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("FontName"), {}),
+             QStringLiteral("MS Sans Serif"));
 }
 
 QTEST_GUILESS_MAIN(TestStore)
