@@ -1,5 +1,7 @@
 #include "tablewindows/frmAddSymbols.h"
 
+#include "widgets/ScreenCentre.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,7 +10,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -164,8 +165,7 @@ void frmAddSymbols::showEvent(QShowEvent* event) {
     if (m_placed)
         return;
     m_placed = true;
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    widgets::centreOnScreen(this);
 }
 
 } // namespace tablewindows
