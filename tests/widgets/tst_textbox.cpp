@@ -38,6 +38,9 @@ private slots:
     void pasteReadsTheClipboardOnce();
     void dropReadsTheDataOnce_data();
     void dropReadsTheDataOnce();
+    void wrapModeFollowsQtsLineBreaks_data();
+    void wrapModeFollowsQtsLineBreaks();
+    void longTextIsNeverLaidOutWithWordWrapping();
 };
 
 void TestTextBox::pasteReadsTheClipboardOnce_data() {
@@ -88,6 +91,75 @@ void TestTextBox::dropReadsTheDataOnce() {
     QCOMPARE(dropped.size(), files.isEmpty() ? 0 : 1);
     if (!files.isEmpty())
         QCOMPARE(dropped.at(0).at(0).toStringList(), files);
+}
+
+namespace {
+
+QString repeated(const QString& unit, qsizetype length) {
+    QString text;
+    while (text.size() < length)
+        text += unit;
+    text.truncate(length);
+    return text;
+}
+
+constexpr qsizetype Long = widgets::TextBox::LongWordLength * 2;
+
+} // namespace
+
+void TestTextBox::wrapModeFollowsQtsLineBreaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTextOption::WrapMode>("mode");
+    const auto anywhere = QTextOption::WrapAnywhere;
+    const auto words = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("digits") << repeated(QStringLiteral("0123456789"), Long) << anywhere;
+    // Qt breaks neither at a NO-BREAK SPACE nor after a hyphen before a digit.
+    QTest::newRow("words joined by NO-BREAK SPACE")
+        << repeated(QStringLiteral("слово\u00a0"), Long) << anywhere;
+    QTest::newRow("1-1-1") << repeated(QStringLiteral("1-"), Long) << anywhere;
+    // After a hyphen between letters it does break.
+    QTest::newRow("a-a-a") << repeated(QStringLiteral("ab-"), Long) << words;
+    QTest::newRow("words") << repeated(QStringLiteral("word "), Long) << words;
+    QTest::newRow("long word among lines")
+        << QStringLiteral("a b\r\n") + repeated(QStringLiteral("x"), Long) + QStringLiteral("\r\nc")
+        << anywhere;
+    QTest::newRow("long lines of short words") << QStringLiteral("x\r\n").repeated(Long / 3) << words;
+    QTest::newRow("just the length") << repeated(QStringLiteral("x"), widgets::TextBox::LongWordLength)
+                                     << words;
+}
+
+void TestTextBox::wrapModeFollowsQtsLineBreaks() {
+    QFETCH(QString, text);
+    QFETCH(QTextOption::WrapMode, mode);
+    widgets::TextBox box;
+    box.setText(text);
+    QCOMPARE(box.wordWrapMode(), mode);
+    QCOMPARE(box.text(), text);
+    box.setText(QStringLiteral("short"));
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TestTextBox::longTextIsNeverLaidOutWithWordWrapping() {
+    // Whenever a long stretch without break opportunities goes into the document or leaves it,
+    // the box wraps anywhere: the mode changes only while such a text is not in the document.
+    widgets::TextBox box;
+    box.resize(300, 100);
+    box.show();
+    QStringList wrongModes;
+    connect(box.document(), &QTextDocument::contentsChange, &box, [&](int, int removed, int added) {
+        if ((removed > Long / 2 || added > Long / 2) && box.wordWrapMode() != QTextOption::WrapAnywhere)
+            wrongModes << QStringLiteral("removed %1, added %2").arg(removed).arg(added);
+    });
+    const QString digits = repeated(QStringLiteral("0123456789"), Long);
+    box.setText(digits);                  // Open
+    box.setText(QString());               // New
+    box.setText(digits);                  // Open again
+    box.setText(QStringLiteral("a b c")); // another text
+    box.setText(digits);
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&box, QStringLiteral(" typed"));
+    box.setText(QStringLiteral("x"));
+    QCOMPARE(wrongModes, QStringList());
 }
 
 QTEST_MAIN(TestTextBox)

@@ -6,8 +6,12 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -18,15 +22,19 @@ QString withCrLf(QString raw) {
     return raw.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
 }
 
-qsizetype longestWord(QStringView text) {
+// The longest stretch in which Qt's line breaking finds no break opportunity (a NO-BREAK SPACE
+// joins words, "1-1" has no break after its hyphen): word wrapping lays such a stretch out again
+// for each of its lines. The search ends once one longer than `limit` is found.
+qsizetype longestUnbreakable(QStringView text, qsizetype limit) {
+    if (text.size() <= limit)
+        return 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.data(), text.size());
     qsizetype longest = 0;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == u'-') {
-            run = 0;
-        } else if (++run > longest) {
-            longest = run;
-        }
+    qsizetype last = 0;
+    for (qsizetype next = breaks.toNextBoundary(); next >= 0 && longest <= limit;
+         next = breaks.toNextBoundary()) {
+        longest = std::max(longest, next - last);
+        last = next;
     }
     return longest;
 }
@@ -38,6 +46,13 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
+    // The boxes run left to right, as the text boxes they stand for. An automatic direction
+    // makes Qt scan a block for its first strong character at every paint, the caret's blinks
+    // included: all of a block that has none, such as a line of digits.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::keepCaretLineLaidOut);
 }
 
 QString TextBox::text() const {
@@ -45,14 +60,37 @@ QString TextBox::text() const {
 }
 
 void TextBox::setText(const QString& text) {
-    fitWrapMode(text, true);
+    const QTextOption::WrapMode mode = longestUnbreakable(text, LongWordLength) > LongWordLength
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
     // The change handlers must see the caret at 0, as after any text the program sets.
     {
         const QSignalBlocker blocker(this);
+        // A new wrap mode lays the whole document out again: the old text goes first, so that no
+        // text is ever laid out in a mode that does not suit it.
+        if (mode != wordWrapMode()) {
+            setPlainText(QString());
+            setWordWrapMode(mode);
+        }
+        m_laidOutBlock = -1;
         setPlainText(text);
         moveCursor(QTextCursor::Start);
     }
+    keepCaretLineLaidOut();
     emit textChanged();
+}
+
+void TextBox::keepCaretLineLaidOut() {
+    // Qt drops a block's shaped glyphs after each paint, and each blink of the caret paints its
+    // line: a long line would be shaped again twice a second. The caret's line keeps them.
+    const QTextBlock block = textCursor().block();
+    if (block.blockNumber() == m_laidOutBlock)
+        return;
+    if (const QTextBlock old = document()->findBlockByNumber(m_laidOutBlock); old.isValid() && old.layout())
+        old.layout()->setCacheEnabled(false);
+    if (QTextLayout* layout = block.layout())
+        layout->setCacheEnabled(true);
+    m_laidOutBlock = block.blockNumber();
 }
 
 namespace {
@@ -104,7 +142,7 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     }
     if (brought.text.isEmpty())
         return;
-    fitWrapMode(brought.text, false);
+    fitWrapMode(brought.text);
     // The base class inserts from a copy of what was read, never from the source again.
     QMimeData copy;
     copy.setText(brought.text);
@@ -134,11 +172,11 @@ void TextBox::dropEvent(QDropEvent* event) {
     event->setAccepted(copied.isAccepted());
 }
 
-void TextBox::fitWrapMode(QStringView text, bool mayWrapAtWords) {
-    if (longestWord(text) > LongWordLength)
+void TextBox::fitWrapMode(QStringView inserted) {
+    // Inserted text only ever widens the mode; setText() decides it afresh for a whole text.
+    if (wordWrapMode() != QTextOption::WrapAnywhere &&
+        longestUnbreakable(inserted, LongWordLength) > LongWordLength)
         setWordWrapMode(QTextOption::WrapAnywhere);
-    else if (mayWrapAtWords)
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 qsizetype TextBox::textLength() const {

@@ -32,8 +32,10 @@ public:
     /// Appends text at the very end; a caret standing at the end moves along behind it.
     void append(const QString& text);
 
-    /// Words longer than this make the box wrap anywhere: breaking such a word at word
-    /// boundaries costs time that grows with the square of its length.
+    /// A stretch without a line break opportunity (as Qt's line breaking finds them) longer than
+    /// this makes the box wrap anywhere: wrapping such a stretch at word boundaries costs time
+    /// that grows with the square of its length. setText() decides the mode from the new text
+    /// before the text goes in; pasted or dropped text can switch it to wrapping anywhere.
     static constexpr qsizetype LongWordLength = 10000;
 
 signals:
@@ -49,7 +51,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void fitWrapMode(QStringView text, bool mayWrapAtWords);
+    void fitWrapMode(QStringView inserted);
+    void keepCaretLineLaidOut();
+
+    int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
 };
 
 } // namespace widgets
