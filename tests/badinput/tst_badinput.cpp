@@ -5,8 +5,14 @@
 
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "startup/InstanceLock.h"
 #include "tables/StandardTableStore.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +26,8 @@ private slots:
     void settingsValues_data();
     void settingsValues();
     void settingsSectionFullOfJunk();
+    void lockFileLeftBehind_data();
+    void lockFileLeftBehind();
     void hugeSourceWithoutReport();
     void hugeSourceWithReportIsRefusedUpFront();
 
@@ -66,6 +74,41 @@ void TestBadInput::settingsSectionFullOfJunk() {
     tables::LoadStandartSymbols(table);
     QCOMPARE(table[0], QStringLiteral("a"));
     QCOMPARE(table[1], QStringLiteral("bb"));
+}
+
+void TestBadInput::lockFileLeftBehind_data() {
+    // What stands at the lock path, and its age: no such lock may lock the user out.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00garbage") << false;
+    QTest::newRow("1 MB of junk") << QByteArray(1 << 20, 'z') << false;
+    QTest::newRow("negative process id") << "-5\ntavrolin\n" + host + "\n" << false;
+    QTest::newRow("dead process") << "2147483646\ntavrolin\n" + host + "\n" << false;
+    QTest::newRow("another host") << QByteArray("1\ntavrolin\nsomewhere-else\n") << false;
+    QTest::newRow("folder") << QByteArray() << true;
+}
+
+void TestBadInput::lockFileLeftBehind() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tavrolin.lock"));
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        QVERIFY(file.flush());
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    startup::InstanceLock lock(path);
+    const bool locked = lock.tryLock();
+    QVERIFY(!lock.heldByOther());
+    QCOMPARE(locked, !folder);
 }
 
 void TestBadInput::hugeSourceWithoutReport() {
