@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 // A Symbols section of `junk` keys besides the 33 letters, written straight as its file.
@@ -75,6 +77,11 @@ BENCHMARK(BM_SaveStandardTable)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+#ifdef Q_OS_WIN
+    // The store is the registry there, which a temporary folder cannot stand in for.
+    std::puts("bench_settings: skipped, the settings store is the registry");
+    return 0;
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
