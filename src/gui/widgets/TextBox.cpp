@@ -83,11 +83,12 @@ void TextBox::setText(const QString& text) {
 void TextBox::keepCaretLineLaidOut() {
     // Qt drops a block's shaped glyphs after each paint, and each blink of the caret paints its
     // line: a long line would be shaped again twice a second. The caret's line keeps them.
+    // An edit may have put another block at the same number: the flag is set again each time.
     const QTextBlock block = textCursor().block();
-    if (block.blockNumber() == m_laidOutBlock)
-        return;
-    if (const QTextBlock old = document()->findBlockByNumber(m_laidOutBlock); old.isValid() && old.layout())
-        old.layout()->setCacheEnabled(false);
+    if (block.blockNumber() != m_laidOutBlock)
+        if (const QTextBlock old = document()->findBlockByNumber(m_laidOutBlock);
+            old.isValid() && old.layout())
+            old.layout()->setCacheEnabled(false);
     if (QTextLayout* layout = block.layout())
         layout->setCacheEnabled(true);
     m_laidOutBlock = block.blockNumber();
