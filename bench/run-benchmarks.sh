@@ -11,6 +11,13 @@ build=${BUILD_DIR:-build}
 echo "== bench_run"
 "$build/bench/bench_run" --benchmark_min_time=0.5 "$@"
 
+echo "== bench_settings (the standard table in a section full of other keys)"
+"$build/bench/bench_settings"
+if [ -x "$build/bench/bench_textbox" ]; then
+    echo "== bench_textbox (long runs without break opportunities; the caret's blink)"
+    "$build/bench/bench_textbox"
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The converter reads the settings store only to see whether a table is stored; keep it away

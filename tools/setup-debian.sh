@@ -8,7 +8,7 @@ packages=(
     libgl-dev libxkbcommon-dev libx11-dev
     libbenchmark-dev wamerican
     clang libclang-rt-14-dev clang-format
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool xclip x11-utils imagemagick
     desktop-file-utils appstream
     groff-base man-db
     dpkg-dev lintian

@@ -7,6 +7,7 @@
 #include "TempSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -32,6 +33,7 @@ private slots:
 
     void wholeRun();
     void secondCopyIsRefused();
+    void folderAtTheLockPathIsReportedAndTheProgramStarts();
 
 private:
     QString lockName() const { return m_dir.filePath(QStringLiteral("tavrolin.lock")); }
@@ -114,6 +116,31 @@ void TestApplication::secondCopyIsRefused() {
     QVERIFY(!m_settings->sectionExists(settings::SectionApp));
     QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
     QVERIFY(running.isLocked());
+}
+
+void TestApplication::folderAtTheLockPathIsReportedAndTheProgramStarts() {
+    QVERIFY(QDir().mkpath(lockName()));
+    QList<widgets::MessageBox::Shown> boxes;
+    widgets::MessageBox::recordInstead(&boxes);
+    bool windowMade = false;
+    application::Application::Options options;
+    options.splashInterval = 20;
+    options.lockFileName = lockName();
+    application::Application application(
+        [&]() -> QWidget* {
+            windowMade = true;
+            auto* window = new QWidget;
+            QTimer::singleShot(0, window, &QWidget::close);
+            return window;
+        },
+        options);
+    QCOMPARE(application.run(), 0);
+    widgets::MessageBox::recordInstead(nullptr);
+    QVERIFY(windowMade);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).text.contains(QDir::toNativeSeparators(lockName())), qPrintable(boxes.at(0).text));
+    QCOMPARE(boxes.at(0).icon, QMessageBox::Warning);
+    QVERIFY(QDir().rmdir(lockName()));
 }
 
 QTEST_MAIN(TestApplication)

@@ -5,8 +5,14 @@
 
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "startup/InstanceLock.h"
 #include "tables/StandardTableStore.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +25,9 @@ private slots:
 
     void settingsValues_data();
     void settingsValues();
+    void settingsSectionFullOfJunk();
+    void lockFileLeftBehind_data();
+    void lockFileLeftBehind();
     void hugeSourceWithoutReport();
     void hugeSourceWithReportIsRefusedUpFront();
 
@@ -50,6 +59,57 @@ void TestBadInput::settingsValues() {
     QVERIFY(r->StandardTable.has_value());
     QCOMPARE(r->StandardTable->at(0), entry);
     QCOMPARE(r->endText, entry + QStringLiteral("b"));
+}
+
+void TestBadInput::settingsSectionFullOfJunk() {
+    // The table's section holds 200,000 other keys: the table still reads right (and costs one
+    // parse of the file, see bench_settings).
+    tables::SaveDefaultStandardTable();
+    {
+        settings::RegSection section(settings::Company, settings::SectionSymbols);
+        for (int i = 0; i < 200'000; ++i)
+            section.SaveRegString(QStringLiteral("junk%1").arg(i), QStringLiteral("x"));
+        section.SaveRegString(QStringLiteral("б"), QStringLiteral(" bb "));
+    }
+    engine::StandardTable table;
+    tables::LoadStandartSymbols(table);
+    QCOMPARE(table[0], QStringLiteral("a"));
+    QCOMPARE(table[1], QStringLiteral("bb"));
+}
+
+void TestBadInput::lockFileLeftBehind_data() {
+    // What stands at the lock path, and its age: no such lock may lock the user out.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00garbage") << false;
+    QTest::newRow("1 MB of junk") << QByteArray(1 << 20, 'z') << false;
+    QTest::newRow("negative process id") << "-5\ntavrolin\n" + host + "\n" << false;
+    QTest::newRow("dead process") << "2147483646\ntavrolin\n" + host + "\n" << false;
+    QTest::newRow("another host") << QByteArray("1\ntavrolin\nsomewhere-else\n") << false;
+    QTest::newRow("folder") << QByteArray() << true;
+}
+
+void TestBadInput::lockFileLeftBehind() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tavrolin.lock"));
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        QVERIFY(file.flush());
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    startup::InstanceLock lock(path);
+    const bool locked = lock.tryLock();
+    QVERIFY(!lock.heldByOther());
+    QCOMPARE(locked, !folder);
 }
 
 void TestBadInput::hugeSourceWithoutReport() {

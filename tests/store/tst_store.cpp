@@ -34,6 +34,8 @@ private slots:
     void loadTwiceChangesNothing();
     void handEditedListValue_data();
     void handEditedListValue();
+    void openedSectionReadsAsSingleReads();
+    void openedSectionWritesAtSync();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -213,6 +215,34 @@ void TestStore::handEditedListValue() {
     tables::LoadStandartSymbols(table);
     QCOMPARE(table[7], loaded);
     QCOMPARE(table[6], QStringLiteral("zh"));
+}
+
+void TestStore::openedSectionReadsAsSingleReads() {
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("A"),
+                            QStringLiteral("  ch "));
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Long"),
+                            QString(300, u'x'));
+    const settings::RegSection section(settings::Company, settings::SectionApp);
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("Long"), QStringLiteral("Missing")})
+        QCOMPARE(
+            section.GetRegString(name, QStringLiteral(" No ")),
+            settings::GetRegString(settings::Company, settings::SectionApp, name, QStringLiteral(" No ")));
+    QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
+    const settings::RegSection missing(settings::Company, settings::SectionSymbols);
+    QCOMPARE(missing.GetRegString(QStringLiteral("а"), 8), QStringLiteral("8"));
+    QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
+}
+
+void TestStore::openedSectionWritesAtSync() {
+    settings::RegSection section(settings::Company, settings::SectionApp);
+    section.SaveRegString(QStringLiteral("FontSize"), 8);
+    section.SaveRegString(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(section.GetRegString(QStringLiteral("FontSize"), 0), QStringLiteral("8"));
+    section.sync();
+    QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("FontSize"), 0),
+             QStringLiteral("8"));
+    QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("FontName"), {}),
+             QStringLiteral("MS Sans Serif"));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

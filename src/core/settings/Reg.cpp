@@ -26,12 +26,49 @@ QString valueText(const QVariant& value) {
     return value.toString();
 }
 
+std::unique_ptr<QSettings> openSection(const QString& company, const QString& section) {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, company, section);
+}
+
+// The one rule of reading a value, for single reads and for an opened section alike.
+QString readValue(const QSettings& store, const QString& name, const QString& def) {
+    const QString d = trimSpaces(def);
+    const QString stored = valueText(store.value(name));
+    const QString r = trimSpaces(QStringView(stored).left(MaxReadLength));
+    return r.isEmpty() ? d : r;
+}
+
 } // namespace
+
+RegSection::RegSection(const QString& company, const QString& section)
+    : m_store(openSection(company, section)) {}
+
+RegSection::~RegSection() = default;
+
+QString RegSection::GetRegString(const QString& name, const QString& def) const {
+    return readValue(*m_store, name, def);
+}
+
+QString RegSection::GetRegString(const QString& name, qint64 def) const {
+    return GetRegString(name, QString::number(def));
+}
+
+void RegSection::SaveRegString(const QString& name, const QString& value) {
+    m_store->setValue(name, value);
+}
+
+void RegSection::SaveRegString(const QString& name, qint64 value) {
+    SaveRegString(name, QString::number(value));
+}
+
+void RegSection::sync() {
+    m_store->sync();
+}
 
 void SaveRegString(const QString& company, const QString& section, const QString& name,
                    const QString& value) {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, company, section);
-    store.setValue(name, value);
+    RegSection store(company, section);
+    store.SaveRegString(name, value);
     store.sync();
 }
 
@@ -41,11 +78,7 @@ void SaveRegString(const QString& company, const QString& section, const QString
 
 QString GetRegString(const QString& company, const QString& section, const QString& name,
                      const QString& def) {
-    const QString d = trimSpaces(def);
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, company, section);
-    const QString stored = valueText(store.value(name));
-    const QString r = trimSpaces(QStringView(stored).left(MaxReadLength));
-    return r.isEmpty() ? d : r;
+    return RegSection(company, section).GetRegString(name, def);
 }
 
 QString GetRegString(const QString& company, const QString& section, const QString& name, qint64 def) {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 namespace settings {
 
 /// The company every value of the program is stored under, and its two sections.
@@ -22,5 +26,29 @@ void SaveRegString(const QString& company, const QString& section, const QString
 /// with commas edited by hand without quotes reads as the text it was written as ("a,b").
 QString GetRegString(const QString& company, const QString& section, const QString& name, const QString& def);
 QString GetRegString(const QString& company, const QString& section, const QString& name, qint64 def);
+
+/// One section opened once, for reading or writing many values: the section's file is parsed
+/// once, when it is opened, however many values are read, and what is written goes out together,
+/// at sync() or at the end. Each single call above opens the section anew, which costs a parse
+/// of the whole file: a section with many values (or much junk) is read through here.
+class RegSection {
+public:
+    RegSection(const QString& company, const QString& section);
+    ~RegSection();
+    RegSection(const RegSection&) = delete;
+    RegSection& operator=(const RegSection&) = delete;
+
+    /// As the free GetRegString, from the section as it stood when opened plus what was written
+    /// through this object since.
+    QString GetRegString(const QString& name, const QString& def) const;
+    QString GetRegString(const QString& name, qint64 def) const;
+    void SaveRegString(const QString& name, const QString& value);
+    void SaveRegString(const QString& name, qint64 value);
+    /// Writes what was saved through this object; failures are silent.
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_store;
+};
 
 } // namespace settings

@@ -17,27 +17,23 @@ ProgramLocation currentProgramLocation() {
 }
 
 StartupBranch runStartupPass(const ProgramLocation& location) {
-    if (settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"), NotInstall) ==
-        NotInstall) {
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
-                                location.folder);
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontName"),
-                                QStringLiteral("MS Sans Serif"));
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontBold"), 0);
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontItalic"), 0);
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("FontSize"), 8);
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("OpenDir"),
-                                location.folder);
-        settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("SaveDir"),
-                                location.folder);
+    settings::RegSection app(settings::Company, settings::SectionApp);
+    if (app.GetRegString(QStringLiteral("Path"), NotInstall) == NotInstall) {
+        app.SaveRegString(QStringLiteral("Path"), location.folder);
+        app.SaveRegString(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+        app.SaveRegString(QStringLiteral("FontBold"), 0);
+        app.SaveRegString(QStringLiteral("FontItalic"), 0);
+        app.SaveRegString(QStringLiteral("FontSize"), 8);
+        app.SaveRegString(QStringLiteral("OpenDir"), location.folder);
+        app.SaveRegString(QStringLiteral("SaveDir"), location.folder);
+        app.sync();
         tables::SaveDefaultStandardTable();
         return StartupBranch::FirstRun;
     }
-    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"), location.folder);
-    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("ExeName"),
-                            location.baseName);
-    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Symbols.ini"),
-                            location.symbolsFile);
+    app.SaveRegString(QStringLiteral("Path"), location.folder);
+    app.SaveRegString(QStringLiteral("ExeName"), location.baseName);
+    app.SaveRegString(QStringLiteral("Symbols.ini"), location.symbolsFile);
+    app.sync();
     return StartupBranch::LaterRun;
 }
 

@@ -11,17 +11,19 @@ constexpr qsizetype MaxEntryLength = 3;
 } // namespace
 
 void LoadStandartSymbols(engine::StandardTable& StandardTable) {
+    // One opening for all 33 letters: each opening parses the section's whole file.
+    const settings::RegSection store(settings::Company, settings::SectionSymbols);
     for (int i = 0; i < engine::LetterCount; ++i) {
-        const QString value = settings::GetRegString(settings::Company, settings::SectionSymbols,
-                                                     engine::GetLetter(i), QStringLiteral("No"));
+        const QString value = store.GetRegString(engine::GetLetter(i), QStringLiteral("No"));
         StandardTable[static_cast<size_t>(i)] = value.left(MaxEntryLength);
     }
 }
 
 void SaveStandardTable(const engine::StandardTable& StandardTable) {
+    settings::RegSection store(settings::Company, settings::SectionSymbols);
     for (const int i : engine::AlphabeticalOrder)
-        settings::SaveRegString(settings::Company, settings::SectionSymbols, engine::GetLetter(i),
-                                StandardTable[static_cast<size_t>(i)]);
+        store.SaveRegString(engine::GetLetter(i), StandardTable[static_cast<size_t>(i)]);
+    store.sync();
 }
 
 } // namespace tables

@@ -7,6 +7,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 
 namespace application {
@@ -29,7 +30,15 @@ int Application::run() {
     startup::InstanceLock lock(m_options.lockFileName.isEmpty() ? startup::InstanceLock::defaultFileName()
                                                                 : m_options.lockFileName);
     // A lock file that cannot be written at all says nothing about other copies: run unguarded.
-    if (!lock.tryLock() && lock.heldByOther()) {
+    const bool locked = lock.tryLock();
+    if (!locked && lock.refusal() == startup::InstanceLock::Refusal::FolderInTheWay)
+        widgets::MessageBox::show(
+            nullptr,
+            QStringLiteral("На месте файла блокировки \"%1\" стоит папка: запуск второй "
+                           "копии программы не будет замечен.")
+                .arg(QDir::toNativeSeparators(lock.fileName())),
+            QMessageBox::Warning);
+    if (!locked && lock.heldByOther()) {
         widgets::MessageBox::show(nullptr, QStringLiteral("Программа \"Tavrolin\" уже запущена"),
                                   QMessageBox::Critical);
         return 1;

@@ -1,6 +1,7 @@
 #include "application/frmAbout.h"
 
 #include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -11,14 +12,8 @@
 
 namespace {
 
-// The window's geometry is given in twips, 15 to a pixel.
-constexpr int twips(int t) {
-    return t / 15;
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
+using widgets::twipsRect;
+using widgets::twipsToPixels;
 
 QLineEdit* makeReadOnlyBox(QWidget* parent, const QString& name, const QRect& geometry) {
     auto* box = new QLineEdit(parent);
@@ -40,7 +35,7 @@ const QRect Text1Design = twipsRect(2760, 1680, 1575, 285);
 // the whole line shows, as far as the window allows.
 void fitToText(QLineEdit* box, const QRect& design, int windowWidth) {
     const int needed = box->fontMetrics().horizontalAdvance(box->text()) + 12;
-    const int width = std::min(std::max(design.width(), needed), windowWidth - 2 * twips(120));
+    const int width = std::min(std::max(design.width(), needed), windowWidth - 2 * twipsToPixels(120));
     box->setGeometry(design.left() + (design.width() - width) / 2, design.top(), width, design.height());
 }
 
@@ -69,7 +64,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
-    setFixedSize(twips(7080), twips(2700));
+    setFixedSize(twipsToPixels(7080), twipsToPixels(2700));
 
     Label = new QLabel(this);
     Label->setObjectName(QStringLiteral("Label"));

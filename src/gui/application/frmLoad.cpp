@@ -2,6 +2,7 @@
 
 #include "startup/StartupPass.h"
 #include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -9,9 +10,7 @@
 
 namespace {
 
-constexpr int twips(int t) {
-    return t / 15;
-}
+using widgets::twipsToPixels;
 
 const QString SplashImage = QStringLiteral(":/images/splash.png");
 
@@ -21,17 +20,17 @@ frmLoad::frmLoad(int timerInterval, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmLoad"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(twips(4875), twips(1380));
+    setFixedSize(twipsToPixels(4875), twipsToPixels(1380));
 
     PicLoad = new QLabel(this);
     PicLoad->setObjectName(QStringLiteral("PicLoad"));
-    PicLoad->setGeometry(0, 0, twips(5000), twips(1500));
+    PicLoad->setGeometry(0, 0, twipsToPixels(5000), twipsToPixels(1500));
     PicLoad->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PicLoad->setPixmap(QPixmap(SplashImage));
 
     lblStatus = new QLabel(PicLoad);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setGeometry(twips(120), twips(960), twips(4695), twips(375));
+    lblStatus->setGeometry(twipsToPixels(120), twipsToPixels(960), twipsToPixels(4695), twipsToPixels(375));
     lblStatus->setTextFormat(Qt::PlainText);
     QPalette palette = lblStatus->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));

@@ -8,6 +8,7 @@
 #include "widgets/KeyboardLocks.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,13 +35,8 @@
 
 namespace {
 
-// The window's layout is given in twips; at 96 dots per inch a pixel is 15 twips.
-constexpr int px(int twips) {
-    return (twips * 2 + 15) / 30;
-}
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(left + width) - px(left), px(top + height) - px(top));
-}
+using widgets::twipsRect;
+using widgets::twipsToPixels;
 
 constexpr int ClientWidth = 8640;
 constexpr int ClientHeight = 5280;
@@ -120,7 +116,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(px(ClientWidth), px(ClientHeight));
+    m_client->setFixedSize(twipsToPixels(ClientWidth), twipsToPixels(ClientHeight));
     setCentralWidget(m_client);
 
     createMenus();
@@ -129,7 +125,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     createStatusBar();
     m_rule = new widgets::EtchedRule(m_client);
     m_rule->setObjectName(QStringLiteral("EtchedRule"));
-    m_rule->setGeometry(0, 0, px(ClientWidth), 2);
+    m_rule->setGeometry(0, 0, twipsToPixels(ClientWidth), 2);
     m_rule->raise();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -333,7 +329,8 @@ void frmMain::createStatusBar() {
         panel->setIndent(i == 0 ? 3 : 0);
         panel->setToolTip(tips[static_cast<size_t>(i)]);
         const int width = PanelWidths[static_cast<size_t>(i)];
-        panel->setGeometry(px(left), 1, px(left + width) - px(left), px(StBHeight) - 1);
+        panel->setGeometry(twipsToPixels(left), 1, twipsToPixels(left + width) - twipsToPixels(left),
+                           twipsToPixels(StBHeight) - 1);
         left += width;
         m_panels[static_cast<size_t>(i)] = panel;
     }

@@ -1,13 +1,15 @@
 #include "report/frmLog.h"
 
+#include "widgets/Twips.h"
+
 #include <QPlainTextEdit>
 
 namespace {
 
-// The window's client area in twips (15 to a pixel at 96 dots per inch).
-constexpr int ClientWidth = 4575 / 15;
-constexpr int ClientHeight = 4350 / 15;
-constexpr int BoxHeight = 4335 / 15;
+// The window's client area, given in twips.
+constexpr int ClientWidth = widgets::twipsToPixels(4575);
+constexpr int ClientHeight = widgets::twipsToPixels(4350);
+constexpr int BoxHeight = widgets::twipsToPixels(4335);
 
 } // namespace
 

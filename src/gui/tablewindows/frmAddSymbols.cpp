@@ -1,6 +1,7 @@
 #include "tablewindows/frmAddSymbols.h"
 
 #include "widgets/MessageBox.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -147,8 +147,7 @@ void frmAddSymbols::showEvent(QShowEvent* event) {
     if (m_placed)
         return;
     m_placed = true;
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    widgets::centreOnScreen(this);
 }
 
 } // namespace tablewindows

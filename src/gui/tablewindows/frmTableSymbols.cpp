@@ -1,6 +1,7 @@
 #include "tablewindows/frmTableSymbols.h"
 
 #include "tables/StandardTableStore.h"
+#include "widgets/ScreenCentre.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tablewindows {
@@ -91,8 +91,7 @@ void frmTableSymbols::reject() {
 void frmTableSymbols::showEvent(QShowEvent* event) {
     refresh();
     QDialog::showEvent(event);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    widgets::centreOnScreen(this);
 }
 
 } // namespace tablewindows

@@ -1,12 +1,16 @@
 #include "widgets/TextBox.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace widgets {
@@ -96,15 +100,19 @@ private:
     bool m_on;
 };
 
-qsizetype longestWord(QStringView text) {
+// The longest stretch in which Qt's line breaking finds no break opportunity (a NO-BREAK SPACE
+// joins words, "1-1" has no break after its hyphen): word wrapping lays such a stretch out again
+// for each of its lines. The search ends once one longer than `limit` is found.
+qsizetype longestUnbreakable(QStringView text, qsizetype limit) {
+    if (text.size() <= limit)
+        return 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.data(), text.size());
     qsizetype longest = 0;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == u'-') {
-            run = 0;
-        } else if (++run > longest) {
-            longest = run;
-        }
+    qsizetype last = 0;
+    for (qsizetype next = breaks.toNextBoundary(); next >= 0 && longest <= limit;
+         next = breaks.toNextBoundary()) {
+        longest = std::max(longest, next - last);
+        last = next;
     }
     return longest;
 }
@@ -132,6 +140,13 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::contentsChanged);
+    // The boxes run left to right, as the text boxes they stand for. An automatic direction
+    // makes Qt scan a block for its first strong character at every paint, the caret's blinks
+    // included: all of a block that has none, such as a line of digits.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::keepCaretLineLaidOut);
 }
 
 TextBox::~TextBox() {
@@ -193,15 +208,17 @@ void TextBox::setText(Prepared text) {
     if (m_fill)
         endFill();
     const BusyCursor busy(text.document.size() >= BusyLength);
-    applyWrapMode(text.wrapAnywhere, true);
+    applyWrapMode(text.wrapAnywhere);
     // The change handlers must see the caret at 0, as after any text the program sets.
     {
         const QSignalBlocker blocker(this);
         m_settingText = true;
         setPlainText(text.document);
         m_settingText = false;
+        m_laidOutBlock = -1;
         moveCursor(QTextCursor::Start);
     }
+    keepCaretLineLaidOut();
     m_text = std::move(text.text);
     m_textValid = !m_text.isNull() || document()->isEmpty();
     const bool wasRead = m_read != nullptr;
@@ -219,7 +236,7 @@ void TextBox::fillText(Prepared text) {
         emit filled();
         return;
     }
-    applyWrapMode(text.wrapAnywhere, true);
+    applyWrapMode(text.wrapAnywhere);
     m_fill = std::make_unique<Fill>();
     m_fill->busy = std::make_unique<BusyCursor>(true);
     m_fill->wasReadOnly = isReadOnly();
@@ -352,45 +369,119 @@ qsizetype TextBox::lineSeparatorsBefore(const QTextBlock& block) const {
 
 namespace {
 
-QStringList localFiles(const QMimeData* source) {
-    QStringList paths;
-    if (source->hasUrls())
-        for (const QUrl& url : source->urls())
+// What a paste or a drop brings, read from its source once.
+struct Brought {
+    QStringList files; ///< local files only
+    QString text;
+};
+
+// Each read of a clipboard's or a drag's data may wait for its owner, and the events handled
+// meanwhile may delete the data object (the owner went away): each read is checked, and nothing
+// reads the source after this.
+Brought readOnce(const QMimeData* source) {
+    const QPointer<const QMimeData> alive(source);
+    Brought brought;
+    const bool hasUrls = source->hasUrls();
+    if (!alive)
+        return brought;
+    if (hasUrls) {
+        const QList<QUrl> urls = source->urls();
+        for (const QUrl& url : urls)
             if (url.isLocalFile())
-                paths << url.toLocalFile();
-    return paths;
+                brought.files << url.toLocalFile();
+        if (!alive || !brought.files.isEmpty())
+            return brought;
+    }
+    const bool hasText = source->hasText();
+    if (alive && hasText)
+        brought.text = source->text();
+    return brought;
 }
 
 } // namespace
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
-    return !localFiles(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+    // Asked while a drag moves and before the context menu: the formats are enough.
+    const QPointer<const QMimeData> alive(source);
+    const bool hasUrls = source->hasUrls();
+    return hasUrls || (alive && source->hasText());
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
+    const Brought brought = readOnce(source);
     // A dropped file opens as a file; only dropped text goes into the box.
-    if (const QStringList files = localFiles(source); !files.isEmpty()) {
-        emit filesDropped(files);
+    if (!brought.files.isEmpty()) {
+        emit filesDropped(brought.files);
         return;
     }
-    if (source->hasText())
-        fitWrapMode(source->text(), false);
-    QPlainTextEdit::insertFromMimeData(source);
+    if (brought.text.isEmpty())
+        return;
+    fitWrapMode(brought.text);
+    // The base class inserts from a copy of what was read, never from the source again.
+    QMimeData copy;
+    copy.setText(brought.text);
+    QPlainTextEdit::insertFromMimeData(&copy);
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+    // The base class would ask the drag's data whether it can be inserted and then read it again
+    // to insert it: it gets a copy of one read instead.
+    const Brought brought = readOnce(event->mimeData());
+    if (!brought.files.isEmpty()) {
+        event->acceptProposedAction();
+        emit filesDropped(brought.files);
+        return;
+    }
+    if (brought.text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMimeData copy;
+    copy.setText(brought.text);
+    QDropEvent copied(event->position(), event->possibleActions(), &copy, event->buttons(),
+                      event->modifiers(), event->type());
+    copied.setDropAction(event->dropAction());
+    QPlainTextEdit::dropEvent(&copied);
+    event->setDropAction(copied.dropAction());
+    event->setAccepted(copied.isAccepted());
 }
 
 bool TextBox::needsWrapAnywhere(QStringView text) {
-    return longestWord(text) > LongWordLength;
+    return longestUnbreakable(text, LongWordLength) > LongWordLength;
 }
 
-void TextBox::fitWrapMode(QStringView text, bool mayWrapAtWords) {
-    applyWrapMode(needsWrapAnywhere(text), mayWrapAtWords);
-}
-
-void TextBox::applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords) {
-    if (wrapAnywhere)
+void TextBox::fitWrapMode(QStringView inserted) {
+    // Inserted text only ever widens the mode; setText() decides it afresh for a whole text.
+    if (wordWrapMode() != QTextOption::WrapAnywhere && needsWrapAnywhere(inserted))
         setWordWrapMode(QTextOption::WrapAnywhere);
-    else if (mayWrapAtWords)
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TextBox::applyWrapMode(bool wrapAnywhere) {
+    const QTextOption::WrapMode mode =
+        wrapAnywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode == wordWrapMode())
+        return;
+    // A new wrap mode lays the whole document out again: the old text goes first, so that no
+    // text is ever laid out in a mode that does not suit it.
+    const QSignalBlocker blocker(this);
+    m_settingText = true;
+    setPlainText(QString());
+    m_settingText = false;
+    setWordWrapMode(mode);
+}
+
+void TextBox::keepCaretLineLaidOut() {
+    // Qt drops a block's shaped glyphs after each paint, and each blink of the caret paints its
+    // line: a long line would be shaped again twice a second. The caret's line keeps them.
+    // An edit may have put another block at the same number: the flag is set again each time.
+    const QTextBlock block = textCursor().block();
+    if (block.blockNumber() != m_laidOutBlock)
+        if (const QTextBlock old = document()->findBlockByNumber(m_laidOutBlock);
+            old.isValid() && old.layout())
+            old.layout()->setCacheEnabled(false);
+    if (QTextLayout* layout = block.layout())
+        layout->setCacheEnabled(true);
+    m_laidOutBlock = block.blockNumber();
 }
 
 qsizetype TextBox::textLength() const {

@@ -66,8 +66,10 @@ public:
     /// Appends text at the very end; a caret standing at the end moves along behind it.
     void append(const QString& text);
 
-    /// Words longer than this make the box wrap anywhere: breaking such a word at word
-    /// boundaries costs time that grows with the square of its length.
+    /// A stretch without a line break opportunity (as Qt's line breaking finds them) longer than
+    /// this makes the box wrap anywhere: wrapping such a stretch at word boundaries costs time
+    /// that grows with the square of its length. setText() decides the mode from the new text
+    /// before the text goes in; pasted or dropped text can switch it to wrapping anywhere.
     static constexpr qsizetype LongWordLength = 10000;
 
 signals:
@@ -81,7 +83,10 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    /// Reads the pasted data once and never touches it again: the clipboard's owner may be gone
+    /// after the first read.
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct Fill;
@@ -89,8 +94,11 @@ private:
 
     /// Whether a text needs wrapping anywhere rather than at word boundaries.
     static bool needsWrapAnywhere(QStringView text);
-    void fitWrapMode(QStringView text, bool mayWrapAtWords);
-    void applyWrapMode(bool wrapAnywhere, bool mayWrapAtWords);
+    /// Inserted text can only switch the box to wrapping anywhere.
+    void fitWrapMode(QStringView inserted);
+    /// Sets the mode a whole new text needs; a change empties the box first.
+    void applyWrapMode(bool wrapAnywhere);
+    void keepCaretLineLaidOut();
     void contentsChanged(int position, int removed, int added);
     void fillSlice();
     void readSlice();
@@ -104,6 +112,7 @@ private:
     std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
     std::unique_ptr<Fill> m_fill;
     std::unique_ptr<Read> m_read;
+    int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
 };
 
 } // namespace widgets
