@@ -3,9 +3,16 @@
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
+#include <qplatformdefs.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <memory>
 
@@ -36,6 +43,8 @@ private slots:
     void handEditedListValue();
     void openedSectionReadsAsSingleReads();
     void openedSectionWritesAtSync();
+    void specialSettingsFile_data();
+    void specialSettingsFile();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -243,6 +252,57 @@ void TestStore::openedSectionWritesAtSync() {
              QStringLiteral("8"));
     QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("FontName"), {}),
              QStringLiteral("MS Sans Serif"));
+}
+
+// A settings file that is a link or no regular file: writing goes through a link to a file and
+// never replaces a FIFO (or a device), directly or through a link.
+void TestStore::specialSettingsFile_data() {
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("link to a file") << true << false;
+    QTest::newRow("fifo") << false << true;
+    QTest::newRow("link to a fifo") << true << true;
+}
+
+void TestStore::specialSettingsFile() {
+#ifdef Q_OS_UNIX
+    QFETCH(bool, link);
+    QFETCH(bool, fifo);
+    QString path;
+    {
+        const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, settings::Company,
+                              settings::SectionApp);
+        path = probe.fileName();
+    }
+    QCOMPARE(settings::sectionFileName(settings::Company, settings::SectionApp), path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QString target = link ? QFileInfo(path).absolutePath() + QStringLiteral("/elsewhere") : path;
+    if (fifo) {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nPath=old\n");
+    }
+    if (link)
+        QVERIFY(QFile::link(target, path));
+
+    settings::SaveRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
+                            QStringLiteral("new"));
+
+    QCOMPARE(QFileInfo(path).isSymLink(), link);
+    // Read as empty, so the default; a FIFO would otherwise keep the read waiting for a writer.
+    QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("Path"),
+                                    QStringLiteral("d")),
+             fifo ? QStringLiteral("d") : QStringLiteral("new"));
+    if (fifo) {
+        QT_STATBUF st;
+        QCOMPARE(QT_STAT(QFile::encodeName(target).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
+#else
+    QSKIP("links and FIFOs are Unix files");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStore)

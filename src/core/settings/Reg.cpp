@@ -1,5 +1,6 @@
 #include "settings/Reg.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace settings {
@@ -27,6 +28,17 @@ QString valueText(const QVariant& value) {
 }
 
 std::unique_ptr<QSettings> openSection(const QString& company, const QString& section) {
+    // QSettings replaces its file with a new one when it writes, and reading a FIFO waits for a
+    // writer: a file that stands for a device or a FIFO (directly or through a link) would hang
+    // the program or be replaced by a regular file. Such a section reads as empty, so every read
+    // gives its default, and is never written, as any failed write of the store is silent. A
+    // link to a regular file is read and written through. QSettings reads its file when it is
+    // made, so the file is looked at first.
+    if (const QString file = sectionFileName(company, section); !file.isEmpty()) {
+        const QFileInfo info(file);
+        if (info.exists() && !info.isFile())
+            return nullptr;
+    }
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, company, section);
 }
 
@@ -40,13 +52,28 @@ QString readValue(const QSettings& store, const QString& name, const QString& de
 
 } // namespace
 
+QString sectionFileName(const QString& company, const QString& section) {
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    Q_UNUSED(company);
+    Q_UNUSED(section);
+    return QString();
+#else
+    // QSettings reads its file as it is made, and only it knows where that is (tests move the
+    // store elsewhere): a section of a name never written tells the folder and the ending.
+    const QString probe = section + QStringLiteral(".never-written");
+    const QString name = QSettings(QSettings::NativeFormat, QSettings::UserScope, company, probe).fileName();
+    const qsizetype at = name.lastIndexOf(probe);
+    return at < 0 ? QString() : name.left(at) + section + name.sliced(at + probe.size());
+#endif
+}
+
 RegSection::RegSection(const QString& company, const QString& section)
     : m_store(openSection(company, section)) {}
 
 RegSection::~RegSection() = default;
 
 QString RegSection::GetRegString(const QString& name, const QString& def) const {
-    return readValue(*m_store, name, def);
+    return m_store ? readValue(*m_store, name, def) : trimSpaces(def);
 }
 
 QString RegSection::GetRegString(const QString& name, qint64 def) const {
@@ -54,7 +81,8 @@ QString RegSection::GetRegString(const QString& name, qint64 def) const {
 }
 
 void RegSection::SaveRegString(const QString& name, const QString& value) {
-    m_store->setValue(name, value);
+    if (m_store)
+        m_store->setValue(name, value);
 }
 
 void RegSection::SaveRegString(const QString& name, qint64 value) {
@@ -62,7 +90,8 @@ void RegSection::SaveRegString(const QString& name, qint64 value) {
 }
 
 void RegSection::sync() {
-    m_store->sync();
+    if (m_store)
+        m_store->sync();
 }
 
 void SaveRegString(const QString& company, const QString& section, const QString& name,

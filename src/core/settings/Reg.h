@@ -31,6 +31,10 @@ QString GetRegString(const QString& company, const QString& section, const QStri
 /// once, when it is opened, however many values are read, and what is written goes out together,
 /// at sync() or at the end. Each single call above opens the section anew, which costs a parse
 /// of the whole file: a section with many values (or much junk) is read through here.
+/// The file that holds a section of the store, where the store is a file (Linux and other Unix
+/// systems: an INI file in the user's configuration folder); empty for the Windows registry.
+QString sectionFileName(const QString& company, const QString& section);
+
 class RegSection {
 public:
     RegSection(const QString& company, const QString& section);
@@ -44,11 +48,13 @@ public:
     QString GetRegString(const QString& name, qint64 def) const;
     void SaveRegString(const QString& name, const QString& value);
     void SaveRegString(const QString& name, qint64 value);
-    /// Writes what was saved through this object; failures are silent.
+    /// Writes what was saved through this object; failures are silent. A section whose file
+    /// exists and is no regular file (a device or a FIFO, directly or through a link) reads as
+    /// empty and is never written: reading could wait for ever, writing would replace it.
     void sync();
 
 private:
-    std::unique_ptr<QSettings> m_store;
+    std::unique_ptr<QSettings> m_store; ///< none: the section's file is no regular file
 };
 
 } // namespace settings
