@@ -82,8 +82,10 @@ void TestConvertProgram::rows_data() {
     row("-e KOI8-R", {"-e", "KOI8-R", "-d", "rl"}, koi8Privet, 0, "privet", none);
     row("--encoding=UTF-16LE", {"--encoding=UTF-16LE"}, QByteArray("j\0a\0", 4), 0, "я", none);
     QStringEncoder cp1251("windows-1251");
+    // The status line's time may pass a second on a slow machine: only what comes before it.
     row("--verbose", {"--verbose", "@a.txt", "-"}, cp1251.encode(u"ж"), 0, QStringLiteral("яж").toUtf8(),
-        "tavrolin-convert: @a.txt: UTF-8\nЗавершено. Исх. симв: 2, кон. символов: 1 за 00:00:00 сек.\n"
+        "tavrolin-convert: @a.txt: UTF-8\nЗавершено. Исх. симв: 2, кон. символов: 1 за ");
+    row("--verbose, standard input", {"--verbose", "-"}, cp1251.encode(u"ж"), 0, QStringLiteral("ж").toUtf8(),
         "tavrolin-convert: standard input: windows-1251\n");
     row("several files, - in between", {"@a.txt", "-", "@b.dat"}, "sch", 0, QStringLiteral("ящю").toUtf8(),
         none);

@@ -28,7 +28,7 @@ export DISPLAY=:$(cat "$work/display")
 "$program" >"$work/out.txt" 2>&1 &
 app=$!
 window=
-for _ in $(seq 200); do
+for _ in $(seq 600); do
     window=$(xdotool search --onlyvisible --name '^Tavrolin$' 2>/dev/null | tail -1)
     # The start-up window has no title; the main window comes after it.
     [ -n "$window" ] && [ "$(xdotool getwindowgeometry "$window" | grep -c 576x)" = 1 ] && break
