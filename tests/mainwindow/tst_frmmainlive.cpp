@@ -2,11 +2,11 @@
 
 #include "mainwindow/LiveConversion.h"
 #include "mainwindow/frmMain.h"
-#include "widgets/MessageBox.h"
 #include "report/frmLog.h"
 #include "run/LiveConversion.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
+#include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
 #include <QClipboard>
@@ -478,10 +478,10 @@ void TestFrmMainLive::tenMegabyteSourceTyping() {
             slowest = std::max(slowest, t.nsecsElapsed());
             QVERIFY(!m_w->liveConversion()->isPending());
             // The line of the caret, in both boxes.
-            const int line = m_w->srcText->textCursor().blockNumber();
-            QCOMPARE(m_w->endText->document()->blockCount(), m_w->srcText->document()->blockCount());
-            const QString srcLine = m_w->srcText->document()->findBlockByNumber(line).text();
-            QCOMPARE(m_w->endText->document()->findBlockByNumber(line).text(), converted(*m_w, srcLine));
+            const qsizetype line = m_w->srcText->lineAt(m_w->srcText->textCursor().position());
+            QCOMPARE(m_w->endText->lineCount(), m_w->srcText->lineCount());
+            const QString srcLine = m_w->srcText->linesText(line, line);
+            QCOMPARE(m_w->endText->linesText(line, line), converted(*m_w, srcLine));
         }
     }
     qInfo("10 MB source: slowest keystroke to painted result %.2f ms", double(slowest) / 1e6);

@@ -17,10 +17,6 @@ bool anyHoldsLineBreak(const QStringList& list) {
     return std::any_of(list.cbegin(), list.cend(), holdsLineBreak);
 }
 
-QString twoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 LiveTables loadLiveTables(const QString& direction, const QString& FullSymbFileName, const QString& lr,
@@ -58,16 +54,6 @@ LiveResult convertLive(const QString& source, const LiveTables& tables, engine::
     result.endText = std::move(run.endText);
     result.status = std::move(run.status);
     return result;
-}
-
-QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end) {
-    int seconds = end.msecsSinceStartOfDay() / 1000 - start.msecsSinceStartOfDay() / 1000;
-    if (seconds < 0)
-        seconds += 24 * 60 * 60;
-    return QStringLiteral("Завершено. Исх. симв: ") + QString::number(sourceLength) +
-           QStringLiteral(", кон. символов: ") + QString::number(resultLength) + QStringLiteral(" за ") +
-           twoDigits(seconds / 3600) + u':' + twoDigits(seconds / 60 % 60) + u':' + twoDigits(seconds % 60) +
-           QStringLiteral(" сек.");
 }
 
 } // namespace run

@@ -5,7 +5,6 @@
 #include "run/TranslationRun.h"
 
 #include <QString>
-#include <QTime>
 
 namespace run {
 
@@ -44,9 +43,5 @@ struct LiveResult {
 /// unfinished when it is 1. Safe on a worker thread with an EngineState of its own.
 LiveResult convertLive(const QString& source, const LiveTables& tables, engine::EngineState& engine,
                        const Clock& clock = systemTimeOfDay);
-
-/// The status text a run ends with: "Завершено. Исх. симв: " L ", кон. символов: " M " за "
-/// hh:mm:ss " сек.", the time being `end` minus `start` in whole seconds (over midnight too).
-QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end);
 
 } // namespace run

@@ -7,12 +7,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QPlainTextDocumentLayout>
-#include <QPointer>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
 
 #include <algorithm>
 
@@ -22,41 +18,7 @@ using widgets::TextBox;
 
 namespace {
 
-constexpr int Untouched = std::numeric_limits<int>::max();
-
-/// Lines `first` to `last` of a document as the box's text() has them: joined by CR LF.
-QString linesText(const QTextDocument& doc, int first, int last) {
-    QString text;
-    for (QTextBlock b = doc.findBlockByNumber(first); b.isValid(); b = b.next()) {
-        text += b.text();
-        if (b.blockNumber() >= last)
-            break;
-        text += QLatin1String("\r\n");
-    }
-    return text;
-}
-
-/// Selects lines `first` to `last` of a document, without the break after the last.
-QTextCursor selectLines(QTextDocument& doc, int first, int last) {
-    const QTextBlock a = doc.findBlockByNumber(first);
-    const QTextBlock b = doc.findBlockByNumber(last);
-    QTextCursor c(&doc);
-    c.setPosition(a.position());
-    c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-    return c;
-}
-
-/// Whether a text holds a word longer than TextBox::LongWordLength, which the box must wrap
-/// anywhere (as it chooses itself for a text set whole or pasted).
-bool holdsLongWord(QStringView text) {
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() || c == u'-' || c == QChar::ParagraphSeparator ? 0 : run + 1;
-        if (run > widgets::TextBox::LongWordLength)
-            return true;
-    }
-    return false;
-}
+constexpr qsizetype Untouched = std::numeric_limits<qsizetype>::max();
 
 } // namespace
 
@@ -73,6 +35,7 @@ LiveConversion::LiveConversion(frmMain& window, QAction& action)
     connect(&m_idle, &QTimer::timeout, this, &LiveConversion::startJob);
     connect(m_w.srcText->document(), &QTextDocument::contentsChange, this, &LiveConversion::sourceChanged);
     connect(m_w.endText->document(), &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
+    connect(m_w.endText, &TextBox::filled, this, &LiveConversion::resultFilled);
     connect(m_w.srcText, &QPlainTextEdit::selectionChanged, this, &LiveConversion::selectionChanged);
     connect(m_w.mnuTransSelect, &QAction::triggered, this, [this] {
         if (active() && (m_w.srcText->textCursor().hasSelection() || m_state == State::Selection))
@@ -136,25 +99,26 @@ void LiveConversion::sourceChanged(int position, int /*removed*/, int added) {
         return;
     ++m_generation;
     cancelJob();
-    const QTextDocument& doc = *m_w.srcText->document();
-    const int lastPosition = doc.characterCount() - 1;
-    auto lineAt = [&doc](int p) {
-        const QTextBlock b = doc.findBlock(p);
-        return b.isValid() ? b.blockNumber() : doc.blockCount() - 1;
-    };
+    const TextBox& box = *m_w.srcText;
+    const int lastPosition = box.document()->characterCount() - 1;
     // The document may report more than it changed (a first insertion reports its whole
     // length); more is harmless, it only converts more lines.
-    const int first = lineAt(std::clamp(position, 0, lastPosition));
-    const int last = lineAt(std::clamp(position + added, 0, lastPosition));
+    const qsizetype first = box.lineAt(std::clamp(position, 0, lastPosition));
+    const qsizetype last = box.lineAt(std::clamp(position + added, 0, lastPosition));
     m_cleanHead = std::min(m_cleanHead, first);
-    m_cleanTail = std::min(m_cleanTail, doc.blockCount() - 1 - last);
+    m_cleanTail = std::min(m_cleanTail, box.lineCount() - 1 - last);
     schedule();
 }
 
 void LiveConversion::resultChanged() {
+    if (m_ownEdit)
+        return;
+    // The slices of a worker's result going in.
+    if (m_filling && m_w.endText->filling() && m_w.NowTranslate != 1)
+        return;
     // Edited by hand or set by another command: the next change converts the whole text again.
-    if (!m_ownEdit)
-        m_state = State::Stale;
+    m_filling = false;
+    m_state = State::Stale;
 }
 
 void LiveConversion::selectionChanged() {
@@ -195,6 +159,8 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
     if (!active())
         return;
     const bool held = std::exchange(m_heldByRun, false);
+    // The run's result went in by a fill, which turns the box's undo history back on.
+    m_w.endText->document()->setUndoRedoEnabled(false);
     switch (outcome) {
     case run::RunOutcome::Finished:
         if (held) {
@@ -202,7 +168,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
         } else {
             // F5 converted the same source with the same tables: its result is the live one.
             m_state = selectionRules() ? State::Selection : m_linesAlone ? State::Lines : State::Stale;
-            m_resultLines = m_w.endText->document()->blockCount();
+            m_resultLines = m_w.endText->lineCount();
             m_cleanHead = m_cleanTail = Untouched;
         }
         break;
@@ -268,7 +234,8 @@ void LiveConversion::sync() {
     } else if (m_w.srcText->isEmpty()) {
         convertEmpty();
     } else if (m_state == State::Lines && m_linesAlone) {
-        if (m_cleanHead != Untouched && !convertLines())
+        // While a worker's result goes in, the lines changed meanwhile wait for its end.
+        if (m_cleanHead != Untouched && !m_filling && !convertLines())
             convertWhole(false);
     } else {
         convertWhole(false);
@@ -278,11 +245,12 @@ void LiveConversion::sync() {
 void LiveConversion::convertEmpty() {
     m_idle.stop();
     // As after New: an empty result and the counters, no status of a run.
-    if (!m_w.endText->isEmpty()) {
+    if (!m_w.endText->isEmpty() || m_filling) {
         m_ownEdit = true;
         m_w.endText->setText(QString());
         m_ownEdit = false;
     }
+    m_filling = false;
     m_state = m_linesAlone ? State::Lines : State::Stale;
     m_resultLines = 1;
     m_cleanHead = m_cleanTail = Untouched;
@@ -292,42 +260,32 @@ void LiveConversion::convertEmpty() {
 bool LiveConversion::convertLines() {
     const run::Clock clock = run::systemTimeOfDay;
     const QTime start = clock();
-    QTextDocument& src = *m_w.srcText->document();
-    QTextDocument& end = *m_w.endText->document();
-    const int lines = src.blockCount();
-    if (end.blockCount() != m_resultLines)
+    TextBox& src = *m_w.srcText;
+    TextBox& end = *m_w.endText;
+    const qsizetype lines = src.lineCount();
+    if (end.lineCount() != m_resultLines)
         return false;
-    const int head = std::min(m_cleanHead, lines - 1);
-    const int tail = std::min(m_cleanTail, lines - 1 - head);
+    const qsizetype head = std::min(m_cleanHead, lines - 1);
+    const qsizetype tail = std::min(m_cleanTail, lines - 1 - head);
     if (head + tail > m_resultLines - 1)
         return false;
-    const int srcLast = lines - 1 - tail;
-    const int endLast = m_resultLines - 1 - tail;
-    const QTextBlock firstBlock = src.findBlockByNumber(head);
-    const QTextBlock lastBlock = src.findBlockByNumber(srcLast);
+    const qsizetype srcLast = lines - 1 - tail;
+    const qsizetype endLast = m_resultLines - 1 - tail;
     // Counted as the text has them, line breaks as two.
-    if (lastBlock.position() + lastBlock.length() - firstBlock.position() + (srcLast - head) > SyncLimit)
+    if (src.lineEnd(srcLast) - src.lineStart(head) + (srcLast - head) > SyncLimit)
         return false;
 
-    const run::LiveResult r = run::convertLive(linesText(src, head, srcLast), m_tables, m_engine, clock);
-    QString converted = r.endText;
-    converted.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator));
-    if (converted.size() > widgets::TextBox::LongWordLength && holdsLongWord(converted))
-        m_w.endText->setWordWrapMode(QTextOption::WrapAnywhere);
-    QTextCursor c = selectLines(end, head, endLast);
-    if (c.selectedText() != converted) {
+    const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
+    if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
-        c.beginEditBlock();
-        c.insertText(converted);
-        c.endEditBlock();
+        end.replaceLines(head, endLast, r.endText);
         m_ownEdit = false;
     }
-    m_resultLines = end.blockCount();
+    m_resultLines = end.lineCount();
     m_cleanHead = m_cleanTail = Untouched;
     if (m_resultLines != lines) // cannot happen while the tables keep line breaks out; be safe
         return false;
-    m_w.setPanelText(
-        1, run::finishedStatus(m_w.srcText->textLength(), m_w.endText->textLength(), start, clock()));
+    m_w.setPanelText(1, run::finishedStatus(src.textLength(), end.textLength(), start, clock()));
     emit updated();
     return true;
 }
@@ -366,30 +324,21 @@ void LiveConversion::startJob() {
     m_job = engine;
     const quint64 generation = m_generation;
     QString source = selection ? m_w.srcText->selectedText() : m_w.srcText->text();
-    QThread* ui = thread();
-    m_pool.start([this, source = std::move(source), tables = m_tables, engine, generation, selection, ui] {
+    m_pool.start([this, source = std::move(source), tables = m_tables, engine, generation, selection] {
         run::LiveResult result = run::convertLive(source, tables, *engine);
         if (engine->StopTrans == 1 || !result.finished)
             return;
-        // Filling a document with ten million characters takes the better part of a second:
-        // the worker does it, and the window only puts the document in place.
-        Result shown;
-        shown.status = std::move(result.status);
-        shown.longWord = holdsLongWord(result.endText);
-        shown.document = new QTextDocument;
-        shown.document->setUndoRedoEnabled(false);
-        shown.document->setPlainText(result.endText);
-        if (engine->StopTrans == 1) {
-            delete shown.document;
+        // Preparing ten million characters for the box takes a while: the worker does it.
+        Result shown{TextBox::prepare(result.endText), std::move(result.status)};
+        if (engine->StopTrans == 1)
             return;
-        }
-        shown.document->moveToThread(ui);
+        // Held by value: a result still queued when the window goes is freed with the event.
         QMetaObject::invokeMethod(
             this,
-            [this, shown, engine, generation, selection]() mutable {
+            [this, shown = std::move(shown), engine, generation, selection]() mutable {
                 if (m_job == engine)
                     m_job.reset();
-                jobDone(shown, generation, selection);
+                jobDone(std::move(shown), generation, selection);
             },
             Qt::QueuedConnection);
     });
@@ -397,45 +346,48 @@ void LiveConversion::startJob() {
 
 void LiveConversion::jobDone(Result result, quint64 generation, bool selection) {
     // A change since the worker took its copy: its result belongs to an older source.
-    if (generation != m_generation || !active()) {
-        delete result.document;
+    if (generation != m_generation || !active())
         return;
-    }
     if (m_w.NowTranslate == 1) {
-        delete result.document;
         m_heldByRun = true;
         return;
     }
-    showDocument(result, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
+    showPrepared(std::move(result), selection      ? State::Selection
+                                    : m_linesAlone ? State::Lines
+                                                   : State::Stale);
 }
 
-void LiveConversion::showDocument(const Result& result, State state) {
-    TextBox& box = *m_w.endText;
-    QTextDocument* doc = result.document;
-    QPointer<QTextDocument> old = box.document();
-    // What the box keeps in its document, carried over to the new one.
-    doc->setDefaultFont(old->defaultFont());
-    doc->setDocumentMargin(old->documentMargin());
-    doc->setDefaultTextOption(old->defaultTextOption());
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    doc->setParent(&box);
-    if (result.longWord)
-        box.setWordWrapMode(QTextOption::WrapAnywhere);
-    disconnect(old, &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
-    m_ownEdit = true;
-    box.setDocument(doc);
-    // The box deletes a document of its own; one put in place here is deleted here.
-    if (old && old->parent() == &box)
-        delete old.data();
-    box.moveCursor(QTextCursor::Start);
-    emit box.textChanged(); // the window's change handler: counters and Ctrl+B
-    m_ownEdit = false;
-    connect(doc, &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
-    m_w.setPanelText(1, result.status);
+void LiveConversion::showPrepared(Result result, State state) {
+    // A long result goes in a slice at a time, so the window goes on answering; keys typed
+    // meanwhile are spliced in once it is all in (resultFilled).
     m_state = state;
-    m_resultLines = doc->blockCount();
     m_cleanHead = m_cleanTail = Untouched;
-    emit updated();
+    m_filling = true;
+    m_fillGeneration = m_generation;
+    m_fillStatus = std::move(result.status);
+    m_ownEdit = true;
+    m_w.endText->fillText(std::move(result.text));
+    m_ownEdit = false;
+}
+
+void LiveConversion::resultFilled() {
+    if (!m_filling)
+        return;
+    m_filling = false;
+    if (!active())
+        return;
+    // The box's fill turns its undo history back on; a live result keeps none.
+    m_w.endText->document()->setUndoRedoEnabled(false);
+    m_resultLines = m_w.endText->lineCount();
+    if (m_generation == m_fillGeneration) {
+        m_w.setPanelText(1, m_fillStatus);
+        emit updated();
+    } else if (m_state == State::Lines && m_linesAlone && m_cleanHead != Untouched) {
+        // Only lines were edited while it went in.
+        if (!convertLines())
+            convertWhole(false);
+    }
+    // Otherwise a whole conversion of the newer source is already on its way.
 }
 
 void LiveConversion::cancelJob() {
@@ -449,9 +401,10 @@ void LiveConversion::show(const QString& text, const QString& status, State stat
     m_ownEdit = true;
     m_w.endText->setText(text);
     m_ownEdit = false;
+    m_filling = false;
     m_w.setPanelText(1, status);
     m_state = state;
-    m_resultLines = m_w.endText->document()->blockCount();
+    m_resultLines = m_w.endText->lineCount();
     m_cleanHead = m_cleanTail = Untouched;
     emit updated();
 }

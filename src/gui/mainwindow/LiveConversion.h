@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "run/LiveConversion.h"
 #include "run/TranslationRun.h"
+#include "widgets/TextBox.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -14,7 +15,6 @@
 
 class frmMain;
 class QAction;
-class QTextDocument;
 
 namespace mainwindow {
 
@@ -54,7 +54,7 @@ public:
 
     bool isOn() const { return m_on; }
     /// Whether a conversion is waiting for the pause or running on a worker thread.
-    bool isPending() const { return m_idle.isActive() || m_job != nullptr; }
+    bool isPending() const { return m_idle.isActive() || m_job != nullptr || m_filling; }
 
 signals:
     /// The result box shows the conversion of the source as it is now.
@@ -81,15 +81,15 @@ private:
     void convertEmpty();
     bool convertLines();
     void convertWhole(bool selection);
-    /// A worker's whole conversion, in a document of its own ready for the result box.
+    /// A worker's whole conversion, made ready for the result box on the worker.
     struct Result {
-        QTextDocument* document = nullptr;
+        widgets::TextBox::Prepared text;
         QString status;
-        bool longWord = false;
     };
     void startJob();
     void jobDone(Result result, quint64 generation, bool selection);
-    void showDocument(const Result& result, State state);
+    void showPrepared(Result result, State state);
+    void resultFilled();
     void cancelJob();
     void show(const QString& text, const QString& status, State state);
     void watchTablesFile();
@@ -107,9 +107,9 @@ private:
     State m_state = State::Stale;
     /// Lines of the source untouched since the result was last brought up to date, counted from
     /// the start and from the end; both at their maximum when nothing changed.
-    int m_cleanHead = std::numeric_limits<int>::max();
-    int m_cleanTail = std::numeric_limits<int>::max();
-    int m_resultLines = 1; ///< lines of the result box when it was last brought up to date
+    qsizetype m_cleanHead = std::numeric_limits<qsizetype>::max();
+    qsizetype m_cleanTail = std::numeric_limits<qsizetype>::max();
+    qsizetype m_resultLines = 1; ///< lines of the result box when it was last brought up to date
 
     run::LiveTables m_tables;
     bool m_linesAlone = true;
@@ -119,6 +119,10 @@ private:
     QTimer m_idle;
     QThreadPool m_pool;
     std::shared_ptr<engine::EngineState> m_job; ///< the running worker's stop flag
+    /// A worker's result is going into the result box a slice at a time (TextBox::fillText).
+    bool m_filling = false;
+    quint64 m_fillGeneration = 0; ///< the change count the result going in belongs to
+    QString m_fillStatus;         ///< the status text it ends with
     QFileSystemWatcher m_watcher;
 };
 
