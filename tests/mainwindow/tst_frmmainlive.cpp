@@ -17,12 +17,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using mainwindow::LiveConversion;
@@ -69,6 +71,8 @@ private slots:
 
     void typingConverts_data();
     void typingConverts();
+    void typingIntoManyLinesToABlock_data();
+    void typingIntoManyLinesToABlock();
     void pasteConverts();
     void pastedLongWordWrapsAnywhereInTheResult();
     void directionChangeConverts();
@@ -84,6 +88,9 @@ private slots:
     void largeSourceConvertsOffTheInterfaceThread();
     void tenMegabyteSourceTyping();
     void staleResultNeverShown();
+    void keysTypedWhileTheResultGoesIn();
+    void resultInFlightWhenTheWindowCloses_data();
+    void resultInFlightWhenTheWindowCloses();
 
 private:
     void makeWindow();
@@ -91,6 +98,8 @@ private:
     /// Lets the queued update run, and fails unless the result box is up to date right after.
     void expectUpToDate(const char* what);
     void typeAndCheck(const QString& keys);
+    /// Runs `action` once the result box is filling, between two of its slices.
+    void whileFilling(const std::function<void()>& action);
 
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<frmMain> m_w;
@@ -213,6 +222,37 @@ void TestFrmMainLive::typingConverts() {
     switchOn();
     QTextCursor c = m_w->srcText->textCursor();
     c.setPosition(caret < 0 ? m_w->srcText->document()->characterCount() - 1 : caret);
+    m_w->srcText->setTextCursor(c);
+    typeAndCheck(keys);
+}
+
+void TestFrmMainLive::typingIntoManyLinesToABlock_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("keys");
+    // The boxes keep a text set whole as many lines to a block, and group the source's lines
+    // and the result's (which are shorter) differently: line n is in another block in each.
+    QTest::newRow("at a block's start: break, join across the block end")
+        << QStringLiteral("block") << QStringLiteral("\n\b\bsch");
+    QTest::newRow("in a block's middle") << QStringLiteral("middle") << QStringLiteral("shch\n\b\b\bzh");
+    QTest::newRow("on the last line") << QStringLiteral("end") << QStringLiteral("\nja\b\b\b");
+}
+
+void TestFrmMainLive::typingIntoManyLinesToABlock() {
+    QFETCH(QString, where);
+    QFETCH(QString, keys);
+    QString source;
+    for (int i = 0; i < 5000; ++i)
+        source += QStringLiteral("stroka %1 shchuka").arg(i) + QStringLiteral(" zh").repeated(i % 7) +
+                  QStringLiteral("\r\n");
+    m_w->srcText->setText(source);
+    QVERIFY(m_w->srcText->document()->blockCount() > 10);
+    QVERIFY(m_w->srcText->document()->blockCount() * 10 < m_w->srcText->lineCount());
+    switchOn();
+    QTextCursor c = m_w->srcText->textCursor();
+    const QTextDocument& doc = *m_w->srcText->document();
+    c.setPosition(where == u"block"    ? doc.findBlockByNumber(doc.blockCount() / 2).position()
+                  : where == u"middle" ? m_w->srcText->lineStart(m_w->srcText->lineCount() / 3) + 3
+                                       : doc.characterCount() - 1);
     m_w->srcText->setTextCursor(c);
     typeAndCheck(keys);
 }
@@ -519,6 +559,78 @@ void TestFrmMainLive::staleResultNeverShown() {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(shown >= 1);
     expectUpToDate("after the last worker");
+}
+
+void TestFrmMainLive::whileFilling(const std::function<void()>& action) {
+    // At the first turn of the event loop that finds the result box filling: a poll from the
+    // test could come only after the last slice.
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!m_w->endText->filling())
+            return;
+        watch.stop();
+        done = true;
+        action();
+    });
+    watch.start();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+}
+
+void TestFrmMainLive::keysTypedWhileTheResultGoesIn() {
+    switchOn();
+    m_w->srcText->setText(bigSource(10 << 20));
+    // Typed while the worker's result goes in, a slice at a time: the lines typed into are
+    // converted once it is all in, and nothing shown in between claims to be up to date.
+    int shown = 0;
+    connect(m_w->liveConversion(), &LiveConversion::updated, this, [&shown] { ++shown; });
+    bool stillFilling = false;
+    bool pending = false;
+    whileFilling([&] {
+        m_w->srcText->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(m_w->srcText, QStringLiteral("Zh"));
+        QTest::keyClick(m_w->srcText, Qt::Key_Return);
+        m_w->srcText->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m_w->srcText, QStringLiteral("sch"));
+        stillFilling = m_w->endText->filling();
+        pending = m_w->liveConversion()->isPending();
+    });
+    QVERIFY(stillFilling);
+    QVERIFY(pending);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->liveConversion()->isPending(), 60000);
+    QCOMPARE(shown, 1);
+    expectUpToDate("typed while the result went in");
+    QVERIFY(m_w->endText->text().startsWith(QStringLiteral("Ж\r\nСъешь")));
+    QVERIFY(m_w->endText->text().endsWith(QStringLiteral("\r\nщ")));
+    // And the next key converts only its line again.
+    typeAndCheck(QStringLiteral("a"));
+}
+
+void TestFrmMainLive::resultInFlightWhenTheWindowCloses_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("being converted") << QStringLiteral("converting");
+    QTest::newRow("converted, not yet taken up") << QStringLiteral("queued");
+    QTest::newRow("going into the box") << QStringLiteral("filling");
+}
+
+void TestFrmMainLive::resultInFlightWhenTheWindowCloses() {
+    // Nothing of a result still on its way is left behind (the sanitizer build checks for leaks).
+    QFETCH(QString, when);
+    switchOn();
+    m_w->srcText->setText(bigSource(10 << 20));
+    QPointer<LiveConversion> live = m_w->liveConversion();
+    if (when == u"filling") {
+        whileFilling([this] { m_w.reset(); });
+    } else {
+        QTest::qWait(LiveConversion::IdleMs + 20);
+        QVERIFY(live->isPending());
+        if (when == u"queued")
+            QVERIFY(live->waitForWorker(60000));
+        m_w.reset();
+    }
+    QVERIFY(live.isNull());
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestFrmMainLive)

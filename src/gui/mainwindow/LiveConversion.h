@@ -56,6 +56,10 @@ public:
     /// Whether a conversion is waiting for the pause or running on a worker thread.
     bool isPending() const { return m_idle.isActive() || m_job != nullptr || m_filling; }
 
+    /// Blocks until no worker runs, for at most `msecs`; a result it made is then queued for
+    /// the window. False when one still runs.
+    bool waitForWorker(int msecs) { return m_pool.waitForDone(msecs); }
+
 signals:
     /// The result box shows the conversion of the source as it is now.
     void updated();
