@@ -25,11 +25,14 @@ namespace mainwindow {
 ///
 /// An edit of the source converts only the lines it touched and puts their conversion in place
 /// of the same lines of the result, on the interface thread: a keystroke costs the same for a
-/// short and a huge text. A whole text (switching on, a new direction or table, a selection, a
-/// result box edited by hand, tables whose keys hold line breaks) is converted at once up to
-/// SyncLimit characters; a longer one after IdleMs without changes, on a worker thread, and a
-/// change meanwhile cancels that conversion, so the result box only ever shows the conversion
-/// of one version of the source. An F5 run in progress holds all of this off until it ends.
+/// short and a huge text. Lines are the text's lines (TextBox::lineAt and the rest), however the
+/// two boxes group them into blocks. A whole text (switching on, a new direction or table, a
+/// selection, a result box edited by hand, tables whose keys hold line breaks) is converted at
+/// once up to SyncLimit characters; a longer one after IdleMs without changes, on a worker
+/// thread that also prepares it for the box, and a change meanwhile cancels that conversion, so
+/// the result box only ever shows the conversion of one version of the source. The worker's
+/// result goes in a slice at a time (TextBox::fillText); lines typed into meanwhile are
+/// converted once it is all in. An F5 run in progress holds all of this off until it ends.
 class LiveConversion : public QObject {
     Q_OBJECT
 
