@@ -17,6 +17,9 @@ if [ -x "$build/bench/bench_textbox" ]; then
     echo "== bench_textbox (long runs without break opportunities; the caret's blink)"
     "$build/bench/bench_textbox"
 fi
+echo
+echo "== bench_live (keystroke to painted result, conversion as you type)"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_live" --benchmark_min_time=0.5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -84,7 +84,7 @@ void TestStringTable::makerLinesAreTheSameInBothLanguages() {
 
 void TestStringTable::idOutsideTheTable() {
     QVERIFY(startup::LoadResString(100, Language::English).isNull());
-    QVERIFY(startup::LoadResString(135, Language::Russian).isNull());
+    QVERIFY(startup::LoadResString(startup::LastStringId + 1, Language::Russian).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestStringTable)

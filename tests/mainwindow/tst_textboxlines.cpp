@@ -22,7 +22,23 @@ private slots:
     void fillPutsInTheWholeText();
     void fillIsCancelledBySetText();
     void readTextFollowsAChangeMeanwhile();
+    void linesAsTheTextHasThem_data();
+    void linesAsTheTextHasThem();
+    void replaceLinesKeepsTheOthers_data();
+    void replaceLinesKeepsTheOthers();
 };
+
+namespace {
+
+// Lines of uneven lengths, so that block ends fall anywhere in a line's neighbourhood.
+QString unevenLines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += u"line "_s + QString::number(i) + u" xy"_s.repeated(i % 13) + u"\r\n"_s;
+    return text;
+}
+
+} // namespace
 
 void TestTextBoxLines::lineBreaksReadBackAsCrLf_data() {
     QTest::addColumn<QString>("given");
@@ -150,6 +166,79 @@ void TestTextBoxLines::readTextFollowsAChangeMeanwhile() {
     QVERIFY(read.wait(10000));
     QVERIFY(box.textAtHand());
     QCOMPARE(box.text(), u"y"_s + u"abc\r\n"_s.repeated(1'000'000) + u"z"_s);
+}
+
+void TestTextBoxLines::linesAsTheTextHasThem_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("typedBreaks");
+    QTest::newRow("one line") << u"abc"_s << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("empty lines") << u"\r\n\r\n"_s << false;
+    QTest::newRow("every kind of break") << u"a\nb\rc\u2028d\u2029e\r\n"_s << false;
+    QTest::newRow("many lines to a block") << unevenLines(3000) << false;
+    // Line breaks typed into it start blocks of their own among blocks of many lines.
+    QTest::newRow("typed breaks among them") << unevenLines(3000) << true;
+}
+
+void TestTextBoxLines::linesAsTheTextHasThem() {
+    QFETCH(QString, text);
+    QFETCH(bool, typedBreaks);
+    TextBox box;
+    box.setText(text);
+    if (typedBreaks) {
+        QTextCursor c(box.document());
+        for (int at = box.document()->characterCount() - 2; at > 0; at -= 997) {
+            c.setPosition(at);
+            c.insertText(u"\n"_s);
+        }
+        QVERIFY(box.document()->blockCount() > 50);
+    }
+    QVERIFY(box.document()->blockCount() < box.lineCount() || box.lineCount() < 10);
+    const QStringList lines = box.text().split(u"\r\n"_s);
+    QCOMPARE(box.lineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(box.linesText(i, i), lines[i]);
+        QCOMPARE(box.lineEnd(i) - box.lineStart(i), lines[i].size());
+        QCOMPARE(box.lineAt(box.lineStart(i)), i);
+        QCOMPARE(box.lineAt(box.lineEnd(i)), i);
+    }
+    QCOMPARE(box.linesText(0, lines.size() - 1), box.text());
+    if (lines.size() > 2)
+        QCOMPARE(box.linesText(1, lines.size() - 2), lines.mid(1, lines.size() - 2).join(u"\r\n"_s));
+    QCOMPARE(box.lineAt(box.document()->characterCount()), lines.size() - 1);
+}
+
+void TestTextBoxLines::replaceLinesKeepsTheOthers_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QStringList>("inserted");
+    // Of 3000 lines and the empty one after the last break, some hundred to a block.
+    QTest::newRow("a line by a line") << 1500 << 1500 << u"new"_s << QStringList{u"new"_s};
+    QTest::newRow("a line by three") << 1500 << 1500 << u"a\r\nb\nc"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("lines over block ends by two")
+        << 100 << 2000 << u"a\r\nb"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("lines by an empty one") << 10 << 20 << QString() << QStringList{QString()};
+    QTest::newRow("the first") << 0 << 0 << u"x\r\ny"_s << QStringList{u"x"_s, u"y"_s};
+    QTest::newRow("the empty last") << 3000 << 3000 << u"end"_s << QStringList{u"end"_s};
+    QTest::newRow("all") << 0 << 3000 << u"all"_s << QStringList{u"all"_s};
+}
+
+void TestTextBoxLines::replaceLinesKeepsTheOthers() {
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, replacement);
+    QFETCH(QStringList, inserted);
+    TextBox box;
+    box.setText(unevenLines(3000));
+    QStringList lines = box.text().split(u"\r\n"_s);
+    lines.remove(first, last - first + 1);
+    for (qsizetype i = 0; i < inserted.size(); ++i)
+        lines.insert(first + i, inserted[i]);
+    box.replaceLines(first, last, replacement);
+    QCOMPARE(box.text(), lines.join(u"\r\n"_s));
+    QCOMPARE(box.lineCount(), lines.size());
+    QCOMPARE(box.linesText(first, first + inserted.size() - 1), inserted.join(u"\r\n"_s));
 }
 
 QTEST_MAIN(TestTextBoxLines)

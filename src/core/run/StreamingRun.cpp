@@ -110,7 +110,7 @@ StreamTotals StreamingRun::finish(StreamSink& sink) {
     totals.empty = false;
     totals.sourceLength = m->sourceLength;
     totals.resultLength = m->resultLength;
-    totals.status = walk::finishedStatus(totals.sourceLength, totals.resultLength, m->start, end);
+    totals.status = finishedStatus(totals.sourceLength, totals.resultLength, m->start, end);
     return totals;
 }
 

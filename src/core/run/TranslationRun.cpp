@@ -170,7 +170,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     result.outcome = RunOutcome::Finished;
     result.txtLog = log.take();
     result.endText = resultText.take();
-    result.status = walk::finishedStatus(length, result.endText.size(), start, end);
+    result.status = finishedStatus(length, result.endText.size(), start, end);
     return result;
 }
 

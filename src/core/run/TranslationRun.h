@@ -108,6 +108,10 @@ QTime systemTimeOfDay();
 /// A time of day as text in the user's locale format for times (hours, minutes, seconds).
 QString timeText(const QTime& t);
 
+/// The status text a finished run ends with: "Завершено. Исх. симв: " L ", кон. символов: " M
+/// " за " hh:mm:ss " сек.", the time being `end` minus `start` in whole seconds (over midnight too).
+QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end);
+
 /// Converts the source of a run: reloads the standard table from the settings store (unless
 /// input.tableSource is AsGiven), reads the additional table when the direction names one, walks
 /// the source step by step and builds the result, the report text and the status texts. Reads

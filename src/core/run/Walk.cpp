@@ -34,12 +34,6 @@ QString reportEnd(const QTime& end) {
     return QStringLiteral("Окончание: ") + timeText(end);
 }
 
-QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end) {
-    return QStringLiteral("Завершено. Исх. симв: ") + QString::number(sourceLength) +
-           QStringLiteral(", кон. символов: ") + QString::number(resultLength) + QStringLiteral(" за ") +
-           elapsedText(start, end) + QStringLiteral(" сек.");
-}
-
 Walker::Walker(Direction direction, const engine::StandardTable& table,
                const engine::AdditionalTable& additional)
     : m_direction(direction) {
@@ -92,3 +86,13 @@ engine::Step Walker::step(Text t, qsizetype pos) const {
 }
 
 } // namespace run::walk
+
+namespace run {
+
+QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end) {
+    return QStringLiteral("Завершено. Исх. симв: ") + QString::number(sourceLength) +
+           QStringLiteral(", кон. символов: ") + QString::number(resultLength) + QStringLiteral(" за ") +
+           walk::elapsedText(start, end) + QStringLiteral(" сек.");
+}
+
+} // namespace run

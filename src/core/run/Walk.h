@@ -38,8 +38,6 @@ Direction directionOf(const QString& entry, const QString& latinToCyrillic, cons
 QString reportHeader(const QTime& start);
 /// The report's last line (no line break after it).
 QString reportEnd(const QTime& end);
-/// The status line of a finished run.
-QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end);
 
 /// Every bound the kernels rely on for memory safety, derived here and nowhere else.
 namespace bounds {

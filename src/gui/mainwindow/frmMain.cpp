@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include "mainwindow/LiveConversion.h"
+
 #include "report/frmLog.h"
 #include "tables/StandardTableStore.h"
 #include "widgets/EtchedRule.h"
@@ -131,6 +133,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
 
     connectCommands();
     connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
+    // Live conversion hook 2 of 4: it connects itself to srcText, endText, cmbNa, mnuTransSelect
+    // and runFinished.
+    m_live = new mainwindow::LiveConversion(*this, *mnuLiveTrans);
 
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(LockPollMs);
@@ -198,6 +203,9 @@ void frmMain::createMenus() {
     mnuShowLog = item(mnuView, "mnuShowLog", QStringLiteral("Show log of tranlate"));
     mnuShowLog->setCheckable(true);
     mnuShowLog->setChecked(m_showLog);
+    // Live conversion hook 1 of 4: the menu item.
+    mnuLiveTrans = item(mnuView, "mnuLiveTrans", QStringLiteral("Convert as you type"));
+    mnuLiveTrans->setCheckable(true);
     separator(mnuView, "t4");
     mnuFont = item(mnuView, "mnuFont", QStringLiteral("Font..."));
 
@@ -402,6 +410,8 @@ void frmMain::load() {
     mnuCopyRes->setEnabled(false);
     if (hooks.loadCaptions)
         hooks.loadCaptions();
+    // Live conversion hook 3 of 4: the stored switch, once the direction list and tables are there.
+    m_live->start();
 }
 
 void frmMain::showEvent(QShowEvent* event) {
@@ -585,8 +595,11 @@ void frmMain::saveFileAs() {
 }
 
 void frmMain::showStandartSymbols() {
-    if (!waitForRun(&frmMain::showStandartSymbols))
-        callHook(hooks.standartSymbols);
+    if (waitForRun(&frmMain::showStandartSymbols))
+        return;
+    callHook(hooks.standartSymbols);
+    // Live conversion hook 4 of 4: the editor is closed and has written the table to the store.
+    m_live->standardTableChanged();
 }
 
 void frmMain::showAddTableSymbols() {

@@ -29,6 +29,9 @@ class QToolBar;
 namespace widgets {
 class EtchedRule;
 } // namespace widgets
+namespace mainwindow {
+class LiveConversion;
+} // namespace mainwindow
 
 /// The program's working window: the source and result boxes, the direction list, the menus, the
 /// toolbar and the status bar, the run in the window and the translation commands around it.
@@ -99,6 +102,7 @@ public:
     QMenu* mnuView = nullptr;
     QAction* mnuVisibleProcess = nullptr;
     QAction* mnuShowLog = nullptr;
+    QAction* mnuLiveTrans = nullptr; // live conversion hook: its switch
     QAction* mnuFont = nullptr;
     QMenu* mnuQwest = nullptr;
     QAction* mnuAbout = nullptr;
@@ -112,6 +116,8 @@ public:
 
     /// The report window of the last run, nullptr when the user has closed it.
     frmLog* logWindow() const { return m_log; }
+    /// Conversion as you type, switched by mnuLiveTrans (live conversion hook).
+    mainwindow::LiveConversion* liveConversion() const { return m_live; }
     /// Whether toolbar button 7 is pressed.
     bool spacingMode() const;
 
@@ -210,6 +216,7 @@ private:
     bool m_transSelect = true;
     bool m_showLog = false;
     bool m_inSpacing = false;
+    mainwindow::LiveConversion* m_live = nullptr; // live conversion hook
 
     std::unique_ptr<RunForwarder> m_forwarder;
     QFutureWatcher<RunDone> m_runWatcher;

@@ -518,6 +518,75 @@ void TextBox::append(const QString& text) {
     c.insertText(text);
 }
 
+qsizetype TextBox::lineAt(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return lineCount() - 1;
+    const QString text = block.text();
+    const qsizetype inBlock = std::count(
+        text.cbegin(), text.cbegin() + std::min<qsizetype>(position - block.position(), text.size()),
+        QChar(LineBreak));
+    return block.blockNumber() + lineSeparatorsBefore(block) + inBlock;
+}
+
+QTextBlock TextBox::blockOfLine(qsizetype line, qsizetype& firstLine) const {
+    firstLine = 0;
+    QTextBlock b = document()->begin();
+    for (QTextBlock next = b.next(); next.isValid(); next = next.next()) {
+        const qsizetype lines = 1 + lineSeparatorsOf(b);
+        if (line < firstLine + lines)
+            break;
+        firstLine += lines;
+        b = next;
+    }
+    return b;
+}
+
+std::pair<int, int> TextBox::lineSpan(qsizetype line) const {
+    qsizetype first = 0;
+    const QTextBlock block = blockOfLine(line, first);
+    const QString text = block.text();
+    qsizetype start = 0;
+    qsizetype end = text.indexOf(QChar(LineBreak));
+    for (; first < line && end >= 0; ++first) {
+        start = end + 1;
+        end = text.indexOf(QChar(LineBreak), start);
+    }
+    if (end < 0)
+        end = text.size();
+    return {block.position() + int(start), block.position() + int(end)};
+}
+
+int TextBox::lineStart(qsizetype line) const {
+    return lineSpan(line).first;
+}
+
+int TextBox::lineEnd(qsizetype line) const {
+    return lineSpan(line).second;
+}
+
+QString TextBox::linesText(qsizetype first, qsizetype last) const {
+    QTextCursor c(document());
+    c.setPosition(lineStart(first));
+    c.setPosition(lineEnd(last), QTextCursor::KeepAnchor);
+    return withCrLf(c.selectedText());
+}
+
+void TextBox::replaceLines(qsizetype first, qsizetype last, const QString& text) {
+    const Prepared prepared = prepare(text);
+    if (prepared.wrapAnywhere)
+        fitWrapMode(text);
+    QTextCursor c(document());
+    c.setPosition(lineStart(first));
+    c.setPosition(lineEnd(last), QTextCursor::KeepAnchor);
+    c.beginEditBlock();
+    if (prepared.document.isEmpty())
+        c.removeSelectedText();
+    else
+        c.insertText(prepared.document);
+    c.endEditBlock();
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
     // Shift+Enter would insert a line separator inside a line, which is not a line break of the
     // box's text: make it an ordinary line break.

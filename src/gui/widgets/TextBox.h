@@ -4,6 +4,7 @@
 #include <QTextBlock>
 
 #include <memory>
+#include <utility>
 
 namespace widgets {
 
@@ -66,6 +67,24 @@ public:
     /// Appends text at the very end; a caret standing at the end moves along behind it.
     void append(const QString& text);
 
+    // Lines as text() has them: the text's line breaks, of whatever kind they went in, end them.
+    // Each call below costs at most a walk over the document's blocks and one block's length
+    // (the range's length too, where it builds or replaces text).
+
+    /// Number of lines, at least 1 (the empty box has one empty line).
+    qsizetype lineCount() const { return document()->blockCount() + *m_lineSeparators; }
+    /// The line that holds a document position; a position past the end gives the last line.
+    qsizetype lineAt(int position) const;
+    /// The document position where a line starts, and where it ends (before its line break).
+    /// A line past the last one gives the last line's.
+    int lineStart(qsizetype line) const;
+    int lineEnd(qsizetype line) const;
+    /// Lines `first` to `last` with CR LF between them (none after the last).
+    QString linesText(qsizetype first, qsizetype last) const;
+    /// Puts `text` (line breaks of any kind) in place of lines `first` to `last`, the line break
+    /// after the last staying; the wrap mode follows the new text as for a paste.
+    void replaceLines(qsizetype first, qsizetype last, const QString& text);
+
     /// A stretch without a line break opportunity (as Qt's line breaking finds them) longer than
     /// this makes the box wrap anywhere: wrapping such a stretch at word boundaries costs time
     /// that grows with the square of its length. setText() decides the mode from the new text
@@ -100,6 +119,10 @@ private:
     void applyWrapMode(bool wrapAnywhere);
     void keepCaretLineLaidOut();
     void contentsChanged(int position, int removed, int added);
+    /// The block that holds `line`, and the number of the block's first line.
+    QTextBlock blockOfLine(qsizetype line, qsizetype& firstLine) const;
+    /// Where `line` starts and ends in the document.
+    std::pair<int, int> lineSpan(qsizetype line) const;
     void fillSlice();
     void readSlice();
     void endFill();

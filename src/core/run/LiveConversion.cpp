@@ -1,0 +1,59 @@
+#include "run/LiveConversion.h"
+
+#include "tables/AdditionalTableLoader.h"
+#include "tables/StandardTableStore.h"
+
+#include <algorithm>
+
+namespace run {
+
+namespace {
+
+bool holdsLineBreak(const QString& s) {
+    return s.contains(u'\r') || s.contains(u'\n');
+}
+
+bool anyHoldsLineBreak(const QStringList& list) {
+    return std::any_of(list.cbegin(), list.cend(), holdsLineBreak);
+}
+
+} // namespace
+
+LiveTables loadLiveTables(const QString& direction, const QString& FullSymbFileName, const QString& lr,
+                          const QString& rl) {
+    LiveTables tables;
+    tables.direction = direction;
+    tables.NaTranslateLR = lr;
+    tables.NaTranslateRL = rl;
+    tables::LoadStandartSymbols(tables.standard);
+    if (direction != lr && direction != rl)
+        tables.additional = tables::loadAdditionalTable(FullSymbFileName, direction);
+    return tables;
+}
+
+bool linesConvertAlone(const LiveTables& tables) {
+    if (tables.direction == tables.NaTranslateLR || tables.direction == tables.NaTranslateRL)
+        // Keys of one direction are the values of the other; the letters never hold a line break.
+        return std::none_of(tables.standard.cbegin(), tables.standard.cend(), holdsLineBreak);
+    return !anyHoldsLineBreak(tables.additional.keys) && !anyHoldsLineBreak(tables.additional.values);
+}
+
+LiveResult convertLive(const QString& source, const LiveTables& tables, engine::EngineState& engine,
+                       const Clock& clock) {
+    RunInput input;
+    input.srcText = source;
+    input.transSelect = false;
+    input.visibleProcess = false;
+    input.showLog = false;
+    input.direction = tables.direction;
+    input.NaTranslateLR = tables.NaTranslateLR;
+    input.NaTranslateRL = tables.NaTranslateRL;
+    RunResult run = convertLoaded(input, clock(), tables.standard, tables.additional, engine, nullptr, clock);
+    LiveResult result;
+    result.finished = run.outcome == RunOutcome::Finished;
+    result.endText = std::move(run.endText);
+    result.status = std::move(run.status);
+    return result;
+}
+
+} // namespace run
