@@ -3,6 +3,9 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <vector>
 
@@ -629,12 +632,42 @@ bool isCyrillicLetter(char16_t c) {
     return c >= 0x400 && c <= 0x4FF;
 }
 
-/// The first position of a mark that follows a Cyrillic letter, or text.size().
+/// Whether a block of units holds a combining mark (U+0300 to U+036F).
+bool holdsMark(const char16_t* s, qsizetype n) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i base = _mm_set1_epi16(0x300);
+    const __m128i last = _mm_set1_epi16(0x6F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // x - 0x300 <= 0x6F, unsigned: saturating subtraction of 0x6F leaves 0.
+        const __m128i over = _mm_subs_epu16(_mm_sub_epi16(x, base), last);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero)))
+            return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (isCombiningMark(s[i]))
+            return true;
+    return false;
+}
+
+/// The first position of a mark that follows a Cyrillic letter, or text.size(). Every run's
+/// source passes through here, so blocks without any mark are passed over eight units a step.
 qsizetype firstDecomposed(QStringView text) {
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (isCombiningMark(text[i].unicode()) && isCyrillicLetter(text[i - 1].unicode()))
-            return i;
-    return text.size();
+    constexpr qsizetype Block = 256;
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; at < n; at += Block) {
+        const qsizetype end = std::min(n, at + Block);
+        if (!holdsMark(s + at, end - at))
+            continue;
+        for (qsizetype i = std::max<qsizetype>(at, 1); i < end; ++i)
+            if (isCombiningMark(s[i]) && isCyrillicLetter(s[i - 1]))
+                return i;
+    }
+    return n;
 }
 
 QString composedFrom(QStringView text, qsizetype firstMark) {
