@@ -246,6 +246,16 @@ void TestTextEncoding::composedCyrillic_data() {
     QTest::newRow("a stress mark composes with nothing")
         << QStringLiteral("замо\u0301к") << QStringLiteral("замо\u0301к");
     QTest::newRow("a mark at the start") << QStringLiteral("\u0306и\u0306") << QStringLiteral("\u0306й");
+    // Marks are looked for eight units and a few hundred units at a time: one on each side of
+    // those steps, and at the very end.
+    for (const int at : {7, 8, 9, 255, 256, 257, 511}) {
+        const QString padding(at - 1, u'a');
+        QTest::addRow("a mark at unit %d of a long text", at)
+            << padding + QStringLiteral("и\u0306") + QString(600 - at, u'b')
+            << padding + QStringLiteral("й") + QString(600 - at, u'b');
+    }
+    QTest::newRow("a mark as the last unit")
+        << QString(300, u'a') + QStringLiteral("е\u0308") << QString(300, u'a') + QStringLiteral("ё");
 }
 
 void TestTextEncoding::composedCyrillic() {
