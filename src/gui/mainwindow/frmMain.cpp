@@ -133,7 +133,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
 
     connectCommands();
     connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
-    // Live conversion hook 2 of 4: it connects itself to srcText, endText, cmbNa, mnuTransSelect
+    // Conversion as you type connects itself to srcText, endText, cmbNa, mnuTransSelect
     // and runFinished.
     m_live = new mainwindow::LiveConversion(*this, *mnuLiveTrans);
 
@@ -203,7 +203,7 @@ void frmMain::createMenus() {
     mnuShowLog = item(mnuView, "mnuShowLog", QStringLiteral("Show log of tranlate"));
     mnuShowLog->setCheckable(true);
     mnuShowLog->setChecked(m_showLog);
-    // Live conversion hook 1 of 4: the menu item.
+    // Conversion as you type.
     mnuLiveTrans = item(mnuView, "mnuLiveTrans", QStringLiteral("Convert as you type"));
     mnuLiveTrans->setCheckable(true);
     separator(mnuView, "t4");
@@ -410,7 +410,7 @@ void frmMain::load() {
     mnuCopyRes->setEnabled(false);
     if (hooks.loadCaptions)
         hooks.loadCaptions();
-    // Live conversion hook 3 of 4: the stored switch, once the direction list and tables are there.
+    // Conversion as you type takes its stored switch, once the direction list and tables are there.
     m_live->start();
 }
 
@@ -598,7 +598,7 @@ void frmMain::showStandartSymbols() {
     if (waitForRun(&frmMain::showStandartSymbols))
         return;
     callHook(hooks.standartSymbols);
-    // Live conversion hook 4 of 4: the editor is closed and has written the table to the store.
+    // The editor is closed and has written the table to the store: conversion as you type follows.
     m_live->standardTableChanged();
 }
 
