@@ -1,9 +1,12 @@
 #include "ReferenceRun.h"
 
+#include "run/StreamingRun.h"
 #include "run/TranslationRun.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -72,6 +75,70 @@ public:
     qint64 value = -1;
 };
 
+/// Gathers what a streaming run emits.
+class Gather : public run::StreamSink {
+public:
+    void result(QStringView units) override { text += units; }
+    void report(QStringView units) override { log += units; }
+    QString text;
+    QString log;
+};
+
+/// The text cut into pieces at `cuts` (ascending positions), pieces may be empty.
+QList<QStringView> piecesAt(const QString& text, const QList<qsizetype>& cuts) {
+    QList<QStringView> pieces;
+    qsizetype from = 0;
+    for (const qsizetype c : cuts) {
+        pieces << QStringView(text).mid(from, c - from);
+        from = c;
+    }
+    pieces << QStringView(text).mid(from);
+    return pieces;
+}
+
+/// Random cuts, most often right inside a surrogate pair or a CR LF, sometimes many in a row.
+QList<qsizetype> randomCuts(QRandomGenerator& rng, const QString& text) {
+    QList<qsizetype> cuts;
+    const int mode = int(rng.bounded(4));
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const bool inside = (text[i - 1].isHighSurrogate() && text[i].isLowSurrogate()) ||
+                            (text[i - 1] == u'\r' && text[i] == u'\n');
+        if ((inside && rng.bounded(2) == 0) || (mode == 0 && rng.bounded(2) == 0) ||
+            (mode == 1 && rng.bounded(12) == 0) || (mode == 2 && rng.bounded(200) == 0))
+            cuts << i;
+        if (rng.bounded(50) == 0)
+            cuts << i; // an empty piece
+    }
+    return cuts;
+}
+
+/// Streams `in`'s source in the pieces `cuts` gives and compares with the whole-text run.
+void compareStreamed(const run::RunInput& in, const engine::StandardTable& table,
+                     const engine::AdditionalTable& additional, const QList<qsizetype>& cuts,
+                     const QByteArray& what) {
+    const QTime start(23, 59, 58);
+    const QTime end(0, 0, 2);
+    engine::EngineState state;
+    const run::RunResult whole =
+        run::convertLoaded(in, start, table, additional, state, nullptr, [end] { return end; });
+    bool started = false;
+    run::StreamingRun streaming(in.direction, table, additional, in.showLog, [&] {
+        const QTime t = started ? end : start;
+        started = true;
+        return t;
+    });
+    Gather sink;
+    for (const QStringView piece : piecesAt(in.srcText, cuts))
+        streaming.feed(piece, sink);
+    const run::StreamTotals totals = streaming.finish(sink);
+    QVERIFY2(sink.text == whole.endText, what.constData());
+    QVERIFY2(sink.log == (in.showLog ? whole.txtLog : QString()), what.constData());
+    QVERIFY2(totals.status == whole.status, what.constData());
+    QVERIFY2(totals.sourceLength == whole.sourceLength, what.constData());
+    QVERIFY2(totals.resultLength == whole.endText.size(), what.constData());
+    QVERIFY2(!totals.empty, what.constData());
+}
+
 } // namespace
 
 /// The real run against the plain one, on random texts and tables in all three directions.
@@ -84,6 +151,12 @@ private slots:
     void textsMatchAcrossBlocks();
     void longTextsMatchAcrossChunks_data();
     void longTextsMatchAcrossChunks();
+    void streamedRunMatchesWholeRun_data();
+    void streamedRunMatchesWholeRun();
+    void streamedAtEverySplitPoint_data();
+    void streamedAtEverySplitPoint();
+    void streamedEmptyTextEmitsNothing();
+    void streamedOutputComesPieceByPiece();
 };
 
 void TestDifferential::realRunMatchesTheStepAlgorithm_data() {
@@ -153,6 +226,101 @@ void TestDifferential::longTextsMatchAcrossChunks() {
     QFETCH(QString, direction);
     QRandomGenerator rng(31337);
     compareRuns(direction, rng, std::max(1, caseCount(2000) / 100), 4000, 20000);
+}
+
+void TestDifferential::streamedRunMatchesWholeRun_data() {
+    realRunMatchesTheStepAlgorithm_data();
+}
+
+// Random texts (short and long, so that blocks and chunks fall across the pieces' ends), random
+// tables, random cuts.
+void TestDifferential::streamedRunMatchesWholeRun() {
+    QFETCH(QString, direction);
+    QRandomGenerator rng(777);
+    const int cases = caseCount(2000) / 2;
+    for (int i = 0; i < cases; ++i) {
+        run::RunInput in;
+        in.direction = direction;
+        in.srcText = i % 10 == 0 ? randomString(rng, 2000, 12000) : randomString(rng, 1, 300);
+        in.showLog = rng.bounded(2) == 1;
+        const engine::StandardTable table = randomTable(rng);
+        const engine::AdditionalTable additional = randomAdditional(rng);
+        const QByteArray what = "case " + QByteArray::number(i) + ": " + in.srcText.left(200).toUtf8();
+        compareStreamed(in, table, additional, randomCuts(rng, in.srcText), what);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestDifferential::streamedAtEverySplitPoint_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<QString>("text");
+    const QString latin =
+        QStringLiteral("Shchuka\r\nXerox `'zh \U0001F600q s") + QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("Latin to Cyrillic") << run::NaTranslateLR << false << latin;
+    QTest::newRow("Latin to Cyrillic, report") << run::NaTranslateLR << true << latin;
+    QTest::newRow("Cyrillic to Latin, report")
+        << run::NaTranslateRL << true << QStringLiteral("Щука\r\nЁж ъ\r");
+    QTest::newRow("additional table, report") << QStringLiteral("Table") << true << latin;
+}
+
+// Two pieces at every cut, and one unit a piece.
+void TestDifferential::streamedAtEverySplitPoint() {
+    QFETCH(QString, direction);
+    QFETCH(bool, report);
+    QFETCH(QString, text);
+    engine::AdditionalTable additional;
+    additional.keys = {u"shch"_s, u"sh"_s, u"s"_s, u"zh"_s, u"\r\n"_s, u"uka\r\n"_s, u"Xerox"_s};
+    additional.values = {u"щ"_s, u"ш"_s, u"с"_s, u"ж"_s, u"<br>"_s, u"ука!"_s, u"Ксерокс-копия"_s};
+    engine::StandardTable table = engine::defaultStandardTable();
+    run::RunInput in;
+    in.direction = direction;
+    in.showLog = report;
+    in.srcText = text;
+    for (qsizetype cut = 0; cut <= text.size(); ++cut)
+        compareStreamed(in, table, additional, {cut}, "cut at " + QByteArray::number(cut));
+    QList<qsizetype> every;
+    for (qsizetype cut = 1; cut < text.size(); ++cut)
+        every << cut;
+    compareStreamed(in, table, additional, every, "one unit a piece");
+}
+
+void TestDifferential::streamedEmptyTextEmitsNothing() {
+    run::StreamingRun streaming(run::NaTranslateLR, engine::defaultStandardTable(), {}, true);
+    Gather sink;
+    streaming.feed(QStringView(), sink);
+    const run::StreamTotals totals = streaming.finish(sink);
+    QVERIFY(totals.empty);
+    QVERIFY(sink.text.isEmpty());
+    QVERIFY(sink.log.isEmpty());
+}
+
+// What a piece decides is emitted by its feed(), so a filter writes as it reads: after each piece
+// the output so far is the whole run's beginning, and only the last few units are held back.
+void TestDifferential::streamedOutputComesPieceByPiece() {
+    QRandomGenerator rng(99);
+    run::RunInput in;
+    in.direction = run::NaTranslateRL;
+    in.srcText = randomString(rng, 60000, 60000);
+    in.showLog = true;
+    const engine::StandardTable table = engine::defaultStandardTable();
+    engine::EngineState state;
+    const run::RunResult whole =
+        run::convertLoaded(in, QTime(1, 0), table, {}, state, nullptr, [] { return QTime(1, 0); });
+    run::StreamingRun streaming(in.direction, table, {}, true, [] { return QTime(1, 0); });
+    Gather sink;
+    const QStringView source(in.srcText);
+    for (qsizetype from = 0; from < source.size(); from += 4096) {
+        streaming.feed(source.mid(from, 4096), sink);
+        QVERIFY(whole.endText.startsWith(sink.text));
+        QVERIFY(whole.txtLog.startsWith(sink.log));
+        // Every unit converts to at least one: all but the held-back units have come out.
+        QVERIFY(sink.text.size() >= std::min(source.size(), from + 4096) - 8);
+    }
+    streaming.finish(sink);
+    QCOMPARE(sink.text, whole.endText);
+    QCOMPARE(sink.log, whole.txtLog);
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)

@@ -1,5 +1,7 @@
 #include "ReferenceRun.h"
 
+#include "ReferenceSteps.h"
+
 #include "engine/Alphabet.h"
 
 run::RunResult referenceRun(const run::RunInput& input, const engine::StandardTable& table,
@@ -19,7 +21,7 @@ run::RunResult referenceRun(const run::RunInput& input, const engine::StandardTa
     const bool lr = input.direction == input.NaTranslateLR;
     const bool rl = !lr && input.direction == input.NaTranslateRL;
 
-    engine::EngineState state;
+    reference::ReferenceState state;
     state.loaded = additional;
     auto charAt = [&](qint32 pos) { return pos <= L ? source.mid(pos - 1, 1) : QString(); };
     auto unchangedByUpper = [](const QString& c) { return engine::upperSimple(c) == c; };
@@ -33,16 +35,16 @@ run::RunResult referenceRun(const run::RunInput& input, const engine::StandardTa
         QString r;
         if (lr) {
             const QString noted = c1;
-            r = engine::TransLR(c1, c2, c3, Symb, table, state);
+            r = reference::TransLR(c1, c2, c3, Symb, table, state);
             if (noted != u"`" && noted != u"'" && unchangedByUpper(noted))
                 r = engine::upperSimple(r);
         } else if (rl) {
             const QString noted = c1;
-            r = engine::TransRL(c1, table, state);
+            r = reference::TransRL(c1, table, state);
             if (unchangedByUpper(noted))
                 r = engine::upperSimple(r);
         } else {
-            r = engine::TransAdd(c1, c2, c3, charAt(Symb + 3), charAt(Symb + 4), Symb, state);
+            r = reference::TransAdd(c1, c2, c3, charAt(Symb + 3), charAt(Symb + 4), Symb, state);
         }
         accumulated += r;
         ++counter;

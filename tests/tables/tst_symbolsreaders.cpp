@@ -1,3 +1,4 @@
+#include "ReferenceSteps.h"
 #include "SymbolsFixture.h"
 
 #include "engine/Engine.h"
@@ -18,14 +19,14 @@ using tables::SymbolsReadStatus;
 namespace {
 
 /// Converts a whole text with the loaded table, step by step as a run does.
-QString convert(const QString& text, engine::EngineState& state) {
+QString convert(const QString& text, reference::ReferenceState& state) {
     QString result;
     const auto at = [&text](qint32 pos) {
         return pos <= text.size() ? QString(text.at(pos - 1)) : QString();
     };
     for (qint32 Symb = 1; Symb <= text.size(); ++Symb)
-        result +=
-            engine::TransAdd(at(Symb), at(Symb + 1), at(Symb + 2), at(Symb + 3), at(Symb + 4), Symb, state);
+        result += reference::TransAdd(at(Symb), at(Symb + 1), at(Symb + 2), at(Symb + 3), at(Symb + 4), Symb,
+                                      state);
     return result;
 }
 
@@ -66,7 +67,7 @@ private slots:
     void conversion_data();
     void conversion();
     void unreadableFileGivesEmptyTable();
-    void literalLoadReplacesLoadedTable();
+    void eachLoadReadsItsDirection();
 
     void viewerFirstReadingAndSwitch();
     void viewerChoosingTableOnShowReadsNothing();
@@ -237,14 +238,14 @@ void TestSymbolsReaders::conversion() {
     QFETCH(QString, text);
     QFETCH(QString, result);
     writeLines(lines);
-    engine::EngineState state;
-    tables::LoadAddTable(state, symbols(), entry);
+    reference::ReferenceState state;
+    state.loaded = tables::loadAdditionalTable(symbols(), entry);
     QCOMPARE(convert(text, state), result);
 }
 
 void TestSymbolsReaders::unreadableFileGivesEmptyTable() {
-    engine::EngineState state;
-    tables::LoadAddTable(state, symbols(), u"Alpha"_s);
+    reference::ReferenceState state;
+    state.loaded = tables::loadAdditionalTable(symbols(), u"Alpha"_s);
     QCOMPARE(state.loaded.count, 0);
     QCOMPARE(convert(u"shch"_s, state), u"shch"_s);
     QVERIFY(!QFileInfo::exists(symbols())); // the run never creates the file
@@ -252,15 +253,13 @@ void TestSymbolsReaders::unreadableFileGivesEmptyTable() {
     QCOMPARE(tables::loadAdditionalTable(symbols(), u"Alpha"_s).count, 0);
 }
 
-void TestSymbolsReaders::literalLoadReplacesLoadedTable() {
+void TestSymbolsReaders::eachLoadReadsItsDirection() {
     writeLines(AlphaBeta);
-    engine::EngineState state;
-    tables::LoadAddTable(state, symbols(), u"Alpha"_s);
-    QCOMPARE(state.loaded.count, 3);
-    tables::LoadAddTable(state, symbols(), u"Beta <-"_s);
-    QCOMPARE(pairsOf(state.loaded), (QStringList{u"z|s"_s, u"з|z"_s}));
-    QCOMPARE(state.loaded.count, 2);
-    QCOMPARE(state.loaded.AddDirection, qint16(2));
+    QCOMPARE(tables::loadAdditionalTable(symbols(), u"Alpha"_s).count, 3);
+    const engine::AdditionalTable beta = tables::loadAdditionalTable(symbols(), u"Beta <-"_s);
+    QCOMPARE(pairsOf(beta), (QStringList{u"z|s"_s, u"з|z"_s}));
+    QCOMPARE(beta.count, 2);
+    QCOMPARE(beta.AddDirection, qint16(2));
 }
 
 void TestSymbolsReaders::viewerFirstReadingAndSwitch() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace engine {
@@ -9,14 +11,6 @@ namespace engine {
 namespace {
 
 constexpr size_t UnitCount = 0x10000;
-
-size_t slotOf(std::uint64_t key, size_t mask) {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-}
-
-std::uint64_t unitPiece(char16_t c) {
-    return piece::pack(&c, 1);
-}
 
 /// A table of 65,536 pieces built once per process.
 struct BaseTable {
@@ -27,22 +21,20 @@ struct BaseTable {
     std::unique_ptr<std::uint64_t[]> entries;
 };
 
-bool latinCapital(char16_t c) {
-    return c != u'`' && c != u'\'' && upperTable()[c] == c;
+std::uint64_t pack(QStringView s) {
+    return s.size() <= piece::MaxInline ? piece::pack(s.utf16(), s.size()) : piece::Slow;
 }
 
 // Latin to Cyrillic for a unit that begins no entry: the fixed rule of w, x and q, or the
 // lower-cased unit, upper-cased again when it counts as a capital.
 const std::uint64_t* latinBase() {
     static const BaseTable base([](char16_t c) {
-        static constexpr char16_t fixed[2][3][3] = {{u"в", u"кс", u"кв"}, {u"В", u"КС", u"КВ"}};
         const char16_t a = lowerTable()[c];
         const bool capital = latinCapital(c);
-        if (a == u'w' || a == u'x' || a == u'q') {
-            const int rule = a == u'w' ? 0 : a == u'x' ? 1 : 2;
-            return piece::markOdd(piece::pack(fixed[capital][rule], rule == 0 ? 1 : 2));
-        }
-        return piece::markOdd(unitPiece(capital ? upperTable()[a] : a));
+        const QStringView fixed = fixedLatinRule(a, capital);
+        if (!fixed.isEmpty())
+            return piece::markOdd(pack(fixed));
+        return piece::markOdd(piece::unit(capital ? upperTable()[a] : a));
     });
     return base.entries.get();
 }
@@ -51,13 +43,13 @@ const std::uint64_t* latinBase() {
 const std::uint64_t* cyrillicBase() {
     static const BaseTable base([](char16_t c) {
         const char16_t a = lowerTable()[c];
-        return unitPiece(upperTable()[c] == c ? upperTable()[a] : a);
+        return piece::unit(upperTable()[c] == c ? upperTable()[a] : a);
     });
     return base.entries.get();
 }
 
 const std::uint64_t* identityBase() {
-    static const BaseTable base([](char16_t c) { return unitPiece(c); });
+    static const BaseTable base([](char16_t c) { return piece::unit(c); });
     return base.entries.get();
 }
 
@@ -77,62 +69,26 @@ struct LoweringSets {
     std::vector<char16_t> units;
 };
 
-// Each thread keeps one table per base, equal to that base between runs.
-constexpr int StorageSlots = 4;
+bool fixedRuleLetter(char16_t a) {
+    return a == u'w' || a == u'x' || a == u'q';
+}
 
 } // namespace
 
-struct UnitTable::Storage {
-    std::unique_ptr<std::uint64_t[]> data;
-    const std::uint64_t* base = nullptr;
-    bool busy = false;
-};
-
-namespace {
-thread_local std::array<UnitTable::Storage, StorageSlots> threadStorage;
+bool latinCapital(char16_t c) {
+    return c != u'`' && c != u'\'' && upperTable()[c] == c;
 }
 
-UnitTable::UnitTable(const std::uint64_t* base) : m_base(base) {
-    Storage* free = nullptr;
-    for (Storage& s : threadStorage) {
-        if (s.busy)
-            continue;
-        if (s.base == base) {
-            free = &s;
-            break;
-        }
-        if (!free || (free->base && !s.base))
-            free = &s;
-    }
-    if (free) {
-        if (free->base != base) {
-            if (!free->data)
-                free->data.reset(new std::uint64_t[UnitCount]);
-            std::memcpy(free->data.get(), base, UnitCount * sizeof(std::uint64_t));
-            free->base = base;
-        }
-        free->busy = true;
-        m_storage = free;
-        m_data = free->data.get();
-    } else {
-        m_own.reset(new std::uint64_t[UnitCount]);
-        std::memcpy(m_own.get(), base, UnitCount * sizeof(std::uint64_t));
-        m_data = m_own.get();
-    }
+QStringView fixedLatinRule(char16_t lower, bool capital) {
+    static constexpr char16_t fixed[2][3][3] = {{u"в", u"кс", u"кв"}, {u"В", u"КС", u"КВ"}};
+    if (!fixedRuleLetter(lower))
+        return {};
+    const int rule = lower == u'w' ? 0 : lower == u'x' ? 1 : 2;
+    return QStringView(fixed[capital][rule], rule == 0 ? 1 : 2);
 }
 
-UnitTable::~UnitTable() {
-    if (!m_storage)
-        return;
-    for (const char16_t c : m_changed)
-        m_data[c] = m_base[c];
-    m_storage->busy = false;
-}
-
-void UnitTable::set(char16_t c, std::uint64_t e) {
-    if (m_storage)
-        m_changed.push_back(c);
-    m_data[c] = e;
+UnitTable::UnitTable(const std::uint64_t* base) : m_data(new std::uint64_t[UnitCount]) {
+    std::memcpy(m_data.get(), base, UnitCount * sizeof(std::uint64_t));
 }
 
 std::span<const char16_t> unitsLoweringTo(char16_t lower) {
@@ -141,98 +97,7 @@ std::span<const char16_t> unitsLoweringTo(char16_t lower) {
 }
 
 CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
-    : m_single(new std::int8_t[UnitCount]), m_multiStart(new std::uint64_t[UnitCount / 64]()),
-      m_units(latinBase()) {
-    std::memset(m_single.get(), -1, UnitCount);
-    m_index.fill(-1);
-    // Entries are inserted in index order and never replaced, so every key keeps the lowest
-    // index that holds it: the tie-break of the step.
-    for (int i = 0; i < LetterCount; ++i) {
-        const QString& e = table[static_cast<size_t>(i)];
-        if (e.size() == 1) {
-            std::int8_t& slot = m_single[e[0].unicode()];
-            if (slot < 0)
-                slot = static_cast<std::int8_t>(i);
-        } else if (e.size() == 2 || e.size() == 3) {
-            const char16_t a = e[0].unicode();
-            const char16_t b = e[1].unicode();
-            const char16_t c = e.size() == 3 ? e[2].unicode() : char16_t(0);
-            const std::uint64_t k = key(int(e.size()), a, b, c);
-            size_t s = slotOf(k, Slots - 1);
-            while (m_keys[s] != 0 && m_keys[s] != k)
-                s = (s + 1) & (Slots - 1);
-            if (m_keys[s] == 0) {
-                m_keys[s] = k;
-                m_index[s] = static_cast<std::int8_t>(i);
-            }
-            m_multiStart[a / 64] |= std::uint64_t(1) << (a % 64);
-        }
-        // An empty entry, or one longer than three characters, can never equal a group.
-    }
-    for (int i = 0; i < LetterCount; ++i)
-        m_upperLetters[size_t(i)] = upperTable()[Letters[size_t(i)]];
-    // The pairs, in index order so that each keeps its lowest index.
-    std::vector<std::vector<Third>> thirds;
-    for (int i = 0; i < LetterCount; ++i) {
-        const QString& e = table[static_cast<size_t>(i)];
-        if (e.size() != 2 && e.size() != 3)
-            continue;
-        const std::uint64_t k = pairKey(e[0].unicode(), e[1].unicode());
-        size_t s = pairSlot(k);
-        while (m_pairs[s].key != 0 && m_pairs[s].key != k)
-            s = (s + 1) % PairSlots;
-        Pair& p = m_pairs[s];
-        if (p.key == 0) {
-            p.key = k;
-            p.thirdBegin = std::uint16_t(thirds.size());
-            thirds.emplace_back();
-        }
-        if (e.size() == 2) {
-            if (p.two < 0)
-                p.two = std::int8_t(i);
-        } else {
-            std::vector<Third>& list = thirds[p.thirdBegin];
-            const char16_t c = e[2].unicode();
-            if (std::none_of(list.begin(), list.end(), [c](const Third& t) { return t.unit == c; }))
-                list.push_back({c, std::int8_t(i)});
-        }
-    }
-    for (Pair& p : m_pairs) {
-        if (p.key == 0)
-            continue;
-        const std::vector<Third>& list = thirds[p.thirdBegin];
-        p.thirdBegin = std::uint16_t(m_thirds.size());
-        p.thirdCount = std::uint8_t(list.size());
-        m_thirds.insert(m_thirds.end(), list.begin(), list.end());
-    }
-    buildDense(table);
-    // Lay the entries' first characters over the base. w, x and q keep their fixed rule.
-    for (int i = 0; i < LetterCount; ++i) {
-        const QString& e = table[static_cast<size_t>(i)];
-        if (e.isEmpty() || e.size() > 3)
-            continue;
-        const char16_t a = e[0].unicode();
-        if (a == u'w' || a == u'x' || a == u'q')
-            continue;
-        const bool multi = m_multiStart[a / 64] >> (a % 64) & 1;
-        for (const char16_t c : unitsLoweringTo(a)) {
-            const bool capital = latinCapital(c);
-            if (multi) {
-                const int single = m_single[a];
-                const char16_t fallback = single >= 0 ? letter(single, capital)
-                                          : capital   ? upperTable()[a]
-                                                      : a;
-                m_units.set(c, piece::Slow | piece::Odd | (capital ? CapitalBit : 0) | unitPiece(fallback));
-            } else {
-                const char16_t l = letter(m_single[a], latinCapital(c));
-                m_units.set(c, unitPiece(l));
-            }
-        }
-    }
-}
-
-void CompiledLatinTable::buildDense(const StandardTable& table) {
-    m_id.reset(new std::uint8_t[UnitCount]());
+    : m_id(new std::uint8_t[UnitCount]()), m_units(latinBase()) {
     std::vector<char16_t> idUnits; // the unit of each id, from 1
     auto idOf = [&idUnits](char16_t u) {
         const auto at = std::find(idUnits.begin(), idUnits.end(), u);
@@ -243,18 +108,20 @@ void CompiledLatinTable::buildDense(const StandardTable& table) {
     };
     struct Entry {
         size_t a, b, c;
+        int length;
         int index;
     };
     std::vector<Entry> entries;
     for (int i = 0; i < LetterCount; ++i) {
         const QString& e = table[static_cast<size_t>(i)];
-        // An entry that begins with w, x or q never matches: their fixed rule comes first.
-        if ((e.size() != 2 && e.size() != 3) || e[0] == u'w' || e[0] == u'x' || e[0] == u'q')
+        // An empty entry, or one longer than three characters, can never equal a group; one
+        // that begins with w, x or q never matches, as their fixed rule comes first.
+        if (e.isEmpty() || e.size() > 3 || fixedRuleLetter(e[0].unicode()))
             continue;
         const size_t a = idOf(e[0].unicode());
-        const size_t b = idOf(e[1].unicode());
+        const size_t b = e.size() >= 2 ? idOf(e[1].unicode()) : 0;
         const size_t c = e.size() == 3 ? idOf(e[2].unicode()) : 0;
-        entries.push_back({a, b, c, i});
+        entries.push_back({a, b, c, int(e.size()), i});
     }
     // Groups are lower-cased before they are compared, so a text unit takes the id of its lower
     // case; a unit of an entry that is no lower case gets no text unit and never matches.
@@ -262,27 +129,117 @@ void CompiledLatinTable::buildDense(const StandardTable& table) {
         for (const char16_t u : unitsLoweringTo(idUnits[id - 1]))
             m_id[u] = std::uint8_t(id);
     m_stride = idUnits.size() + 1;
+    m_singleCells.assign(m_stride, 0);
     m_pairCells.assign(m_stride * m_stride, 0);
     m_thirdCells.assign(m_stride, 0); // row 0: no pair, no third
-    auto letters = [this](int index) {
-        return std::uint32_t(Letters[size_t(index)]) | std::uint32_t(m_upperLetters[size_t(index)]) << 16;
+    auto letters = [](int index) {
+        const char16_t small = Letters[size_t(index)];
+        return std::uint32_t(small) | std::uint32_t(upperTable()[small]) << 16;
     };
     // In index order, never replacing a cell: each keeps the lowest index.
     for (const Entry& e : entries) {
-        std::uint64_t& cell = m_pairCells[e.a * m_stride + e.b];
-        if (e.c == 0) {
-            if (!(cell & PairHasTwo))
-                cell |= PairHasTwo | letters(e.index);
+        if (e.length == 1) {
+            if (m_singleCells[e.a] == 0)
+                m_singleCells[e.a] = letters(e.index);
             continue;
         }
-        if ((cell >> PairRowShift) == 0) {
-            cell |= std::uint64_t(m_thirdCells.size() / m_stride) << PairRowShift;
+        std::uint64_t& cell = m_pairCells[e.a * m_stride + e.b];
+        if (e.length == 2) {
+            if (!(cell & paircell::HasTwo))
+                cell |= paircell::HasTwo | letters(e.index);
+            continue;
+        }
+        if ((cell >> paircell::RowShift) == 0) {
+            cell |= std::uint64_t(m_thirdCells.size() / m_stride) << paircell::RowShift;
             m_thirdCells.resize(m_thirdCells.size() + m_stride, 0);
         }
-        std::uint32_t& third = m_thirdCells[size_t(cell >> PairRowShift) * m_stride + e.c];
+        std::uint32_t& third = m_thirdCells[size_t(cell >> paircell::RowShift) * m_stride + e.c];
         if (third == 0)
             third = letters(e.index);
     }
+    // Lay the entries' first characters over the base.
+    std::vector<bool> multi(m_stride, false);
+    for (const Entry& e : entries)
+        if (e.length > 1)
+            multi[e.a] = true;
+    for (size_t id = 1; id < m_stride; ++id) {
+        const std::uint32_t single = m_singleCells[id];
+        if (!single && !multi[id])
+            continue;
+        const char16_t a = idUnits[id - 1];
+        for (const char16_t c : unitsLoweringTo(a)) {
+            const bool capital = latinCapital(c);
+            const char16_t fallback = single    ? char16_t(capital ? single >> 16 : single)
+                                      : capital ? m_upper[a]
+                                                : a;
+            if (multi[id])
+                m_units.set(c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) |
+                                   piece::unit(fallback));
+            else
+                m_units.set(c, piece::unit(fallback));
+        }
+    }
+}
+
+std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos,
+                                       qsizetype& nominal) const {
+    const qsizetype rest = length - pos;
+    const size_t a = m_id[text[pos]];
+    // Near the end of the text the three-character group is as long as what is left, so a
+    // match of what is left is found by the first pass, which moves the position on by three.
+    if (rest >= 2) {
+        const std::uint64_t p = m_pairCells[a * m_stride + m_id[text[pos + 1]]];
+        if (rest >= 3) {
+            const std::uint32_t t =
+                m_thirdCells[size_t(p >> paircell::RowShift) * m_stride + m_id[text[pos + 2]]];
+            if (t) {
+                nominal = 3;
+                return t;
+            }
+        }
+        if (p & paircell::HasTwo) {
+            nominal = rest == 2 ? 3 : 2;
+            return std::uint32_t(p & paircell::LettersMask);
+        }
+    }
+    nominal = rest == 1 ? 3 : 1;
+    return m_singleCells[a];
+}
+
+Step CompiledLatinTable::step(const char16_t* text, qsizetype length, qsizetype pos) const {
+    const char16_t c = text[pos];
+    const char16_t a = m_lower[c];
+    const bool capital = latinCapital(c);
+    Step s;
+    s.unit = a;
+    const QStringView fixed = fixedLatinRule(a, capital);
+    if (!fixed.isEmpty()) {
+        s.setResult(fixed);
+        return s;
+    }
+    qsizetype nominal = 1;
+    const std::uint32_t letters = find(text, length, pos, nominal);
+    if (!letters) {
+        s.setResult(capital ? m_upper[a] : a);
+        return s;
+    }
+    if (nominal > 1)
+        s.group = std::min(nominal, length - pos);
+    s.nominal = nominal;
+    s.setResult(char16_t(capital ? letters >> 16 : letters));
+    return s;
+}
+
+char16_t CompiledLatinTable::stepSlow(const char16_t* text, qsizetype length, qsizetype pos, std::uint64_t e,
+                                      qsizetype& advance) const {
+    qsizetype nominal = 1;
+    const std::uint32_t letters = find(text, length, pos, nominal);
+    if (!letters) {
+        advance = 1;
+        return char16_t(e);
+    }
+    advance = std::min(nominal, length - pos);
+    return char16_t((e & piece::Capital) ? letters >> 16 : letters);
 }
 
 CompiledCyrillicTable::CompiledCyrillicTable(const StandardTable& table) : m_units(cyrillicBase()) {
@@ -290,7 +247,7 @@ CompiledCyrillicTable::CompiledCyrillicTable(const StandardTable& table) : m_uni
         m_lower[size_t(i)] = table[size_t(i)];
         m_upper[size_t(i)] = upperSimple(table[size_t(i)]);
         for (const char16_t c : unitsLoweringTo(Letters[size_t(i)]))
-            m_units.set(c, piece::pack(upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)]));
+            m_units.set(c, pack(upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)]));
     }
 }
 
@@ -301,184 +258,226 @@ QStringView CompiledCyrillicTable::output(char16_t c) const {
     return upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)];
 }
 
-int CompiledLatinTable::lookupMulti(std::uint64_t k) const {
-    size_t s = slotOf(k, Slots - 1);
-    while (m_keys[s] != 0) {
-        if (m_keys[s] == k)
-            return m_index[s];
-        s = (s + 1) & (Slots - 1);
-    }
-    return -1;
+Step CompiledCyrillicTable::step(const char16_t* text, qsizetype pos) const {
+    const char16_t c = text[pos];
+    Step s;
+    s.unit = lowerTable()[c];
+    const std::uint64_t e = m_units[c];
+    if (e & piece::Slow)
+        s.setResult(output(c));
+    else
+        s.setInline(e);
+    return s;
 }
 
-Match CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos) const {
-    const qsizetype rest = length - pos;
-    const char16_t a = m_lower[text[pos]];
-    // Near the end of the text the three-character group is as long as what is left, so a
-    // match of what is left is found by the first pass, which moves the position on by three.
-    if (rest >= 2 && (m_multiStart[a / 64] >> (a % 64) & 1)) {
-        const char16_t b = m_lower[text[pos + 1]];
-        if (rest >= 3) {
-            const int i = lookupMulti(key(3, a, b, m_lower[text[pos + 2]]));
-            if (i >= 0)
-                return {i, 3};
+namespace {
+
+/// The last table compiled for one direction.
+template <class Compiled, class Table> class LastCompiled {
+public:
+    std::shared_ptr<const Compiled> get(const Table& table) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_compiled || m_table != table) {
+            m_compiled = std::make_shared<const Compiled>(table);
+            m_table = table;
         }
-        const int i = lookupMulti(key(2, a, b, 0));
-        if (i >= 0)
-            return {i, rest == 2 ? 3 : 2};
+        return m_compiled;
     }
-    const int i = m_single[a];
-    if (i >= 0)
-        return {i, rest == 1 ? 3 : 1};
-    return {};
+
+private:
+    std::mutex m_mutex;
+    Table m_table;
+    std::shared_ptr<const Compiled> m_compiled;
+};
+
+} // namespace
+
+std::shared_ptr<const CompiledLatinTable> compiledLatin(const StandardTable& table) {
+    static LastCompiled<CompiledLatinTable, StandardTable> last;
+    return last.get(table);
 }
 
-CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table)
-    : m_nodes(1), m_root(new std::int32_t[UnitCount]()), m_units(identityBase()) {
-    m_edgeKeys.assign(64, 0);
-    m_edgeChild.assign(64, 0);
+std::shared_ptr<const CompiledCyrillicTable> compiledCyrillic(const StandardTable& table) {
+    static LastCompiled<CompiledCyrillicTable, StandardTable> last;
+    return last.get(table);
+}
+
+static bool operator!=(const AdditionalTable& a, const AdditionalTable& b) {
+    return a.keys != b.keys || a.values != b.values;
+}
+
+std::shared_ptr<const CompiledAdditionalTable> compiledAdditional(const AdditionalTable& table) {
+    if (std::max(table.keys.size(), table.values.size()) > KeptPairs)
+        return std::make_shared<const CompiledAdditionalTable>(table);
+    static LastCompiled<CompiledAdditionalTable, AdditionalTable> last;
+    return last.get(table);
+}
+
+CompiledAdditionalTable::Slot CompiledAdditionalTable::keyOf(const char16_t* p, qsizetype n) {
+    Slot s;
+    for (qsizetype u = 0; u < std::min<qsizetype>(n, 4); ++u)
+        s.head |= std::uint64_t(p[u]) << (16 * u);
+    s.tail = std::uint32_t(n == 5 ? p[4] : 0) << 3 | std::uint32_t(n);
+    return s;
+}
+
+namespace {
+size_t slotHash(std::uint64_t head, std::uint32_t tail) {
+    const std::uint64_t h = (head ^ (std::uint64_t(tail) << 40 | tail)) * 0x9E3779B97F4A7C15ULL;
+    return size_t(h >> 20);
+}
+} // namespace
+
+std::uint32_t CompiledAdditionalTable::lookup(const char16_t* p, qsizetype n) const {
+    const Slot k = keyOf(p, n);
+    for (size_t s = slotHash(k.head, k.tail) & m_mask;; s = (s + 1) & m_mask) {
+        const Slot& at = m_slots[s];
+        if (at.tail == 0)
+            return None;
+        if (at.head == k.head && at.tail == k.tail)
+            return at.key;
+    }
+}
+
+bool CompiledAdditionalTable::insert(const char16_t* p, qsizetype n, std::uint32_t key) {
+    // At most three quarters full: 16 bytes a slot, at most 2.67 slots a key.
+    if ((m_count + 1) * 4 > m_slots.size() * 3)
+        grow();
+    Slot k = keyOf(p, n);
+    for (size_t s = slotHash(k.head, k.tail) & m_mask;; s = (s + 1) & m_mask) {
+        Slot& at = m_slots[s];
+        if (at.tail == 0) {
+            k.key = key;
+            at = k;
+            ++m_count;
+            return true;
+        }
+        if (at.head == k.head && at.tail == k.tail)
+            return false;
+    }
+}
+
+void CompiledAdditionalTable::grow() {
+    std::vector<Slot> grown(std::max<size_t>(16, m_slots.size() * 2));
+    const size_t mask = grown.size() - 1;
+    for (const Slot& k : m_slots) {
+        if (k.tail == 0)
+            continue;
+        size_t s = slotHash(k.head, k.tail) & mask;
+        while (grown[s].tail != 0)
+            s = (s + 1) & mask;
+        grown[s] = k;
+    }
+    m_slots.swap(grown);
+    m_mask = mask;
+}
+
+CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) : m_units(identityBase()) {
     const qsizetype pairs = std::min(table.keys.size(), table.values.size());
+    grow();
+    // Only a key's first pair is ever found: only its value is kept.
+    std::vector<bool> firstOfKey(size_t(pairs), false);
+    m_valueStart.push_back(0);
+    auto units = [](const QString& k) { return reinterpret_cast<const char16_t*>(k.utf16()); };
     for (qsizetype p = 0; p < pairs; ++p) {
         const QString& k = table.keys[p];
         // The groups of a step are never empty and never longer than five characters.
         if (k.isEmpty() || k.size() > 5)
             continue;
-        std::int32_t node = 0;
-        for (const QChar ch : k)
-            node = addChild(node, ch.unicode());
-        if (m_nodes[static_cast<size_t>(node)].value < 0)
-            m_nodes[static_cast<size_t>(node)].value = static_cast<std::int32_t>(p);
-    }
-    // A unit that begins a key of one character and no longer key converts without the trie.
-    std::vector<bool> longer(UnitCount, false);
-    for (qsizetype p = 0; p < pairs; ++p) {
-        const QString& k = table.keys[p];
-        if (k.size() >= 2 && k.size() <= 5)
-            longer[k[0].unicode()] = true;
-    }
-    for (qsizetype p = 0; p < pairs; ++p) {
-        const QString& k = table.keys[p];
-        if (k.isEmpty() || k.size() > 5)
+        if (m_valueStart.size() >= size_t(None) ||
+            !insert(units(k), k.size(), std::uint32_t(m_valueStart.size() - 1)))
             continue;
-        const char16_t c = k[0].unicode();
-        if (!longer[c])
-            m_units.set(c, piece::markOdd(piece::pack(table.values[m_nodes[size_t(m_root[c])].value])));
+        firstOfKey[size_t(p)] = true;
+        const QString& v = table.values[p];
+        if (m_values.size() + size_t(v.size()) >= size_t(None))
+            throw std::length_error("additional table too large");
+        m_values.insert(m_values.end(), units(v), units(v) + v.size());
+        m_valueStart.push_back(std::uint32_t(m_values.size()));
     }
-    // The longer keys by their first unit, each key once (its first pair), longest first.
-    std::unordered_map<char16_t, std::vector<qsizetype>> byFirst;
+    m_values.shrink_to_fit();
+    m_valueStart.shrink_to_fit();
+    auto valueOf = [&](const QString& k) { return value(lookup(units(k), k.size())); };
+
+    // Per first unit: how many distinct longer keys begin with it (counted to one past what the
+    // resolver takes), and the one-character key's pair.
+    std::unordered_map<char16_t, std::uint8_t> longer;
     for (qsizetype p = 0; p < pairs; ++p) {
         const QString& k = table.keys[p];
-        if (k.size() < 2 || k.size() > 5)
-            continue;
-        // The trie already holds each key's first pair: a repeated key is left out in constant
-        // time, however many keys share its first unit.
-        std::int32_t node = 0;
-        for (const QChar ch : k)
-            node = child(node, ch.unicode());
-        if (m_nodes[size_t(node)].value == p)
-            byFirst[k[0].unicode()].push_back(p);
+        if (k.size() >= 2 && firstOfKey[size_t(p)]) {
+            std::uint8_t& n = longer[k[0].unicode()];
+            n = std::uint8_t(std::min(n + 1, Candidates::Size + 1));
+        }
     }
-    for (auto& [first, list] : byFirst) {
-        if (list.size() > size_t(Candidates::Size)) {
-            m_units.set(first, piece::Slow | piece::Odd); // resolve() leaves these to find()
+    std::unordered_map<char16_t, std::int32_t> candidateOf;
+    std::vector<std::array<std::uint32_t, Candidates::Size>> lists;
+    std::vector<int> listSizes;
+    for (qsizetype p = 0; p < pairs; ++p) {
+        const QString& k = table.keys[p];
+        const char16_t first = k.isEmpty() ? 0 : k[0].unicode();
+        if (k.size() == 1) {
+            if (!longer.contains(first) && firstOfKey[size_t(p)])
+                m_units.set(first, piece::markOdd(pack(valueOf(k))));
             continue;
         }
-        std::stable_sort(list.begin(), list.end(), [&](qsizetype x, qsizetype y) {
+        if (k.size() < 2 || !firstOfKey[size_t(p)])
+            continue;
+        if (longer[first] > Candidates::Size) {
+            m_units.set(first, piece::Slow | piece::Odd); // the resolver leaves these to step()
+            continue;
+        }
+        const auto [it, created] = candidateOf.try_emplace(first, std::int32_t(lists.size()));
+        const std::int32_t at = it->second;
+        if (created) {
+            lists.emplace_back();
+            listSizes.push_back(0);
+        }
+        lists[size_t(at)][size_t(listSizes[size_t(at)]++)] = std::uint32_t(p);
+    }
+    m_candidates.resize(lists.size());
+    for (const auto& [first, index] : candidateOf) {
+        const size_t at = size_t(index);
+        std::uint32_t* list = lists[at].data();
+        const int size = listSizes[at];
+        // Longest first, table order among keys of one length.
+        std::stable_sort(list, list + size, [&](std::uint32_t x, std::uint32_t y) {
             return table.keys[x].size() > table.keys[y].size();
         });
-        Candidates c;
-        const std::int32_t single = m_nodes[size_t(m_root[first])].value;
-        c.single = piece::withAdvance(single >= 0 ? piece::pack(table.values[single]) : unitPiece(first), 1);
-        for (size_t n = 0; n < list.size(); ++n) {
+        Candidates& c = m_candidates[at];
+        const std::uint32_t single = lookup(&first, 1);
+        c.single = piece::withAdvance(single != None ? pack(value(single)) : piece::unit(first), 1);
+        for (int n = 0; n < size; ++n) {
             const QString& k = table.keys[list[n]];
             const qsizetype head = std::min<qsizetype>(k.size(), 4);
             c.key[n] = 0;
-            for (qsizetype u = 0; u < head; ++u)
-                c.key[n] |= std::uint64_t(k[u].unicode()) << (16 * u);
+            for (qsizetype u2 = 0; u2 < head; ++u2)
+                c.key[n] |= std::uint64_t(k[u2].unicode()) << (16 * u2);
             c.mask[n] = head == 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (16 * head)) - 1;
             c.fifth[n] = k.size() == 5 ? k[4].unicode() : 0;
             c.fifthMask[n] = k.size() == 5 ? 0xFFFF : 0;
-            const std::uint64_t value = piece::pack(table.values[list[n]]);
-            c.step[n] = (value & piece::Slow) ? piece::Slow : piece::withAdvance(value, int(k.size()));
+            const std::uint64_t v = pack(valueOf(k));
+            c.step[n] = (v & piece::Slow) ? piece::Slow : piece::withAdvance(v, int(k.size()));
         }
-        m_candidates.push_back(c);
-        m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(m_candidates.size()));
+        m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(at + 1));
     }
 }
 
-std::int32_t CompiledAdditionalTable::child(std::int32_t node, char16_t c) const {
-    if (node == 0)
-        return m_root[c];
-    const std::uint64_t k = (std::uint64_t(node) << 16) | c;
-    const size_t mask = m_edgeKeys.size() - 1;
-    size_t s = slotOf(k, mask);
-    while (m_edgeKeys[s] != 0) {
-        if (m_edgeKeys[s] == k)
-            return m_edgeChild[s];
-        s = (s + 1) & mask;
-    }
-    return 0;
-}
-
-std::int32_t CompiledAdditionalTable::addChild(std::int32_t node, char16_t c) {
-    if (const std::int32_t existing = child(node, c))
-        return existing;
-    const auto created = static_cast<std::int32_t>(m_nodes.size());
-    m_nodes.push_back({});
-    if (node == 0) {
-        m_root[c] = created;
-        return created;
-    }
-    if ((m_edgeCount + 1) * 2 > m_edgeKeys.size())
-        grow();
-    const std::uint64_t k = (std::uint64_t(node) << 16) | c;
-    const size_t mask = m_edgeKeys.size() - 1;
-    size_t s = slotOf(k, mask);
-    while (m_edgeKeys[s] != 0)
-        s = (s + 1) & mask;
-    m_edgeKeys[s] = k;
-    m_edgeChild[s] = created;
-    ++m_edgeCount;
-    return created;
-}
-
-void CompiledAdditionalTable::grow() {
-    std::vector<std::uint64_t> keys(m_edgeKeys.size() * 2, 0);
-    std::vector<std::int32_t> children(keys.size(), 0);
-    const size_t mask = keys.size() - 1;
-    for (size_t i = 0; i < m_edgeKeys.size(); ++i) {
-        if (m_edgeKeys[i] == 0)
-            continue;
-        size_t s = slotOf(m_edgeKeys[i], mask);
-        while (keys[s] != 0)
-            s = (s + 1) & mask;
-        keys[s] = m_edgeKeys[i];
-        children[s] = m_edgeChild[i];
-    }
-    m_edgeKeys.swap(keys);
-    m_edgeChild.swap(children);
-}
-
-Match CompiledAdditionalTable::find(const char16_t* text, qsizetype length, qsizetype pos) const {
+Step CompiledAdditionalTable::step(const char16_t* text, qsizetype length, qsizetype pos) const {
     const qsizetype rest = length - pos;
-    const qsizetype longest = std::min<qsizetype>(5, rest);
-    std::int32_t node = m_root[text[pos]];
-    Match best;
-    int bestLength = 0;
-    for (qsizetype k = 1; node != 0; ++k) {
-        if (m_nodes[static_cast<size_t>(node)].value >= 0) {
-            best.index = m_nodes[static_cast<size_t>(node)].value;
-            bestLength = static_cast<int>(k);
-        }
-        if (k == longest)
-            break;
-        node = child(node, text[pos + k]);
-    }
-    if (best.index >= 0)
+    Step s;
+    s.unit = text[pos];
+    for (qsizetype n = std::min<qsizetype>(piece::MaxAdvance, rest); n >= 1; --n) {
+        const std::uint32_t p = lookup(text + pos, n);
+        if (p == None)
+            continue;
+        s.group = n;
         // What is left of a text shorter than five characters is every group at once, so its
         // match is found by the five-character pass.
-        best.nominal = (rest < 5 && bestLength == rest) ? 5 : bestLength;
-    return best;
+        s.nominal = (rest < piece::MaxAdvance && n == rest) ? piece::MaxAdvance : n;
+        s.setResult(value(p));
+        return s;
+    }
+    s.setResult(text[pos]);
+    return s;
 }
 
 } // namespace engine

@@ -80,7 +80,7 @@ QString runtimeFolder() {
 #endif
 }
 
-void adviseSequentialWrite(void* data, std::size_t bytes) {
+void adviseHugePages(void* data, std::size_t bytes) {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     // Written in 2 MiB pages, a large text takes a few hundred times fewer page faults.
     constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;

@@ -38,8 +38,8 @@ QString symbolsFilePathIn(const QString& folder);
 /// temporary folder where the system has none.
 QString runtimeFolder();
 
-/// Tells the system that a large buffer is about to be written once from start to end, so it
-/// may back it with large pages (Linux); elsewhere nothing happens.
-void adviseSequentialWrite(void* data, std::size_t bytes);
+/// Asks the system to back the whole 2 MiB pages inside a large buffer with huge pages (Linux,
+/// madvise MADV_HUGEPAGE), so writing it takes far fewer page faults; elsewhere nothing happens.
+void adviseHugePages(void* data, std::size_t bytes);
 
 } // namespace platform

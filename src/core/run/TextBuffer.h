@@ -42,6 +42,9 @@ public:
     template <qsizetype N> void appendLiteral(const char16_t (&s)[N]) { append(s, N - 1); }
 
     qsizetype size() const { return m_size; }
+    QStringView view() const { return QStringView(m_data, m_size); }
+    /// Empties the buffer and keeps its room.
+    void clear() { m_size = 0; }
     qsizetype capacity() const { return m_capacity; }
     const char16_t* data() const { return m_data; }
 
@@ -75,10 +78,8 @@ private:
         m_text.resize(capacity);
         m_data = reinterpret_cast<char16_t*>(m_text.data());
         m_capacity = capacity;
-        adviseHugePages();
+        platform::adviseHugePages(m_data, size_t(m_capacity) * sizeof(char16_t));
     }
-
-    void adviseHugePages() { platform::adviseSequentialWrite(m_data, size_t(m_capacity) * sizeof(char16_t)); }
 
     QString m_text;
     char16_t* m_data = nullptr;

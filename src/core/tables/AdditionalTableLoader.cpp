@@ -32,9 +32,4 @@ engine::AdditionalTable loadAdditionalTable(const QString& FullSymbFileName, con
     return table;
 }
 
-void LoadAddTable(engine::EngineState& state, const QString& FullSymbFileName,
-                  const QString& directionEntry) {
-    state.loaded = loadAdditionalTable(FullSymbFileName, directionEntry);
-}
-
 } // namespace tables

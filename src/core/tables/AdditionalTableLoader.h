@@ -16,7 +16,4 @@ namespace tables {
 /// header item of the file left it (0 when that section was not selected).
 engine::AdditionalTable loadAdditionalTable(const QString& FullSymbFileName, const QString& directionEntry);
 
-/// The same, into the engine's loaded table (state.loaded), replacing what it held.
-void LoadAddTable(engine::EngineState& state, const QString& FullSymbFileName, const QString& directionEntry);
-
 } // namespace tables

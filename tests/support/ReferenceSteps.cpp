@@ -1,6 +1,10 @@
-#include "engine/Engine.h"
+#include "ReferenceSteps.h"
 
-namespace engine {
+#include "engine/Alphabet.h"
+
+namespace reference {
+
+using namespace engine;
 
 namespace {
 
@@ -11,7 +15,7 @@ void lowerInPlace(QString& s) {
 } // namespace
 
 QString TransLR(QString& c1, QString& c2, QString& c3, qint32& Symb, const StandardTable& table,
-                EngineState& state) {
+                ReferenceState& state) {
     lowerInPlace(c1);
     lowerInPlace(c2);
     lowerInPlace(c3);
@@ -46,7 +50,7 @@ QString TransLR(QString& c1, QString& c2, QString& c3, qint32& Symb, const Stand
     return c1;
 }
 
-QString TransRL(QString& c, const StandardTable& table, EngineState& state) {
+QString TransRL(QString& c, const StandardTable& table, ReferenceState& state) {
     lowerInPlace(c);
     for (int i = 0; i < LetterCount; ++i)
         state.alphabetRL[static_cast<size_t>(i)] = GetLetter(i);
@@ -57,7 +61,7 @@ QString TransRL(QString& c, const StandardTable& table, EngineState& state) {
 }
 
 QString TransAdd(const QString& c1, const QString& c2, const QString& c3, const QString& c4,
-                 const QString& c5, qint32& Symb, EngineState& state) {
+                 const QString& c5, qint32& Symb, ReferenceState& state) {
     const std::array<QString, 5> groups = {c1 + c2 + c3 + c4 + c5, c1 + c2 + c3 + c4, c1 + c2 + c3, c1 + c2,
                                            c1};
     const AdditionalTable& t = state.loaded;
@@ -72,4 +76,4 @@ QString TransAdd(const QString& c1, const QString& c2, const QString& c3, const 
     return c1;
 }
 
-} // namespace engine
+} // namespace reference

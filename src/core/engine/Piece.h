@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <bit>
+#include <cstdint>
+
+namespace engine {
+
+/// A step packed into 64 bits, so that a loop stores its output with one 8-byte write. Every
+/// field of the word is here; the static_asserts below keep them apart.
+///
+///   bits  0..47  up to three output units, the first in the low bits
+///   bits 48..55  their number
+///   bits 56..58  the source units the step consumes (resolved steps only)
+///   bit  60      Odd: the unit's step may be other than one unit of output
+///   bit  61      Covered: consumed by the step before it (the run's blocks)
+///   bit  62      Capital: a Slow Latin unit that counts as a capital
+///   bit  63      Slow: the unit needs the full matcher
+///
+/// The fourth unit of the 8-byte write is spare: the next step overwrites it.
+namespace piece {
+
+inline constexpr qsizetype MaxInline = 3;
+inline constexpr std::uint64_t UnitsMask = (std::uint64_t(1) << (16 * MaxInline)) - 1;
+inline constexpr int LengthShift = 48;
+inline constexpr std::uint64_t LengthMask = std::uint64_t(0xFF) << LengthShift;
+inline constexpr int AdvanceShift = 56;
+inline constexpr std::uint64_t AdvanceMask = std::uint64_t(7) << AdvanceShift;
+inline constexpr qsizetype MaxAdvance = 5;
+/// The advance bits of a step that consumes more than one unit (advance 2..7).
+inline constexpr std::uint64_t LongAdvance = std::uint64_t(6) << AdvanceShift;
+inline constexpr int OddShift = 60;
+inline constexpr std::uint64_t Odd = std::uint64_t(1) << OddShift;
+inline constexpr std::uint64_t Covered = std::uint64_t(1) << 61;
+inline constexpr std::uint64_t Capital = std::uint64_t(1) << 62;
+inline constexpr std::uint64_t Slow = std::uint64_t(1) << 63;
+/// Units written per store: a piece is stored as one 8-byte word.
+inline constexpr qsizetype StoreUnits = 4;
+
+namespace detail {
+constexpr bool apart(std::uint64_t a, std::uint64_t b) {
+    return (a & b) == 0;
+}
+} // namespace detail
+static_assert(detail::apart(UnitsMask, LengthMask) && detail::apart(LengthMask, AdvanceMask));
+static_assert(detail::apart(UnitsMask | LengthMask | AdvanceMask, Odd | Covered | Capital | Slow));
+static_assert(std::popcount(Odd | Covered | Capital | Slow) == 4, "the flags are four distinct bits");
+static_assert((LongAdvance & AdvanceMask) == LongAdvance && MaxAdvance <= 7);
+static_assert(std::endian::native == std::endian::little, "pieces are stored as little-endian words");
+
+inline std::uint64_t pack(const char16_t* p, qsizetype n) {
+    std::uint64_t e = std::uint64_t(n) << LengthShift;
+    for (qsizetype i = 0; i < n; ++i)
+        e |= std::uint64_t(p[i]) << (16 * i);
+    return e;
+}
+/// A piece of one unit.
+inline std::uint64_t unit(char16_t c) {
+    return pack(&c, 1);
+}
+inline qsizetype length(std::uint64_t e) {
+    return qsizetype(e >> LengthShift) & 0xFF;
+}
+inline std::uint64_t markOdd(std::uint64_t e) {
+    return (e & Slow) || length(e) != 1 ? e | Odd : e;
+}
+inline std::uint64_t withAdvance(std::uint64_t e, int advance) {
+    return e | std::uint64_t(advance) << AdvanceShift;
+}
+inline int advance(std::uint64_t e) {
+    return int(e >> AdvanceShift) & 7;
+}
+/// `b` when `take`, else `a`, without a branch.
+inline std::uint64_t select(std::uint64_t a, std::uint64_t b, bool take) {
+    return a ^ ((a ^ b) & (std::uint64_t(0) - std::uint64_t(take)));
+}
+
+} // namespace piece
+
+/// A cell of the compiled Latin table's pair index (CompiledLatinTable): the two-character
+/// entry's letters, small in bits 0..15 and capital in 16..31, whether there is one, and the
+/// row of the three-character entries that begin with the pair. A cell of that row (32 bits)
+/// holds such an entry's letters the same way, 0 when there is none.
+namespace paircell {
+inline constexpr std::uint64_t LettersMask = 0xFFFFFFFFu;
+inline constexpr std::uint64_t HasTwo = std::uint64_t(1) << 32;
+inline constexpr int RowShift = 40;
+static_assert(piece::detail::apart(LettersMask, HasTwo) && (HasTwo >> RowShift) == 0);
+} // namespace paircell
+
+} // namespace engine

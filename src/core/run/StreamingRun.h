@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/StandardTable.h"
+#include "run/TranslationRun.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace run {
+
+/// Receives what a streaming run emits, in order. The views are valid only during the call.
+class StreamSink {
+public:
+    virtual ~StreamSink() = default;
+    /// The next piece of the result.
+    virtual void result(QStringView units) = 0;
+    /// The next piece of the report, only with the report on: its header, the steps' lines and,
+    /// from finish(), its end line.
+    virtual void report(QStringView units) { (void)units; }
+};
+
+/// What a streaming run gives when it finishes.
+struct StreamTotals {
+    /// True when no unit was fed: nothing was emitted, and the whole-text run would have
+    /// given RunOutcome::EmptySource.
+    bool empty = true;
+    qsizetype sourceLength = 0;
+    qsizetype resultLength = 0;
+    QString status; ///< the status line, as RunResult::status of the whole-text run
+};
+
+/// A translation run over a text given in pieces, for inputs of any size in bounded memory.
+///
+/// For any split of a text into pieces (inside a surrogate pair or a CR LF included), the
+/// result pieces put together equal RunResult::endText of the whole-text run (convertLoaded)
+/// over that text with the same tables and direction, the report pieces equal its txtLog, and
+/// finish() gives its status and counts, the clock giving the same start and end. Both runs walk
+/// with the same kernels. A step reads at most five units ahead, so each feed() converts what is
+/// decided and carries the last few units into the next piece; finish() converts them.
+///
+/// Memory: the compiled table, the piece being fed and the output of one piece (emitted in
+/// parts of about 16,000 units). The report has no size limit: lines go to the sink as they are
+/// written. Not for use from several threads at once.
+///
+///     StreamingRun run(run::NaTranslateLR, table, {}, false);
+///     while (reading) run.feed(piece, sink);
+///     const StreamTotals totals = run.finish(sink);
+class StreamingRun {
+public:
+    /// `direction` is a direction entry as RunInput::direction takes it (NaTranslateLR,
+    /// NaTranslateRL, or an additional table's entry, converted with `additional`). The start
+    /// time is read from `clock` here, the end time in finish().
+    StreamingRun(const QString& direction, const engine::StandardTable& table,
+                 const engine::AdditionalTable& additional, bool report,
+                 const Clock& clock = systemTimeOfDay);
+    ~StreamingRun();
+    StreamingRun(const StreamingRun&) = delete;
+    StreamingRun& operator=(const StreamingRun&) = delete;
+
+    /// Converts the next piece of the text, emitting what is decided.
+    void feed(QStringView piece, StreamSink& sink);
+
+    /// Converts the rest, emits the report's end line and returns the totals. Call once, after
+    /// the last feed(); the run takes no more pieces afterwards.
+    StreamTotals finish(StreamSink& sink);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+} // namespace run

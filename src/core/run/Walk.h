@@ -1,0 +1,658 @@
+#pragma once
+
+// The walk through a text: the kernels of the three directions, shared by the whole-text run
+// (TranslationRun) and the streaming run (StreamingRun). Internal to run/.
+
+#include "engine/Compiled.h"
+#include "run/TextBuffer.h"
+
+#include <QString>
+#include <QStringView>
+#include <QTime>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <vector>
+
+// The kernels' helpers are inlined into them: called, they pass the output pointer and the
+// counters through memory once per block.
+#if defined(__GNUC__)
+#define TAVROLIN_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define TAVROLIN_KERNEL_INLINE inline
+#endif
+
+namespace run::walk {
+
+enum class Direction { LatinToCyrillic, CyrillicToLatin, Additional };
+
+/// The direction a direction entry names: the two fixed entries, else an additional table.
+Direction directionOf(const QString& entry, const QString& latinToCyrillic, const QString& cyrillicToLatin);
+
+/// The report's first lines, for a run that starts at `start`.
+QString reportHeader(const QTime& start);
+/// The report's last line (no line break after it).
+QString reportEnd(const QTime& end);
+/// The status line of a finished run.
+QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end);
+
+/// Every bound the kernels rely on for memory safety, derived here and nowhere else.
+namespace bounds {
+/// Units of a block: the Latin-to-Cyrillic and additional-table kernels resolve this many steps
+/// at once.
+inline constexpr int BlockUnits = 32;
+/// The report copies the group of a block step as this many units at once.
+inline constexpr int GroupCopy = 8;
+static_assert(GroupCopy >= engine::piece::MaxAdvance);
+/// Units past its end that a block reads: its resolvers look ahead, its report copies groups.
+inline constexpr int BlockReach = std::max({GroupCopy, engine::CompiledLatinTable::Resolver::Reach + 1,
+                                            engine::CompiledAdditionalTable::Resolver::Reach + 1});
+/// A run of one-unit steps within a block is copied as one piece of this many units.
+inline constexpr int RunCopy = BlockUnits;
+/// Result units a kernel may write past the end of what it produced: a run copy, or the spare
+/// units of a piece's 8-byte store.
+inline constexpr qsizetype Spare = std::max<qsizetype>(RunCopy, engine::piece::StoreUnits);
+/// Result units a step on the fast paths writes per source unit it consumes.
+inline constexpr qsizetype maxFast(Direction d) {
+    return d == Direction::LatinToCyrillic ? engine::FixedRuleUnits : engine::piece::MaxInline;
+}
+/// Report lines up to this long are kept per unit and written with fixed-size copies; every
+/// line a fast path writes, and every copy it makes, stays within this many units.
+inline constexpr qsizetype LineKept = 48;
+static_assert(LineKept >= 32, "a kept line is written as a 32-unit copy and the rest");
+// A block step's line: its group, " = ", a stored piece, "      -  OK\r\n" as a 16-unit copy.
+static_assert(GroupCopy <= LineKept &&
+              engine::piece::MaxAdvance + 3 + engine::piece::MaxInline + 16 <= LineKept);
+/// Source units past a chunk's end that its steps may consume: the last block begins before the
+/// end and its last step may run past the block.
+inline constexpr qsizetype ChunkOverrun = BlockUnits + BlockReach;
+
+/// The output-capacity contract of the kernels: before a kernel writes through a raw pointer
+/// the steps that begin in the `n` source units ahead, the result buffer has room for
+/// result(d, n) units and the report for report(n).
+inline constexpr qsizetype result(Direction d, qsizetype n) {
+    return maxFast(d) * std::max<qsizetype>(n, 0) + Spare;
+}
+inline constexpr qsizetype report(qsizetype n) {
+    return LineKept * (std::max<qsizetype>(n, 0) + 1);
+}
+} // namespace bounds
+
+/// Units of the text a streaming walk holds back at the end of what it has: a step reads at
+/// most five units, and one that begins this far from the end reads only units it has.
+inline constexpr qsizetype Hold = engine::piece::MaxAdvance + 1;
+
+struct Piece {
+    const char16_t* p = nullptr;
+    qsizetype n = 0;
+    bool operator==(const Piece& o) const {
+        return n == o.n && std::memcmp(p, o.p, size_t(n) * sizeof(char16_t)) == 0;
+    }
+};
+
+/// Appends the report line of one step through `put(units, count)`.
+template <class Put> void appendLine(Put put, Direction direction, Piece group, Piece result) {
+    static constexpr char16_t OkTail[] = u"      -  OK\r\n";
+    static constexpr char16_t Equals[] = u" = ";
+    static constexpr char16_t SpaceLine[] = u"Пробел - далее\r\n";
+    static constexpr char16_t NotFoundKept[] = u" - символ не найден, оставлен без перевода\r\n";
+    static constexpr char16_t NotFound[] = u" - символ не найден\r\n";
+    auto putLiteral = [&put](const auto& s) { put(s, qsizetype(std::size(s)) - 1); };
+    if (!(result == group)) {
+        put(group.p, group.n);
+        putLiteral(Equals);
+        put(result.p, result.n);
+        putLiteral(OkTail);
+    } else if (direction != Direction::LatinToCyrillic) {
+        put(group.p, group.n);
+        putLiteral(NotFound);
+    } else if (group.n == 1 && group.p[0] == u' ') {
+        putLiteral(SpaceLine);
+    } else {
+        put(group.p, group.n);
+        putLiteral(NotFoundKept);
+    }
+}
+
+/// The report lines of the steps that consume one unit, kept per unit as they are first
+/// needed: then a step writes its whole line with one or two fixed-size copies.
+class LineCache {
+public:
+    static constexpr qsizetype Kept = bounds::LineKept;
+
+    LineCache() : m_slots(static_cast<Slot*>(std::calloc(0x10000, sizeof(Slot)))) {
+        if (!m_slots)
+            throw std::bad_alloc();
+        m_pool.resize(Kept);
+    }
+
+    struct Slot {
+        std::uint32_t offset;
+        std::uint32_t length; // 0: not built yet (a line is never empty); Long: not kept
+    };
+    static constexpr std::uint32_t Long = 0xFFFFFFFFu;
+
+    /// The line of unit `c`, built from `group` and `result` the first time. Lines longer than
+    /// Kept are not kept (length Long): the caller writes them the general way.
+    Slot get(char16_t c, Direction direction, Piece group, Piece result) {
+        const Slot slot = m_slots.get()[c];
+        return slot.length ? slot : build(c, direction, group, result);
+    }
+    /// Writes a kept line at `to` (which has Kept units of room) and returns its end. Most lines
+    /// are under 32 units: one 64-byte copy, a second one only for the longer.
+    char16_t* put(char16_t* to, Slot slot) const {
+        const char16_t* from = m_pool.data() + slot.offset;
+        std::memcpy(to, from, 32 * sizeof(char16_t));
+        if (slot.length > 32) [[unlikely]]
+            std::memcpy(to + 32, from + 32, (Kept - 32) * sizeof(char16_t));
+        return to + slot.length;
+    }
+
+private:
+    // The rare case, kept out of line so that get() inlines into the loops.
+#if defined(__GNUC__)
+    __attribute__((noinline, cold))
+#endif
+    Slot
+    build(char16_t c, Direction direction, Piece group, Piece result) {
+        m_pool.resize(m_pool.size() - Kept);
+        const size_t offset = m_pool.size();
+        appendLine([this](const char16_t* p, qsizetype n) { m_pool.insert(m_pool.end(), p, p + n); },
+                   direction, group, result);
+        const size_t length = m_pool.size() - offset;
+        Slot slot{std::uint32_t(offset), std::uint32_t(length)};
+        if (length > size_t(Kept)) {
+            m_pool.resize(offset);
+            slot = {0, Long};
+        }
+        // So at most 65,536 kept lines: the offsets stay small.
+        m_pool.resize(m_pool.size() + Kept);
+        m_slots.get()[c] = slot;
+        return slot;
+    }
+
+    struct Free {
+        void operator()(Slot* p) const { std::free(p); }
+    };
+    std::unique_ptr<Slot, Free> m_slots;
+    std::vector<char16_t> m_pool;
+};
+
+/// Writes the report of a walk. Between open() and close() it writes through a raw pointer:
+/// every write takes at most what bounds::report() grants per step, and the lines of any
+/// length go through the buffer, which then makes room again.
+class ReportWriter {
+public:
+    ReportWriter(TextBuffer& log, Direction direction) : m_log(log), m_direction(direction) {}
+
+    /// Room for `room` units through the fast paths.
+    void open(qsizetype room) {
+        m_log.reserveMore(room);
+        m_out = m_log.end();
+    }
+    void close() { m_log.setEnd(m_out); }
+
+    /// The line of a step that consumed the one unit `c`, the unit as the step left it `group`.
+    void unitLine(char16_t c, char16_t group, Piece result, qsizetype room) {
+        const LineCache::Slot line = m_lines.get(c, m_direction, {&group, 1}, result);
+        if (line.length != LineCache::Long) [[likely]]
+            m_out = m_lines.put(m_out, line);
+        else
+            anyLine({&group, 1}, result, room);
+    }
+
+    /// The line of a block step of two to five units whose result differs from its group (the
+    /// group has bounds::GroupCopy units readable), the result being the stored piece `e`.
+    void groupLine(Piece group, std::uint64_t e) {
+        static constexpr char16_t EqualsWord[4] = {u' ', u'=', u' ', 0};
+        static constexpr char16_t OkWord[16] = {u' ', u' ', u' ', u' ', u' ',  u' ', u'-',
+                                                u' ', u' ', u'O', u'K', u'\r', u'\n'};
+        char16_t* o = m_out;
+        std::memcpy(o, group.p, bounds::GroupCopy * sizeof(char16_t));
+        o += group.n;
+        std::memcpy(o, EqualsWord, sizeof EqualsWord);
+        o += 3;
+        std::memcpy(o, &e, sizeof e);
+        o += engine::piece::length(e);
+        std::memcpy(o, OkWord, sizeof OkWord);
+        m_out = o + 13;
+    }
+
+    /// Any line, through the buffer; then room for `room` units again.
+    void anyLine(Piece group, Piece result, qsizetype room) {
+        m_log.setEnd(m_out);
+        appendLine([this](const char16_t* p, qsizetype n) { m_log.append(p, n); }, m_direction, group,
+                   result);
+        m_log.reserveMore(room);
+        m_out = m_log.end();
+    }
+
+private:
+    TextBuffer& m_log;
+    Direction m_direction;
+    LineCache m_lines;
+    char16_t* m_out = nullptr;
+};
+
+// Stores a packed piece with one 8-byte write; the caller has made room for StoreUnits.
+inline char16_t* putPiece(char16_t* out, std::uint64_t e) {
+    std::memcpy(out, &e, sizeof e);
+    return out + engine::piece::length(e);
+}
+
+/// Where a walk stands between chunks.
+struct Walk {
+    qsizetype pos = 0;
+    qsizetype last = 0; ///< where the last step began
+    qint64 steps = 0;
+};
+
+/// The text a walk reads: `length` units at `s`. A streaming walk passes what it holds so far.
+struct Text {
+    const char16_t* s;
+    qsizetype length;
+};
+
+/// The result buffer as a kernel writes it: a raw pointer with the room of the contract, and
+/// the general way for pieces of any length.
+class ResultWriter {
+public:
+    ResultWriter(TextBuffer& buffer, qsizetype room) : m_buffer(buffer) {
+        m_buffer.reserveMore(room);
+        out = m_buffer.end();
+    }
+    ~ResultWriter() { m_buffer.setEnd(out); }
+    ResultWriter(const ResultWriter&) = delete;
+    ResultWriter& operator=(const ResultWriter&) = delete;
+
+    /// Appends `s` of any length; then room for `room` units again.
+    void append(QStringView s, qsizetype room) {
+        m_buffer.setEnd(out);
+        m_buffer.append(s);
+        m_buffer.reserveMore(room);
+        out = m_buffer.end();
+    }
+    const char16_t* data() const { return m_buffer.data(); }
+
+    char16_t* out;
+
+private:
+    TextBuffer& m_buffer;
+};
+
+/// The steps from `i` on, up to `end` or the first Slow unit, for a walk without report: every
+/// such step consumes its one unit. Four units at a time where it can. Returns where it stopped.
+TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype i, qsizetype end,
+                                         const std::uint64_t* __restrict table, char16_t*& out) {
+    using engine::piece::Slow;
+    char16_t* __restrict o = out;
+    while (i + 4 <= end) {
+        const std::uint64_t e0 = table[s[i]];
+        const std::uint64_t e1 = table[s[i + 1]];
+        const std::uint64_t e2 = table[s[i + 2]];
+        const std::uint64_t e3 = table[s[i + 3]];
+        if ((e0 | e1 | e2 | e3) & Slow)
+            break;
+        o = putPiece(o, e0);
+        o = putPiece(o, e1);
+        o = putPiece(o, e2);
+        o = putPiece(o, e3);
+        i += 4;
+    }
+    while (i < end) {
+        const std::uint64_t e = table[s[i]];
+        if (e & Slow)
+            break;
+        o = putPiece(o, e);
+        ++i;
+    }
+    out = o;
+    return i;
+}
+
+/// The steps of the block at `s` (which begins a step) for a walk without report, written
+/// through `out`: the units whose step is one unit of output are gathered first, then each run
+/// of them up to the next Odd unit is written with one fixed-size copy. Reads BlockReach units
+/// past the block and writes at most bounds::result(BlockUnits + MaxAdvance) units. Returns how
+/// many units the steps consumed: at least BlockUnits, or fewer when a step needs the general
+/// way (the block then ends where that step begins). Adds the steps to `steps` and, when there
+/// were any, sets `lastStart` to where the last began.
+template <class Resolver>
+TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
+                                      Resolver resolve, char16_t*& out, qint64& steps, int& lastStart) {
+    using namespace engine::piece;
+    constexpr int BlockUnits = bounds::BlockUnits;
+    char16_t v[BlockUnits + bounds::RunCopy];
+    std::uint64_t odd = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < BlockUnits; ++k) {
+        const std::uint64_t e = table[s[k]];
+        v[k] = char16_t(e);
+        odd |= (e >> OddShift & 1) << k;
+    }
+    // Every Odd unit's step first, whether an earlier step consumes the unit or not: these
+    // lookups do not depend on each other.
+    int at[BlockUnits];
+    std::uint64_t resolved[BlockUnits];
+    int odds = 0;
+    for (; odd; odd &= odd - 1, ++odds) {
+        const int j = std::countr_zero(odd);
+        at[odds] = j;
+        resolved[odds] = resolve(s + j, table[s[j]]);
+    }
+    char16_t* __restrict o = out;
+    int cur = 0; // the first unit the steps so far have not consumed
+    int count = 0;
+    int lastOdd = -1;
+    for (int n = 0; n < odds; ++n) {
+        const int j = at[n];
+        if (j < cur)
+            continue;
+        const std::uint64_t r = resolved[n];
+        std::memcpy(o, v + cur, bounds::RunCopy * sizeof(char16_t));
+        o += j - cur;
+        count += j - cur;
+        if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]] {
+            out = o;
+            steps += count;
+            if (j > cur)
+                lastStart = j - 1;
+            else if (lastOdd >= 0)
+                lastStart = lastOdd;
+            return j;
+        }
+        ++count;
+        o = putPiece(o, r);
+        cur = j + advance(r);
+        lastOdd = j;
+    }
+    if (cur < BlockUnits) {
+        std::memcpy(o, v + cur, bounds::RunCopy * sizeof(char16_t));
+        o += BlockUnits - cur;
+        count += BlockUnits - cur;
+        lastStart = BlockUnits - 1;
+    } else {
+        lastStart = lastOdd;
+    }
+    out = o;
+    steps += count;
+    return std::max(cur, BlockUnits);
+}
+
+/// A block resolved for a walk with report.
+struct Block {
+    std::uint64_t e[bounds::BlockUnits + engine::piece::MaxAdvance]; ///< per unit its step, or Covered
+    int steps = 0;                                                   ///< steps that begin in the block
+    int lastStart = 0;                                               ///< where the last of them begins
+    int next = 0; ///< where the next block begins: past the last step's units
+};
+
+/// Resolves the block at `s`, which begins a step. False when a step needs the general way.
+template <class Resolver>
+TAVROLIN_KERNEL_INLINE bool resolveBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
+                                         Resolver resolve, Block& b) {
+    using namespace engine::piece;
+    constexpr int BlockUnits = bounds::BlockUnits;
+    std::uint64_t slow = 0;
+    for (int k = 0; k < BlockUnits; ++k) {
+        const std::uint64_t e = table[s[k]];
+        b.e[k] = e;
+        slow |= (e >> 63) << k;
+    }
+    int freeFrom = 0; // the first unit not consumed by the steps resolved so far
+    int covered = 0;
+    int lastStart = BlockUnits - 1;
+    while (slow) {
+        const int k = std::countr_zero(slow);
+        slow &= slow - 1;
+        if (k < freeFrom)
+            continue;
+        const std::uint64_t r = resolve(s + k, b.e[k]);
+        if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]]
+            return false;
+        const int adv = advance(r);
+        b.e[k] = r;
+        for (int m = 1; m < Resolver::MaxAdvance; ++m) {
+            const std::uint64_t c = b.e[k + m];
+            b.e[k + m] = m < adv ? (c & ~LengthMask) | Covered : c;
+        }
+        freeFrom = k + adv;
+        covered += adv - 1;
+        lastStart = k;
+    }
+    // Units past the block that its last step consumed were counted as covered too.
+    b.steps = BlockUnits - covered + std::max(freeFrom - BlockUnits, 0);
+    b.lastStart = freeFrom >= BlockUnits ? lastStart : BlockUnits - 1;
+    b.next = std::max(freeFrom, BlockUnits);
+    return true;
+}
+
+/// Writes the result and the report lines of a resolved block at source position `i`.
+template <Direction D>
+TAVROLIN_KERNEL_INLINE void writeBlockLines(const Block& b, const char16_t* s, qsizetype i,
+                                            ResultWriter& result, ReportWriter& report, qsizetype room) {
+    using namespace engine::piece;
+    const char16_t* lowerOf = engine::lowerTable();
+    for (int k = 0; k < bounds::BlockUnits; ++k) {
+        const std::uint64_t e = b.e[k];
+        char16_t* const at = result.out;
+        result.out = putPiece(result.out, e);
+        if (!(e & (Covered | LongAdvance))) [[likely]] {
+            const char16_t c = s[i + k];
+            report.unitLine(c, D == Direction::Additional ? c : lowerOf[c], {at, result.out - at}, room);
+            continue;
+        }
+        if (e & Covered)
+            continue;
+        // A step of two to five units: its group as it stands in the source.
+        const Piece group{s + i + k, advance(e)};
+        const Piece piece{at, result.out - at};
+        if (D == Direction::Additional && piece == group)
+            report.anyLine(group, piece, room);
+        else
+            report.groupLine(group, e);
+    }
+}
+
+/// A step done the general way: written, reported, counted.
+template <bool Report>
+inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t* s, ResultWriter& result,
+                             ReportWriter* report, qsizetype resultRoom, qsizetype reportRoom) {
+    result.append(st.result(), resultRoom);
+    if constexpr (Report) {
+        const Piece group = st.group ? Piece{s + i, st.group} : Piece{&st.unit, 1};
+        const QStringView r = st.result();
+        report->anyLine(group, {r.utf16(), r.size()}, reportRoom);
+    }
+    return st.nominal;
+}
+
+// The kernels, one per direction. Each walks the steps that begin from w.pos up to `chunkEnd`
+// (the last may consume past it, by at most bounds::ChunkOverrun) and keeps the capacity
+// contract: it makes room for bounds::result / bounds::report of the units up to chunkEnd +
+// ChunkOverrun before it writes through raw pointers, and again after anything of any length.
+
+/// The Cyrillic-to-Latin kernel: one step a unit. Capacity: before writing, the result has room
+/// for bounds::result(D, n) and the report for bounds::report(n), n = chunkEnd + ChunkOverrun -
+/// w.pos; a step of any length goes through ResultWriter::append / anyLine, which restore it.
+template <bool Report>
+void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCyrillicTable& table,
+                   TextBuffer& resultBuffer, ReportWriter* report) {
+    constexpr Direction D = Direction::CyrillicToLatin;
+    const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;
+    ResultWriter result(resultBuffer, bounds::result(D, roomEnd - w.pos));
+    if constexpr (Report)
+        report->open(bounds::report(roomEnd - w.pos));
+    const std::uint64_t* units = table.units();
+    const char16_t* lowerOf = engine::lowerTable();
+    const char16_t* s = t.s;
+    qsizetype i = w.pos;
+    qint64 count = 0;
+    qsizetype last = w.last;
+    while (i < chunkEnd) {
+        if constexpr (!Report) {
+            const qsizetype from = i;
+            i = runFast(s, i, chunkEnd, units, result.out);
+            if (i != from) {
+                count += i - from;
+                last = i - 1;
+            }
+            if (i >= chunkEnd)
+                break;
+        }
+        last = i;
+        ++count;
+        const char16_t c = s[i];
+        const std::uint64_t e = units[c];
+        if (!(e & engine::piece::Slow)) [[likely]] {
+            char16_t* const at = result.out;
+            result.out = putPiece(result.out, e);
+            ++i;
+            if constexpr (Report)
+                report->unitLine(c, lowerOf[c], {at, result.out - at}, bounds::report(roomEnd - i));
+            continue;
+        }
+        i += generalStep<Report>(table.step(s, i), i, s, result, report, bounds::result(D, roomEnd - i),
+                                 bounds::report(roomEnd - i));
+    }
+    if constexpr (Report)
+        report->close();
+    w.pos = i;
+    w.last = last;
+    w.steps += count;
+}
+
+/// The Latin-to-Cyrillic and the additional-table kernels: blocks where the text allows, and
+/// one step at a time near its end or where a block leaves a step to the general way.
+/// Capacity: as cyrillicChunk; a block writes within bounds::result(D, BlockUnits + MaxAdvance)
+/// and reads bounds::BlockReach units past its end, so blocks begin at most
+/// BlockUnits + BlockReach units before the text's end.
+template <Direction D, bool Report, class Table>
+void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuffer& resultBuffer,
+                ReportWriter* report) {
+    using engine::piece::Slow;
+    constexpr int BlockUnits = bounds::BlockUnits;
+    const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;
+    ResultWriter result(resultBuffer, bounds::result(D, roomEnd - w.pos));
+    if constexpr (Report)
+        report->open(bounds::report(roomEnd - w.pos));
+    const std::uint64_t* units = table.units();
+    const auto resolve = table.resolver();
+    const char16_t* lowerOf = engine::lowerTable();
+    const char16_t* s = t.s;
+    const qsizetype length = t.length;
+    qsizetype i = w.pos;
+    qint64 count = 0;
+    qsizetype last = w.last;
+    // Blocks may start up to here: their steps then read only units of the text.
+    const qsizetype blockLimit = length - BlockUnits - bounds::BlockReach;
+    while (i < chunkEnd) {
+        qsizetype generalEnd = chunkEnd;
+        if (i <= blockLimit) {
+            if constexpr (!Report) {
+                int lastStart = 0;
+                const qint64 before = count;
+                const int used = writeBlock(s + i, units, resolve, result.out, count, lastStart);
+                if (count != before)
+                    last = i + lastStart;
+                i += used;
+                if (used >= BlockUnits) [[likely]]
+                    continue;
+            } else {
+                Block b;
+                if (resolveBlock(s + i, units, resolve, b)) [[likely]] {
+                    writeBlockLines<D>(b, s, i, result, *report, bounds::report(roomEnd - i));
+                    count += b.steps;
+                    last = i + b.lastStart;
+                    i += b.next;
+                    continue;
+                }
+            }
+            generalEnd = std::min(chunkEnd, i + BlockUnits);
+        }
+        // In the Latin-to-Cyrillic direction the last character's group is read from the source,
+        // as the step then moves past the end: the general step handles it.
+        const qsizetype fastEnd =
+            (Report && D == Direction::LatinToCyrillic) ? std::min(generalEnd, length - 1) : generalEnd;
+        while (i < generalEnd) {
+            if constexpr (!Report) {
+                const qsizetype from = i;
+                i = runFast(s, i, generalEnd, units, result.out);
+                if (i != from) {
+                    count += i - from;
+                    last = i - 1;
+                }
+                if (i >= generalEnd)
+                    break;
+                // A unit that may begin a longer entry or key.
+                last = i;
+                ++count;
+                if constexpr (D == Direction::LatinToCyrillic) {
+                    qsizetype advance;
+                    *result.out++ = table.stepSlow(s, length, i, units[s[i]], advance);
+                    i += advance;
+                } else {
+                    const engine::Step st = table.step(s, length, i);
+                    const QStringView r = st.result();
+                    if (r.size() <= engine::piece::MaxInline) {
+                        for (const QChar ch : r)
+                            *result.out++ = ch.unicode();
+                    } else {
+                        result.append(r, bounds::result(D, roomEnd - i - st.nominal));
+                    }
+                    i += st.nominal;
+                }
+                continue;
+            }
+            last = i;
+            ++count;
+            const char16_t c = s[i];
+            const std::uint64_t e = units[c];
+            if (!(e & Slow) && i < fastEnd) [[likely]] {
+                char16_t* const at = result.out;
+                result.out = putPiece(result.out, e);
+                ++i;
+                if constexpr (Report)
+                    report->unitLine(c, D == Direction::Additional ? c : lowerOf[c], {at, result.out - at},
+                                     bounds::report(roomEnd - i));
+                continue;
+            }
+            i += generalStep<Report>(table.step(s, length, i), i, s, result, report,
+                                     bounds::result(D, roomEnd - i), bounds::report(roomEnd - i));
+        }
+    }
+    if constexpr (Report)
+        report->close();
+    w.pos = i;
+    w.last = last;
+    w.steps += count;
+}
+
+/// The compiled table of one direction and the kernel that walks with it.
+class Walker {
+public:
+    Walker(Direction direction, const engine::StandardTable& table,
+           const engine::AdditionalTable& additional);
+
+    Direction direction() const { return m_direction; }
+
+    /// One chunk of steps from w.pos, beginning before `chunkEnd` <= t.length, into `result` and,
+    /// when `report` is given, into the report.
+    void chunk(Walk& w, qsizetype chunkEnd, Text t, TextBuffer& result, ReportWriter* report) const;
+
+    /// The general step at `pos`: for the progress display.
+    engine::Step step(Text t, qsizetype pos) const;
+
+private:
+    Direction m_direction;
+    std::shared_ptr<const engine::CompiledLatinTable> m_latin;
+    std::shared_ptr<const engine::CompiledCyrillicTable> m_cyrillic;
+    std::shared_ptr<const engine::CompiledAdditionalTable> m_additional;
+};
+
+} // namespace run::walk
