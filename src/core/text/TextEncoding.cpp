@@ -61,6 +61,14 @@ QString encodingName(TextEncoding encoding) {
         return QStringLiteral("UTF-16LE");
     case TextEncoding::Utf16BE:
         return QStringLiteral("UTF-16BE");
+    case TextEncoding::Koi8R:
+        return QStringLiteral("KOI8-R");
+    case TextEncoding::Cp866:
+        return QStringLiteral("IBM866");
+    case TextEncoding::Iso8859_5:
+        return QStringLiteral("ISO-8859-5");
+    case TextEncoding::MacCyrillic:
+        return QStringLiteral("x-mac-cyrillic");
     }
     return QString();
 }

@@ -8,7 +8,7 @@
 namespace text {
 
 /// How the bytes of a text file were read.
-enum class TextEncoding { Utf8, Windows1251, Utf16LE, Utf16BE };
+enum class TextEncoding { Utf8, Windows1251, Utf16LE, Utf16BE, Koi8R, Cp866, Iso8859_5, MacCyrillic };
 
 /// Decodes the bytes of a text file: a file that starts with a UTF-8 byte-order mark (which is
 /// dropped), or whose bytes are valid UTF-8 and contain non-ASCII bytes, is UTF-8; a file that
@@ -35,3 +35,5 @@ bool fitsWindows1251(QStringView text);
 QByteArray encodeWindows1251(QStringView text);
 
 } // namespace text
+
+#include "text/SnifferStandIn.h"

@@ -1,0 +1,197 @@
+#include "Utf8Blocks.h"
+
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+/// Bytes of the UTF-8 sequence that `lead` begins, 0 when it begins none.
+inline int sequenceLength(unsigned char lead) {
+    if (lead < 0xC2)
+        return lead < 0x80 ? 1 : 0;
+    if (lead <= 0xDF)
+        return 2;
+    if (lead <= 0xEF)
+        return 3;
+    return lead <= 0xF4 ? 4 : 0;
+}
+
+/// Whether the `n` bytes at `p` (2 <= n <= the sequence's length) begin a well-formed sequence.
+inline bool validPrefix(const unsigned char* p, qsizetype n) {
+    const unsigned char lead = p[0];
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (p[1] < low || p[1] > high)
+        return false;
+    for (qsizetype i = 2; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+LosslessUtf8Decoder::LosslessUtf8Decoder() {
+    char bytes[128];
+    for (int i = 0; i < 128; ++i)
+        bytes[i] = char(0x80 + i);
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+    const QString text = cp1251.decode(QByteArrayView(bytes, 128));
+    for (int i = 0; i < 128; ++i)
+        m_high[i] = i < text.size() ? text[i].unicode() : char16_t(0xFFFD);
+}
+
+const unsigned char* LosslessUtf8Decoder::decodeRun(const unsigned char* p, const unsigned char* end,
+                                                    char16_t*& out, bool last) const {
+    char16_t* o = out;
+    while (p < end) {
+        if (end - p >= 16) {
+            std::uint64_t a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + 8, 8);
+            if (((a | b) & HighBits) == 0) {
+                for (int k = 0; k < 16; ++k)
+                    o[k] = p[k];
+                p += 16;
+                o += 16;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *o++ = c;
+            ++p;
+            continue;
+        }
+        const int need = sequenceLength(c);
+        const qsizetype have = need < end - p ? need : end - p;
+        if (need == 0 || (have >= 2 && !validPrefix(p, have))) {
+            *o++ = m_high[c - 0x80];
+            ++p;
+            continue;
+        }
+        if (have < need) {
+            if (!last)
+                break;
+            *o++ = m_high[c - 0x80];
+            ++p;
+            continue;
+        }
+        if (need == 2) {
+            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+        } else if (need == 3) {
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        } else {
+            const char32_t u =
+                ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *o++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+        }
+        p += need;
+    }
+    out = o;
+    return p;
+}
+
+char16_t* LosslessUtf8Decoder::decode(QByteArrayView bytes, char16_t* out, bool last) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    // A sequence cut by the last block is completed a byte at a time.
+    while (m_carried > 0 && p < end) {
+        m_carry[m_carried++] = *p++;
+        const unsigned char* stop = decodeRun(m_carry, m_carry + m_carried, out, false);
+        const int rest = int(m_carry + m_carried - stop);
+        std::memmove(m_carry, stop, size_t(rest));
+        m_carried = rest;
+    }
+    if (m_carried > 0) {
+        if (last) {
+            decodeRun(m_carry, m_carry + m_carried, out, true);
+            m_carried = 0;
+        }
+        return out;
+    }
+    const unsigned char* stop = decodeRun(p, end, out, last);
+    m_carried = int(end - stop);
+    std::memcpy(m_carry, stop, size_t(m_carried));
+    return out;
+}
+
+char* Utf8Encoder::encode(QStringView text, char* out) {
+    const char16_t* s = text.utf16();
+    const char16_t* end = s + text.size();
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    if (m_high && s < end) {
+        const char16_t high = m_high;
+        m_high = 0;
+        if (*s >= 0xDC00 && *s <= 0xDFFF) {
+            const char32_t u = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (*s - 0xDC00);
+            *o++ = (unsigned char)(0xF0 | (u >> 18));
+            *o++ = (unsigned char)(0x80 | ((u >> 12) & 0x3F));
+            *o++ = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
+            *o++ = (unsigned char)(0x80 | (u & 0x3F));
+            ++s;
+        } else {
+            *o++ = 0xEF;
+            *o++ = 0xBF;
+            *o++ = 0xBD;
+        }
+    }
+    while (s < end) {
+        if (end - s >= 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, s, 8);
+            std::memcpy(&b, s + 4, 8);
+            if (((a | b) & 0xFF80FF80FF80FF80ull) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    o[k] = (unsigned char)s[k];
+                s += 8;
+                o += 8;
+                continue;
+            }
+        }
+        const char16_t c = *s++;
+        if (c < 0x80) {
+            *o++ = (unsigned char)c;
+        } else if (c < 0x800) {
+            *o++ = (unsigned char)(0xC0 | (c >> 6));
+            *o++ = (unsigned char)(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *o++ = (unsigned char)(0xE0 | (c >> 12));
+            *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+            *o++ = (unsigned char)(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && s == end) {
+            m_high = c;
+        } else if (c <= 0xDBFF && *s >= 0xDC00 && *s <= 0xDFFF) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (*s++ - 0xDC00);
+            *o++ = (unsigned char)(0xF0 | (u >> 18));
+            *o++ = (unsigned char)(0x80 | ((u >> 12) & 0x3F));
+            *o++ = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
+            *o++ = (unsigned char)(0x80 | (u & 0x3F));
+        } else {
+            *o++ = 0xEF;
+            *o++ = 0xBF;
+            *o++ = 0xBD;
+        }
+    }
+    return reinterpret_cast<char*>(o);
+}
+
+char* Utf8Encoder::finish(char* out) {
+    if (!m_high)
+        return out;
+    m_high = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    *o++ = 0xEF;
+    *o++ = 0xBF;
+    *o++ = 0xBD;
+    return reinterpret_cast<char*>(o);
+}
+
+} // namespace cli
