@@ -2,8 +2,13 @@
 
 #include <QStringDecoder>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
@@ -52,6 +57,17 @@ const unsigned char* LosslessUtf8Decoder::decodeRun(const unsigned char* p, cons
     char16_t* o = out;
     while (p < end) {
         if (end - p >= 16) {
+#if defined(__SSE2__)
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(v) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+                p += 16;
+                o += 16;
+                continue;
+            }
+#else
             std::uint64_t a, b;
             std::memcpy(&a, p, 8);
             std::memcpy(&b, p + 8, 8);
@@ -62,6 +78,7 @@ const unsigned char* LosslessUtf8Decoder::decodeRun(const unsigned char* p, cons
                 o += 16;
                 continue;
             }
+#endif
         }
         const unsigned char c = *p;
         if (c < 0x80) {
@@ -144,7 +161,18 @@ char* Utf8Encoder::encode(QStringView text, char* out) {
         }
     }
     while (s < end) {
-        if (end - s >= 8) {
+        if (end - s >= 16) {
+#if defined(__SSE2__)
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+                s += 16;
+                o += 16;
+                continue;
+            }
+#else
             std::uint64_t a, b;
             std::memcpy(&a, s, 8);
             std::memcpy(&b, s + 4, 8);
@@ -155,7 +183,27 @@ char* Utf8Encoder::encode(QStringView text, char* out) {
                 o += 8;
                 continue;
             }
+#endif
         }
+        // Letters below U+0800 (Cyrillic among them) mixed with ASCII: one or two bytes each,
+        // without a branch between the two.
+        const char16_t* const mixedEnd = end - s > 16 ? s + 16 : end;
+        while (s < mixedEnd && *s < 0x800) {
+            const char16_t u = *s++;
+            const unsigned lead = 0xC0 | (u >> 6);
+            const unsigned next = 0x80 | (u & 0x3F);
+            const unsigned two =
+                std::endian::native == std::endian::little ? lead | (next << 8) : (lead << 8) | next;
+            const unsigned one = std::endian::native == std::endian::little ? u : unsigned(u) << 8;
+            // Masks, not a choice: the compiler would branch, and mispredict at every word's end.
+            const unsigned isTwo = unsigned(u >= 0x80);
+            const unsigned mask = 0u - isTwo;
+            const std::uint16_t bytes = std::uint16_t((one & ~mask) | (two & mask));
+            std::memcpy(o, &bytes, 2); // the lead byte first; an ASCII one's second byte is spare
+            o += 1 + isTwo;
+        }
+        if (s == end || *s < 0x800)
+            continue;
         const char16_t c = *s++;
         if (c < 0x80) {
             *o++ = (unsigned char)c;
