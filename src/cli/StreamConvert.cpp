@@ -275,9 +275,13 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         } else {
             head.append(bytes);
             if (head.size() >= SniffBytes || last) {
+                // On the first SniffBytes, however the reads fell; when they are all of the
+                // input, a sequence cut at its end is invalid.
+                const QByteArrayView sniffed = QByteArrayView(head).first(std::min(head.size(), SniffBytes));
                 text::EncodingSniffer sniffer;
-                sniffer.feed(head);
-                const text::TextEncoding encoding = sniffer.result();
+                sniffer.feed(sniffed);
+                const text::TextEncoding encoding =
+                    last && head.size() <= SniffBytes ? text::sniffEncoding(sniffed) : sniffer.result();
                 if (encoding == text::TextEncoding::Utf8)
                     decoder.useLossless();
                 else

@@ -52,7 +52,8 @@ struct StreamOutcome {
 /// the result to `result` (and of the report to `report`) as it goes.
 ///
 /// Without a forced encoding the encoding is decided by text::EncodingSniffer on the first
-/// SniffBytes bytes (or all of a shorter input); its byte-order mark is dropped. Until then, a
+/// SniffBytes bytes (or all of a shorter input), however the reads fall; its byte-order mark
+/// is dropped. Until then, a
 /// start of the input that is plain ASCII up to a line end, without NUL, is converted at once
 /// (it reads the same in every encoding the sniffer can decide, but UTF-16). Once UTF-8 is
 /// decided, a byte that begins no well-formed sequence later on becomes its Windows-1251
