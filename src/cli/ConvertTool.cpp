@@ -137,9 +137,11 @@ struct CommandLine {
     CommandLine() {
         parser.setApplicationDescription(QStringLiteral(
             "Converts Russian written in Latin letters to Cyrillic and back, with the same run as the "
-            "Tavrolin window. Each FILE (or standard input, also for -) is read as the window's Open reads "
-            "it, converted, and the results go to standard output as UTF-8, one after the other. Exit "
-            "status: 0 on success, 2 on a bad argument or a file that cannot be read or written."));
+            "Tavrolin window. Each FILE (or standard input, also for -) is converted, and the results go "
+            "to standard output as UTF-8, one after the other. Plain text streams: it is converted and "
+            "written as it is read, of any size; .txt and .rtf files, and all inputs with --save, are "
+            "read whole as the window's Open reads them. Exit status: 0 on success, 2 on a bad argument, "
+            "a file that cannot be read or written, or a NUL character in the text."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
                            encoding, verbose});
         parser.addPositionalArgument(QStringLiteral("FILE"),
