@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -61,6 +66,17 @@ public:
         if (got < 0)
             m_reason = m_device.errorString();
         return got;
+    }
+
+    /// Whether the producer has stalled: nothing more arrived within a few milliseconds.
+    bool wouldWait() {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            return ::poll(&p, 1, 3) == 0;
+        }
+#endif
+        return m_device.bytesAvailable() == 0;
     }
 
     QString reason() const {
@@ -168,9 +184,20 @@ public:
         m_resultLength += m_last.resultLength;
     }
 
+    /// Counts a run made elsewhere (on a worker), whose times are not its own.
+    void add(const run::StreamTotals& totals) {
+        ++m_runs;
+        m_timedHere = true;
+        m_sourceLength += totals.sourceLength;
+        m_resultLength += totals.resultLength;
+    }
+
+    /// Reads the clock: the first read starts the conversion, the last ends it.
+    void noteTime() { m_clock(); }
+
     run::StreamTotals finish() {
         cut();
-        if (m_runs <= 1)
+        if (m_runs == 0 || (m_runs == 1 && !m_timedHere))
             return m_last;
         run::StreamTotals totals;
         totals.empty = false;
@@ -192,7 +219,161 @@ private:
     QTime m_started;
     QTime m_lastTime;
     bool m_endsLine = false;
+    bool m_timedHere = false;
 };
+
+/// Converts pieces that end at line ends on worker threads, each by a run of its own, and
+/// writes their results in order. A run that starts after a line end converts what follows as
+/// the run over the whole text does, so the output is the same bytes.
+class ParallelRuns {
+public:
+    ParallelRuns(const StreamSettings& settings, const ByteOut& out, Runs& runs, int threads)
+        : m_settings(settings), m_out(out), m_runs(runs), m_inFlight(threads + 2) {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~ParallelRuns() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    /// Converts `text` (which ends a line, or the input) after the pieces given before.
+    void submit(const char16_t* begin, const char16_t* end) {
+        while (qsizetype(m_order.size()) >= m_inFlight)
+            writeOldest();
+        m_runs.noteTime();
+        // The pieces' buffers are used again, so their pages stay in place.
+        std::shared_ptr<Job> job;
+        if (m_free.empty()) {
+            job = std::make_shared<Job>();
+        } else {
+            job = std::move(m_free.back());
+            m_free.pop_back();
+        }
+        job->text.assign(begin, end);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_order.push_back(job);
+            m_todo.push_back(job);
+        }
+        m_work.notify_one();
+    }
+
+    /// Writes the results of the oldest pieces that are done, without waiting.
+    void writeReady() {
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_order.empty() || !m_order.front()->done)
+                    return;
+            }
+            writeOldest();
+        }
+    }
+
+    /// Waits for every piece given and writes their results.
+    void drain() {
+        while (!m_order.empty())
+            writeOldest();
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    struct Job {
+        std::vector<char16_t> text;
+        std::vector<char> out;
+        qsizetype used = 0;
+        run::StreamTotals totals;
+        bool done = false;
+    };
+
+    class JobSink : public run::StreamSink {
+    public:
+        explicit JobSink(Job& job) : m_job(job) {}
+        void result(QStringView units) override {
+            const size_t need = size_t(m_job.used + Utf8Encoder::requiredSpace(units.size()));
+            if (m_job.out.size() < need)
+                m_job.out.resize(std::max(need, m_job.out.size() * 2));
+            m_job.used = m_encoder.encode(units, m_job.out.data() + m_job.used) - m_job.out.data();
+        }
+        void finish() {
+            m_job.out.resize(size_t(m_job.used + 4));
+            m_job.used = m_encoder.finish(m_job.out.data() + m_job.used) - m_job.out.data();
+        }
+
+    private:
+        Job& m_job;
+        Utf8Encoder m_encoder;
+    };
+
+    void work() {
+        // The workers' runs are timed by the caller's clock, on its thread.
+        const run::Clock untimed = [] { return QTime(0, 0); };
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_work.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+                if (m_todo.empty())
+                    return;
+                job = m_todo.front();
+                m_todo.pop_front();
+            }
+            JobSink sink(*job);
+            {
+                run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
+                                      untimed);
+                run.feed(QStringView(job->text.data(), qsizetype(job->text.size())), sink);
+                job->totals = run.finish(sink);
+            }
+            sink.finish();
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                job->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    void writeOldest() {
+        std::shared_ptr<Job> job = m_order.front();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [&] { return job->done; });
+        }
+        m_order.pop_front();
+        if (!m_failed && job->used > 0)
+            m_failed = !m_out(QByteArrayView(job->out.data(), job->used));
+        if (!job->totals.empty)
+            m_runs.add(job->totals);
+        job->used = 0;
+        job->done = false;
+        m_free.push_back(std::move(job));
+    }
+
+    const StreamSettings& m_settings;
+    const ByteOut& m_out;
+    Runs& m_runs;
+    const qsizetype m_inFlight;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Job>> m_todo;  // not yet taken by a worker
+    std::deque<std::shared_ptr<Job>> m_order; // given and not yet written, in order
+    std::vector<std::shared_ptr<Job>> m_free; // written, to be used again
+    bool m_stop = false;
+    bool m_failed = false;
+};
+
+/// Units a piece for a worker gathers before it is cut at its last line end.
+constexpr qsizetype PieceUnits = 64 * 1024;
 
 /// The decoder of the decided or forced encoding.
 class BlockDecoder {
@@ -228,7 +409,67 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         reportOut.emplace(report, StreamBlockBytes);
     Sink sink(resultOut, reportOut ? &*reportOut : nullptr);
     Runs runs(settings, sink);
-    const auto failedWrite = [&] { return resultOut.failed() || (reportOut && reportOut->failed()); };
+    // With the report off, the standard directions convert on several threads, in pieces cut
+    // at line ends; a text without line ends goes on in one run.
+    std::optional<ParallelRuns> parallel;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    if (!settings.report && threads > 1 &&
+        (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
+        parallel.emplace(settings, result, runs, threads);
+    std::vector<char16_t> piece; // text for the next worker's piece
+    const auto toSerial = [&] {
+        parallel->drain();
+        const bool failed = parallel->failed();
+        parallel.reset();
+        runs.feed(QStringView(piece.data(), qsizetype(piece.size())));
+        piece = std::vector<char16_t>();
+        return !failed;
+    };
+    bool parallelFailed = false;
+    // Gives the text gathered to the workers in pieces of about PieceUnits that end at line
+    // ends; a shorter rest stays, or goes up to its last line end (`Rest::ToLineEnd`), or all of
+    // it (`Rest::All`).
+    enum class Rest { Stays, ToLineEnd, All };
+    const auto submit = [&](Rest rest) {
+        using Back = std::reverse_iterator<const char16_t*>;
+        const char16_t* const text = piece.data();
+        const qsizetype size = qsizetype(piece.size());
+        qsizetype from = 0;
+        while (size - from >= PieceUnits) {
+            // The last line end within PieceUnits, else the first one after them.
+            const char16_t* cut = std::find(Back(text + from + PieceUnits), Back(text + from), u'\n').base();
+            if (cut == text + from) {
+                cut = std::find(text + from + PieceUnits, text + size, u'\n');
+                if (cut == text + size)
+                    break;
+                ++cut;
+            }
+            parallel->submit(text + from, cut);
+            from = cut - text;
+        }
+        qsizetype to = from;
+        if (rest == Rest::All)
+            to = size;
+        else if (rest == Rest::ToLineEnd)
+            to = std::find(Back(text + size), Back(text + from), u'\n').base() - text;
+        if (to > from)
+            parallel->submit(text + from, text + to);
+        piece.erase(piece.begin(), piece.begin() + to);
+    };
+    const auto feed = [&](QStringView text) {
+        if (!parallel) {
+            runs.feed(text);
+            return;
+        }
+        piece.insert(piece.end(), text.utf16(), text.utf16() + text.size());
+        submit(Rest::Stays);
+        if (qsizetype(piece.size()) >= 4 * PieceUnits)
+            parallelFailed = !toSerial(); // no line ends
+    };
+    const auto failedWrite = [&] {
+        return parallelFailed || (parallel && parallel->failed()) || resultOut.failed() ||
+               (reportOut && reportOut->failed());
+    };
     const auto handOn = [&] {
         resultOut.handOn();
         if (reportOut)
@@ -255,7 +496,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         const QStringView text(units.data(), end - units.data());
         if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
             return false;
-        runs.feed(text);
+        feed(text);
         return true;
     };
 
@@ -298,7 +539,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                     if (units.size() < size_t(lineEnd - passed))
                         units.resize(size_t(lineEnd - passed));
                     std::copy(head.cbegin() + passed, head.cbegin() + lineEnd, units.begin());
-                    runs.feed(QStringView(units.data(), lineEnd - passed));
+                    feed(QStringView(units.data(), lineEnd - passed));
                     passed = lineEnd;
                 }
             }
@@ -309,11 +550,27 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         }
         if (last || failedWrite())
             break;
+        if (parallel)
+            parallel->writeReady();
         if (reader.isPipe()) {
-            if (!settings.report && runs.endsLine())
-                runs.cut();
+            if (!parallel) {
+                if (!settings.report && runs.endsLine())
+                    runs.cut();
+            } else if (reader.wouldWait()) {
+                // The producer is slower than the conversion: what ends a line goes out now.
+                submit(Rest::ToLineEnd);
+                parallel->drain();
+            }
             handOn();
         }
+    }
+    if (parallel) {
+        if (outcome.end == StreamEnd::Finished)
+            submit(Rest::All);
+        // Pieces given before a failure are of the text before it.
+        parallel->drain();
+        parallelFailed = parallelFailed || parallel->failed();
+        runs.noteTime();
     }
     if (outcome.end == StreamEnd::Finished) {
         outcome.totals = runs.finish();
