@@ -244,18 +244,39 @@ public:
 
     /// Converts `text` (which ends a line, or the input) after the pieces given before.
     void submit(const char16_t* begin, const char16_t* end) {
+        std::shared_ptr<Job> job = nextJob();
+        job->utf8 = false;
+        job->text.assign(begin, end);
+        give(std::move(job));
+    }
+    /// Converts the UTF-8 bytes (which end a line, or the input) after the pieces given before:
+    /// decoded by the worker, as LosslessUtf8Decoder decodes them.
+    void submit(const char* begin, const char* end) {
+        std::shared_ptr<Job> job = nextJob();
+        job->utf8 = true;
+        job->bytes.assign(begin, end);
+        give(std::move(job));
+    }
+
+    /// Whether a piece written held NUL: nothing of it or after it was written.
+    bool notText() const { return m_notText; }
+
+private:
+    struct Job;
+
+    std::shared_ptr<Job> nextJob() {
         while (qsizetype(m_order.size()) >= m_inFlight)
             writeOldest();
         m_runs.noteTime();
         // The pieces' buffers are used again, so their pages stay in place.
-        std::shared_ptr<Job> job;
-        if (m_free.empty()) {
-            job = std::make_shared<Job>();
-        } else {
-            job = std::move(m_free.back());
-            m_free.pop_back();
-        }
-        job->text.assign(begin, end);
+        if (m_free.empty())
+            return std::make_shared<Job>();
+        std::shared_ptr<Job> job = std::move(m_free.back());
+        m_free.pop_back();
+        return job;
+    }
+
+    void give(std::shared_ptr<Job> job) {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_order.push_back(job);
@@ -264,6 +285,7 @@ public:
         m_work.notify_one();
     }
 
+public:
     /// Writes the results of the oldest pieces that are done, without waiting.
     void writeReady() {
         for (;;) {
@@ -286,10 +308,13 @@ public:
 
 private:
     struct Job {
+        bool utf8 = false;       ///< the piece is `bytes`, else `text`
+        std::vector<char> bytes; ///< UTF-8
         std::vector<char16_t> text;
         std::vector<char> out;
         qsizetype used = 0;
         run::StreamTotals totals;
+        bool notText = false;
         bool done = false;
     };
 
@@ -303,7 +328,8 @@ private:
             m_job.used = m_encoder.encode(units, m_job.out.data() + m_job.used) - m_job.out.data();
         }
         void finish() {
-            m_job.out.resize(size_t(m_job.used + 4));
+            if (m_job.out.size() < size_t(m_job.used + 4))
+                m_job.out.resize(size_t(m_job.used + 4));
             m_job.used = m_encoder.finish(m_job.out.data() + m_job.used) - m_job.out.data();
         }
 
@@ -325,11 +351,23 @@ private:
                 job = m_todo.front();
                 m_todo.pop_front();
             }
+            qsizetype length = qsizetype(job->text.size());
+            if (job->utf8) {
+                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(qsizetype(job->bytes.size())));
+                if (job->text.size() < need)
+                    job->text.resize(need);
+                LosslessUtf8Decoder decoder;
+                length = decoder.decode(QByteArrayView(job->bytes.data(), qsizetype(job->bytes.size())),
+                                        job->text.data(), true) -
+                         job->text.data();
+            }
+            job->notText =
+                std::find(job->text.data(), job->text.data() + length, u'\0') != job->text.data() + length;
             JobSink sink(*job);
-            {
+            if (!job->notText) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
                                       untimed);
-                run.feed(QStringView(job->text.data(), qsizetype(job->text.size())), sink);
+                run.feed(QStringView(job->text.data(), length), sink);
                 job->totals = run.finish(sink);
             }
             sink.finish();
@@ -348,11 +386,14 @@ private:
             m_done.wait(lock, [&] { return job->done; });
         }
         m_order.pop_front();
-        if (!m_failed && job->used > 0)
+        m_notText = m_notText || job->notText;
+        if (!m_failed && !m_notText && job->used > 0)
             m_failed = !m_out(QByteArrayView(job->out.data(), job->used));
-        if (!job->totals.empty)
+        if (!job->totals.empty && !m_notText)
             m_runs.add(job->totals);
         job->used = 0;
+        job->totals = run::StreamTotals();
+        job->notText = false;
         job->done = false;
         m_free.push_back(std::move(job));
     }
@@ -370,6 +411,7 @@ private:
     std::vector<std::shared_ptr<Job>> m_free; // written, to be used again
     bool m_stop = false;
     bool m_failed = false;
+    bool m_notText = false;
 };
 
 /// Units a piece for a worker gathers before it is cut at its last line end.
@@ -417,44 +459,52 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
         parallel.emplace(settings, result, runs, threads);
     std::vector<char16_t> piece; // text for the next worker's piece
-    const auto toSerial = [&] {
-        parallel->drain();
-        const bool failed = parallel->failed();
-        parallel.reset();
-        runs.feed(QStringView(piece.data(), qsizetype(piece.size())));
-        piece = std::vector<char16_t>();
-        return !failed;
-    };
+    std::vector<char> bytePiece; // or UTF-8, which the worker decodes
+    bool bytesToWorkers = false;
     bool parallelFailed = false;
-    // Gives the text gathered to the workers in pieces of about PieceUnits that end at line
+    // Gives what `buffer` gathered to the workers in pieces of about PieceUnits that end at line
     // ends; a shorter rest stays, or goes up to its last line end (`Rest::ToLineEnd`), or all of
-    // it (`Rest::All`).
+    // it (`Rest::All`). In UTF-8 a byte 0x0A is a line end and nothing else.
     enum class Rest { Stays, ToLineEnd, All };
-    const auto submit = [&](Rest rest) {
-        using Back = std::reverse_iterator<const char16_t*>;
-        const char16_t* const text = piece.data();
-        const qsizetype size = qsizetype(piece.size());
+    const auto cutAndGive = [&](auto& buffer, Rest rest) {
+        using Unit = std::remove_reference_t<decltype(buffer[0])>;
+        using Back = std::reverse_iterator<const Unit*>;
+        constexpr Unit lineEnd = Unit('\n');
+        const Unit* const data = buffer.data();
+        const qsizetype size = qsizetype(buffer.size());
         qsizetype from = 0;
         while (size - from >= PieceUnits) {
             // The last line end within PieceUnits, else the first one after them.
-            const char16_t* cut = std::find(Back(text + from + PieceUnits), Back(text + from), u'\n').base();
-            if (cut == text + from) {
-                cut = std::find(text + from + PieceUnits, text + size, u'\n');
-                if (cut == text + size)
+            const Unit* cut = std::find(Back(data + from + PieceUnits), Back(data + from), lineEnd).base();
+            if (cut == data + from) {
+                cut = std::find(data + from + PieceUnits, data + size, lineEnd);
+                if (cut == data + size)
                     break;
                 ++cut;
             }
-            parallel->submit(text + from, cut);
-            from = cut - text;
+            parallel->submit(data + from, cut);
+            from = cut - data;
         }
         qsizetype to = from;
         if (rest == Rest::All)
             to = size;
         else if (rest == Rest::ToLineEnd)
-            to = std::find(Back(text + size), Back(text + from), u'\n').base() - text;
+            to = std::find(Back(data + size), Back(data + from), lineEnd).base() - data;
         if (to > from)
-            parallel->submit(text + from, text + to);
-        piece.erase(piece.begin(), piece.begin() + to);
+            parallel->submit(data + from, data + to);
+        buffer.erase(buffer.begin(), buffer.begin() + to);
+    };
+    const auto submit = [&](Rest rest) {
+        cutAndGive(piece, rest);
+        cutAndGive(bytePiece, rest);
+    };
+    // A text without line ends goes on in one run, on this thread.
+    const auto toSerial = [&] {
+        parallel->drain();
+        parallelFailed = parallel->failed();
+        parallel.reset();
+        runs.feed(QStringView(piece.data(), qsizetype(piece.size())));
+        piece = std::vector<char16_t>();
     };
     const auto feed = [&](QStringView text) {
         if (!parallel) {
@@ -462,9 +512,9 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
             return;
         }
         piece.insert(piece.end(), text.utf16(), text.utf16() + text.size());
-        submit(Rest::Stays);
+        cutAndGive(piece, Rest::Stays);
         if (qsizetype(piece.size()) >= 4 * PieceUnits)
-            parallelFailed = !toSerial(); // no line ends
+            toSerial();
     };
     const auto failedWrite = [&] {
         return parallelFailed || (parallel && parallel->failed()) || resultOut.failed() ||
@@ -489,6 +539,33 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
 
     // Decodes and converts; false when the text holds NUL.
     const auto convert = [&](QByteArrayView bytes, bool last) {
+        if (bytesToWorkers) {
+            bytePiece.insert(bytePiece.end(), bytes.begin(), bytes.end());
+            cutAndGive(bytePiece, Rest::Stays);
+            if (qsizetype(bytePiece.size()) < 4 * PieceUnits)
+                return true;
+            // No line ends: decoded here from now on.
+            bytesToWorkers = false;
+            std::vector<char> rest = std::move(bytePiece);
+            bytePiece = std::vector<char>();
+            if (parallel) {
+                parallel->drain();
+                parallelFailed = parallel->failed();
+                if (parallel->notText())
+                    return false;
+                parallel.reset();
+            }
+            bytes = QByteArrayView(rest.data(), qsizetype(rest.size()));
+            const size_t need = size_t(decoder.requiredSpace(bytes.size()));
+            if (units.size() < need)
+                units.resize(need);
+            const char16_t* end = decoder.decode(bytes, units.data(), last);
+            const QStringView text(units.data(), end - units.data());
+            if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
+                return false;
+            runs.feed(text);
+            return true;
+        }
         const size_t need = size_t(decoder.requiredSpace(bytes.size()));
         if (units.size() < need)
             units.resize(need);
@@ -523,9 +600,14 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                 sniffer.feed(sniffed);
                 const text::TextEncoding encoding =
                     last && head.size() <= SniffBytes ? text::sniffEncoding(sniffed) : sniffer.result();
-                if (encoding == text::TextEncoding::Utf8)
+                if (encoding == text::TextEncoding::Utf8) {
                     decoder.useLossless();
-                else
+                    if (parallel) {
+                        // What went ahead as ASCII ends a line: its pieces go first.
+                        cutAndGive(piece, Rest::All);
+                        bytesToWorkers = true;
+                    }
+                } else
                     decoder.use(text::decoderFor(encoding));
                 isDecided = true;
                 decided(encoding);
@@ -550,8 +632,13 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         }
         if (last || failedWrite())
             break;
-        if (parallel)
+        if (parallel) {
             parallel->writeReady();
+            if (parallel->notText()) {
+                outcome.end = StreamEnd::NotText;
+                break;
+            }
+        }
         if (reader.isPipe()) {
             if (!parallel) {
                 if (!settings.report && runs.endsLine())
@@ -570,6 +657,8 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         // Pieces given before a failure are of the text before it.
         parallel->drain();
         parallelFailed = parallelFailed || parallel->failed();
+        if (parallel->notText())
+            outcome.end = StreamEnd::NotText;
         runs.noteTime();
     }
     if (outcome.end == StreamEnd::Finished) {

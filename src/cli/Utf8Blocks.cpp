@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -43,13 +45,19 @@ inline bool validPrefix(const unsigned char* p, qsizetype n) {
 } // namespace
 
 LosslessUtf8Decoder::LosslessUtf8Decoder() {
-    char bytes[128];
-    for (int i = 0; i < 128; ++i)
-        bytes[i] = char(0x80 + i);
-    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
-    const QString text = cp1251.decode(QByteArrayView(bytes, 128));
-    for (int i = 0; i < 128; ++i)
-        m_high[i] = i < text.size() ? text[i].unicode() : char16_t(0xFFFD);
+    // Built once: decoders are made for every piece a worker converts.
+    static const std::array<char16_t, 128> high = [] {
+        char bytes[128];
+        for (int i = 0; i < 128; ++i)
+            bytes[i] = char(0x80 + i);
+        QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+        const QString text = cp1251.decode(QByteArrayView(bytes, 128));
+        std::array<char16_t, 128> table{};
+        for (int i = 0; i < 128; ++i)
+            table[size_t(i)] = i < text.size() ? text[i].unicode() : char16_t(0xFFFD);
+        return table;
+    }();
+    std::copy(high.begin(), high.end(), m_high);
 }
 
 const unsigned char* LosslessUtf8Decoder::decodeRun(const unsigned char* p, const unsigned char* end,
