@@ -454,7 +454,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     // With the report off, the standard directions convert on several threads, in pieces cut
     // at line ends; a text without line ends goes on in one run.
     std::optional<ParallelRuns> parallel;
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
     if (!settings.report && threads > 1 &&
         (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
         parallel.emplace(settings, result, runs, threads);
