@@ -111,6 +111,12 @@ void TestStreaming::acrossBlockEnds_data() {
     QTest::newRow("shch split after sh") << atBlockEnd("shch", 2) << "lr";
     QTest::newRow("several blocks") << prose(3 * Block + 17) << "lr";
     QTest::newRow("several blocks, Cyrillic to Latin") << prose(3 * Block + 17) << "rl";
+    // Pieces for the worker threads are cut at line ends; without them the run goes on whole.
+    QTest::newRow("no line end at all") << QByteArray("ja shch Sh'").repeated(100'000) << "lr";
+    QTest::newRow("lines, then one longer than a block")
+        << prose(Block) + QByteArray("Shchja ").repeated(100'000) + prose(Block) << "lr";
+    QTest::newRow("lines, then one longer than a block, Cyrillic")
+        << prose(Block) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Block) << "rl";
 
     // UTF-16 with its byte-order mark: a surrogate pair split between two blocks.
     QStringEncoder utf16(QStringEncoder::Utf16LE);
@@ -219,6 +225,7 @@ void TestStreaming::standardInputIsNotBounded() {
 void TestStreaming::nulStopsTheConversion() {
     const QByteArray before = QByteArray("ja\n").repeated(int(Block));
     const QByteArray input = before + QByteArray("ja\0ja\n", 6) + before;
+    QVERIFY(input.indexOf('\0') > 2 * Block);
     const Outcome o = convert({QStringLiteral("-t")}, input);
     QCOMPARE(o.status, 2);
     QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
