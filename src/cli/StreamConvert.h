@@ -65,6 +65,11 @@ struct StreamOutcome {
 /// status in `totals` counts all of them, from the first run's start to the last's end. A
 /// regular file is one run, and its output goes out in pieces of about StreamBlockBytes.
 ///
+/// With the report off, the two standard directions convert on up to six worker threads, in
+/// pieces of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
+/// results written in order; a text without line ends goes on in one run. The output is the
+/// same bytes either way.
+///
 /// A NUL character stops the conversion (StreamEnd::NotText): what was handed on by then is
 /// the result of the blocks before the one that held it, less the few characters the run still
 /// held back.
