@@ -39,8 +39,8 @@ row() { # name, then ptime's arguments
 }
 for kind in latin russian; do
     direction=$([ "$kind" = latin ] && echo lr || echo rl)
-    read -r cat_s _ < <("$ptime" "$runs" -- cat "$work/${kind}10")
-    row "cat $kind" -- cat "$work/${kind}10"
+    read -r cat_s cat_kb < <("$ptime" "$runs" -- cat "$work/${kind}10")
+    printf '%-44s %9s %9s %9s\n' "cat $kind" "$cat_s" "$((cat_kb / 1024))" 1.0
     row "floor_process $kind" -- "$build/bench/floor_process" "$work/${kind}10"
     row "tavrolin-convert -d $direction" -- $convert -d "$direction" "$work/${kind}10"
     ours=$last_s
