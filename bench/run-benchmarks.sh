@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tavrolin, runs the run's benchmarks (bench_run: floors, cases, ratios, linearity) and
-# compares tavrolin-convert as a whole process with bench/floor_process on 60 MB of input (the
-# converter reads at most 64 MiB per input, as Open does),
-# with peak memory. The inputs are generated in a temporary folder and removed afterwards.
+# the block converters' (bench_codec), then measures tavrolin-convert as a whole process, side by
+# side with bench/floor_process, cat and (when installed: Debian's icu-devtools) ICU's uconv on
+# 10 MB of prose, and by size from 1 MB up, with peak memory. The inputs are generated in a
+# temporary folder and removed afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/build.sh
@@ -20,42 +21,67 @@ fi
 echo
 echo "== bench_live (keystroke to painted result, conversion as you type)"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_live" --benchmark_min_time=0.5
+echo "== bench_codec"
+"$build/bench/bench_codec" --benchmark_min_time=0.5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The converter reads the settings store only to see whether a table is stored; keep it away
 # from the user's own.
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
-bytes=${TAVROLIN_PROCESS_BYTES:-60000000}
-"$build/bench/make_sample" latin "$bytes" >"$work/latin.txt"
-"$build/bench/make_sample" russian "$bytes" >"$work/russian.txt"
-
-# Best of three: seconds and peak resident kilobytes of one command.
-measure() {
-    local best_s="" best_kb=""
-    for _ in 1 2 3; do
-        /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err"
-        read -r s kb <"$work/time"
-        if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
-        if [ -z "$best_kb" ] || [ "$kb" -gt "$best_kb" ]; then best_kb=$kb; fi
-    done
-    echo "$best_s $best_kb"
-}
+convert="$build/bin/tavrolin-convert --default-table"
+ptime=bench/ptime.py
+runs=${TAVROLIN_PROCESS_RUNS:-5}
+# Inputs without an extension: plain text, which streams (".txt" would be read whole).
+"$build/bench/make_sample" latin 10000000 >"$work/latin10"
+"$build/bench/make_sample" russian 10000000 >"$work/russian10"
 
 echo
-echo "== whole process, $bytes bytes of input (best of 3 runs; peak RSS the largest)"
-printf '%-28s %10s %10s %12s %14s\n' case seconds "x floor" "peak MB" "B/char extra"
+echo "== whole process on 10 MB of prose (median of $runs runs; peak RSS the largest)"
+printf '%-44s %9s %9s %9s\n' command seconds "peak MiB" "x cat"
+row() { # name, then ptime's arguments
+    local name=$1
+    shift
+    read -r s kb < <("$ptime" "$runs" "$@")
+    printf '%-44s %9s %9s %9s\n' "$name" "$s" "$((kb / 1024))" "$(awk "BEGIN{printf \"%.1f\", $s / $cat_s}")"
+    last_s=$s
+}
 for kind in latin russian; do
     direction=$([ "$kind" = latin ] && echo lr || echo rl)
-    chars=$(python3 -c "import sys; print(len(open(sys.argv[1], encoding='utf-8').read()))" "$work/$kind.txt")
-    read -r fs fkb < <(measure "$build/bench/floor_process" "$work/$kind.txt")
-    read -r cs ckb < <(measure "$build/bin/tavrolin-convert" --default-table --direction "$direction" "$work/$kind.txt")
-    : >"$work/empty.txt"
-    read -r _ bkb < <(measure "$build/bin/tavrolin-convert" --default-table --direction "$direction" "$work/empty.txt")
-    printf '%-28s %10s %10s %12s\n' "floor_process $kind" "$fs" "" "$((fkb / 1024))"
-    # Memory beyond the source: peak minus the empty run's peak minus the source text itself
-    # (two bytes per character), per source character.
-    extra=$(awk "BEGIN{printf \"%.2f\", (($ckb - $bkb) * 1024 - 2 * $chars) / $chars}")
-    ratio=$(awk "BEGIN{printf \"%.2f\", $fs / $cs}")
-    printf '%-28s %10s %10s %12s %14s\n' "tavrolin-convert $direction" "$cs" "$ratio" "$((ckb / 1024))" "$extra"
+    read -r cat_s cat_kb < <("$ptime" "$runs" -- cat "$work/${kind}10")
+    printf '%-44s %9s %9s %9s\n' "cat $kind" "$cat_s" "$((cat_kb / 1024))" 1.0
+    row "floor_process $kind" -- "$build/bench/floor_process" "$work/${kind}10"
+    row "tavrolin-convert -d $direction" -- $convert -d "$direction" "$work/${kind}10"
+    ours=$last_s
+    row "tavrolin-convert -d $direction, standard input" --in "$work/${kind}10" -- $convert -d "$direction"
+    row "tavrolin-convert -d $direction --report FILE" -- $convert -d "$direction" -r "$work/report" "$work/${kind}10"
+    rm -f "$work/report"
+    if command -v uconv >/dev/null; then
+        transform=$([ "$kind" = latin ] && echo Latin-Russian/BGN || echo Russian-Latin/BGN)
+        row "uconv -x $transform" -- uconv -x "$transform" "$work/${kind}10"
+        echo "   tavrolin-convert is $(awk "BEGIN{printf \"%.1f\", $last_s / $ours}") times as fast as uconv"
+    fi
+done
+
+# Cost and peak memory by size, standard input from a file and through a pipe. Sizes in MB;
+# TAVROLIN_PROCESS_SIZES="1 100 1000" adds the gigabyte (it needs 3 GB of room in the temporary
+# folder).
+echo
+echo "== Latin to Cyrillic by size (median of 3; report off unless said)"
+printf '%-34s %9s %9s %12s\n' case seconds "peak MiB" "ns per byte"
+for mb in ${TAVROLIN_PROCESS_SIZES:-1 100}; do
+    "$build/bench/make_sample" latin "$((mb * 1000000))" >"$work/in"
+    for how in file pipe; do
+        if [ "$how" = file ]; then
+            read -r s kb < <("$ptime" 3 -- $convert "$work/in")
+        else
+            read -r s kb < <("$ptime" 3 -- sh -c "cat '$work/in' | $convert")
+        fi
+        printf '%-34s %9s %9s %12s\n' "$mb MB, $how" "$s" "$((kb / 1024))" \
+            "$(awk "BEGIN{printf \"%.2f\", $s * 1000 / $mb}")"
+    done
+    read -r s kb < <("$ptime" 1 -- $convert -r /dev/null "$work/in")
+    printf '%-34s %9s %9s %12s\n' "$mb MB, --report /dev/null" "$s" "$((kb / 1024))" \
+        "$(awk "BEGIN{printf \"%.2f\", $s * 1000 / $mb}")"
+    rm -f "$work/in"
 done

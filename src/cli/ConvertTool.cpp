@@ -1,9 +1,11 @@
 #include "ConvertTool.h"
 
+#include "StreamConvert.h"
 #include "files/FileWriter.h"
 #include "files/TextDocuments.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
 #include "tables/SymbolsFile.h"
 #include "text/TextEncoding.h"
@@ -135,9 +137,11 @@ struct CommandLine {
     CommandLine() {
         parser.setApplicationDescription(QStringLiteral(
             "Converts Russian written in Latin letters to Cyrillic and back, with the same run as the "
-            "Tavrolin window. Each FILE (or standard input, also for -) is read as the window's Open reads "
-            "it, converted, and the results go to standard output as UTF-8, one after the other. Exit "
-            "status: 0 on success, 2 on a bad argument or a file that cannot be read or written."));
+            "Tavrolin window. Each FILE (or standard input, also for -) is converted, and the results go "
+            "to standard output as UTF-8, one after the other. Plain text streams: it is converted and "
+            "written as it is read, of any size; .txt and .rtf files, and all inputs with --save, are "
+            "read whole as the window's Open reads them. Exit status: 0 on success, 2 on a bad argument, "
+            "a file that cannot be read or written, or a NUL character in the text."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
                            encoding, verbose});
         parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -355,6 +359,98 @@ Step<void> save(Target& target, const QString& name, QStringView source, QString
     return target.commit();
 }
 
+/// Whether the input is read whole, as Open reads it: with --save (which needs the whole
+/// source beside the result), and for the ".txt" and ".rtf" files that have layouts of their own.
+bool readsWhole(const Options& o, const QString& name) {
+    const QString extension = name.right(4).toLower();
+    return !o.save.isEmpty() || (name != u"-" && (extension == u".txt" || extension == u".rtf"));
+}
+
+/// Opens a named input to be streamed: a regular file, or a FIFO (read as standard input is, as
+/// `cat` reads it). Folders, devices and sockets are refused: a device such as /dev/zero would
+/// be read without end.
+Step<void> openStreamed(QFile& file, const QString& name) {
+    const QFileInfo info(name);
+    if (!info.exists())
+        return failure(fileErrorText({files::FileErrorKind::Missing, name, QString()}));
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const bool readable = ::stat(QFile::encodeName(name).constData(), &st) == 0 &&
+                          (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+#else
+    const bool readable = info.isFile();
+#endif
+    if (!readable)
+        return failure(fileErrorText({files::FileErrorKind::NotAFile, name, QString()}));
+    file.setFileName(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(fileErrorText({files::FileErrorKind::CannotOpen, name, file.errorString()}));
+    return {};
+}
+
+/// The standard table a run converts by: the stored one, or the default one with
+/// --default-table or when none was ever stored.
+engine::StandardTable standardTable(const Options& o) {
+    if (o.defaultTable || !storeHasStandardTable())
+        return engine::defaultStandardTable();
+    engine::StandardTable table;
+    tables::LoadStandartSymbols(table);
+    return table;
+}
+
+/// Streams one plain-text input: `out` gets the result as it is converted, the report target
+/// its report.
+Step<void> convertStreamed(const Options& o, const QString& direction, const QString& name, QIODevice& in,
+                           QIODevice& out, QIODevice& err, std::optional<Target>& report) {
+    QFile file;
+    if (name != u"-")
+        if (Step<void> opened = openStreamed(file, name); !opened)
+            return opened;
+    const engine::StandardTable table = standardTable(o);
+    engine::AdditionalTable additional;
+    if (direction != run::NaTranslateLR && direction != run::NaTranslateRL)
+        additional = tables::loadAdditionalTable(o.symbols, direction);
+    StreamSettings settings;
+    settings.direction = direction;
+    settings.table = &table;
+    settings.additional = &additional;
+    settings.report = report.has_value();
+    settings.encoding = o.encoding;
+
+    const QString stdoutName = QStringLiteral("standard output");
+    Step<void> written;
+    const ByteOut toOut = [&](QByteArrayView bytes) {
+        written = writeAll(out, bytes, stdoutName);
+        return written.has_value();
+    };
+    const ByteOut toReport = [&](QByteArrayView bytes) {
+        written = report->write(bytes);
+        return written.has_value();
+    };
+    const auto decided = [&](std::optional<text::TextEncoding> encoding) {
+        if (o.verbose)
+            writeLine(err,
+                      QStringLiteral("%1: %2: %3")
+                          .arg(QLatin1String(Program), shownName(name),
+                               encoding ? text::encodingName(*encoding) : QString::fromLatin1(o.encoding)));
+    };
+    const StreamOutcome streamed = streamText(name == u"-" ? in : file, settings, toOut, toReport, decided);
+    switch (streamed.end) {
+    case StreamEnd::Finished:
+        break;
+    case StreamEnd::NotText:
+        return failure(fileErrorText({files::FileErrorKind::NotText, name, QString()}));
+    case StreamEnd::ReadFailed:
+        return failure(fileErrorText({files::FileErrorKind::CannotRead, name, streamed.reason}));
+    case StreamEnd::WriteFailed:
+        return written;
+    }
+    // Nothing to convert: nothing was written for this input, as it held nothing.
+    writeLine(err,
+              streamed.totals.empty ? QStringLiteral("Нет текста для перевода...") : streamed.totals.status);
+    return {};
+}
+
 Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& err) {
     const Step<QStringList> entries = directionList(o.symbols);
     if (!entries)
@@ -390,6 +486,11 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     reading.encoding = o.encoding;
     reading.keepLineEnds = true;
     for (const QString& name : o.inputs) {
+        if (!readsWhole(o, name)) {
+            if (Step<void> converted = convertStreamed(o, *direction, name, in, out, err, report); !converted)
+                return converted;
+            continue;
+        }
         files::FileResult<files::Document> document =
             name == u"-" ? files::readDocument(in, name, reading) : files::readDocument(name, reading);
         if (!document)

@@ -63,6 +63,7 @@ private slots:
     void devicesAreWrittenInto_data();
     void devicesAreWrittenInto();
     void fifoIsWrittenInto();
+    void fifoIsReadAsItIsWritten();
     void socketIsRefused();
     void linksAreKept();
     void saveToOwnStandardOutput();
@@ -89,12 +90,13 @@ void TestBadConsole::streams_data() {
         "cannot read /dev/zero: not a regular file");
     row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 2,
         "cannot read /dev/urandom: not a regular file");
-    row("FIFO as input file: no wait", {"@fifo"}, none, none, false, 2, "not a regular file");
     row("folder as input file", {"@"}, none, none, false, 2, "not a regular file");
-    row("/dev/zero as standard input: read up to the limit", {}, QStringLiteral("/dev/zero"), none, false, 2,
-        "standard input is larger than 64 MiB");
-    row("/dev/urandom as standard input: read up to the limit", {}, QStringLiteral("/dev/urandom"), none,
-        false, 2, "standard input ");
+    // Streamed without bound, so these end at the first NUL, before any output.
+    row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 2,
+        "standard input is not a text file: it holds NUL characters");
+    row("/dev/urandom as standard input: stops at a NUL", {}, QStringLiteral("/dev/urandom"), none, false, 2,
+        "standard input is not a text file");
+    row("/dev/zero as a .txt input, read whole", {"@zero.txt"}, none, none, false, 2, "not a regular file");
     row("NUL in a file", {"@nul.bin"}, none, none, false, 2, "@nul.bin is not a text file");
     row("NUL in standard input", {"-"}, QStringLiteral("@nul.bin"), none, false, 2,
         "standard input is not a text file");
@@ -138,6 +140,7 @@ void TestBadConsole::streams() {
     QVERIFY(writeFile(at + QStringLiteral("Symbols.ini"), "LNG T\r\nTra=b\r\n"));
 #ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(at + QStringLiteral("fifo")).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), at + QStringLiteral("zero.txt")));
 #endif
     for (QString& a : args)
         if (a.startsWith(u'@'))
@@ -237,6 +240,30 @@ void TestBadConsole::fifoIsWrittenInto() {
     QVERIFY(!r.crashed);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(received, files::translationTextBytes(u"ja", u"я"));
+    QCOMPARE(typeOf(fifo), mode_t(S_IFIFO));
+#else
+    QSKIP("Unix FIFOs");
+#endif
+}
+
+void TestBadConsole::fifoIsReadAsItIsWritten() {
+#ifdef Q_OS_UNIX
+    // A FIFO as input streams as standard input does (as `cat` reads it): the program waits for
+    // its writer and converts until the writer closes it.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread writer([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("privet\n");
+    });
+    const convertprocess::Result r =
+        convertprocess::run(convertprocess::withInput({fifo, QStringLiteral("-t")}));
+    writer.join();
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("привет\n"));
     QCOMPARE(typeOf(fifo), mode_t(S_IFIFO));
 #else
     QSKIP("Unix FIFOs");

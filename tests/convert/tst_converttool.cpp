@@ -97,7 +97,6 @@ private slots:
     void joinsSeveralInputs();
     void forcedAndReportedEncodings_data();
     void forcedAndReportedEncodings();
-    void standardInputIsBounded();
     void failedWritesAreReported_data();
     void failedWritesAreReported();
 
@@ -444,19 +443,6 @@ void TestConvertTool::forcedAndReportedEncodings() {
     QCOMPARE(o.status, 0);
     QCOMPARE(QString::fromUtf8(o.out), output);
     QVERIFY2(QString::fromUtf8(o.err.split('\n').value(0)).endsWith(verbose), o.err.constData());
-}
-
-void TestConvertTool::standardInputIsBounded() {
-    // One byte over the limit of Open: refused before any of it is converted.
-    QByteArray big(files::maxDocumentBytes + 1, 'a');
-    Outcome o = convert({}, big);
-    QCOMPARE(o.status, 2);
-    QVERIFY(o.out.isEmpty());
-    QVERIFY2(o.err.contains("standard input is larger than 64 MiB"), o.err.constData());
-    big.chop(1);
-    o = convert({QStringLiteral("-t")}, big);
-    QCOMPARE(o.status, 0);
-    QCOMPARE(o.out.size(), big.size() * 2); // every "a" a two-byte "а"
 }
 
 void TestConvertTool::failedWritesAreReported_data() {

@@ -1,0 +1,677 @@
+#include "StreamConvert.h"
+
+#include "Utf8Blocks.h"
+
+#include <QFileDevice>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+namespace {
+
+/// Reads a device a block at a time. A file device is read through its descriptor, so that a
+/// read from a pipe returns what has arrived instead of waiting for a whole block.
+class BlockReader {
+public:
+    explicit BlockReader(QIODevice& device) : m_device(device) {
+#ifdef Q_OS_UNIX
+        auto* file = qobject_cast<QFileDevice*>(&device);
+        if (file && file->handle() >= 0) {
+            m_fd = file->handle();
+            struct stat st {};
+            m_pipe = ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode);
+            return;
+        }
+#endif
+        m_pipe = device.isSequential();
+    }
+
+    /// Whether the device is no regular file: its output is handed on after every block.
+    bool isPipe() const {
+        return m_pipe;
+    }
+
+    /// Up to `size` bytes; 0 at the end, -1 on a failure (reason() says why).
+    qint64 read(char* to, qint64 size) {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0) {
+            for (;;) {
+                const ssize_t got = ::read(m_fd, to, size_t(size));
+                if (got >= 0)
+                    return got;
+                if (errno != EINTR) {
+                    m_reason = qt_error_string(errno);
+                    return -1;
+                }
+            }
+        }
+#endif
+        const qint64 got = m_device.read(to, size);
+        if (got < 0)
+            m_reason = m_device.errorString();
+        return got;
+    }
+
+    /// Whether the producer has stalled: nothing more arrived within a few milliseconds.
+    bool wouldWait() {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            return ::poll(&p, 1, 3) == 0;
+        }
+#endif
+        return m_device.bytesAvailable() == 0;
+    }
+
+    QString reason() const {
+        return m_reason;
+    }
+
+private:
+    QIODevice& m_device;
+    int m_fd = -1;
+    bool m_pipe = false;
+    QString m_reason;
+};
+
+/// Encodes text pieces as UTF-8 into a reused buffer and hands it on when it is full or asked.
+class Utf8Out {
+public:
+    Utf8Out(const ByteOut& out, qsizetype handOnAt) : m_out(out), m_handOnAt(handOnAt) {
+        m_bytes.resize(size_t(handOnAt + Utf8Encoder::requiredSpace(16384)));
+    }
+
+    void put(QStringView text) {
+        if (m_failed)
+            return;
+        const qsizetype need = Utf8Encoder::requiredSpace(text.size());
+        if (m_used + need > qsizetype(m_bytes.size())) {
+            handOn();
+            if (need > qsizetype(m_bytes.size()))
+                m_bytes.resize(size_t(need));
+        }
+        m_used = m_encoder.encode(text, m_bytes.data() + m_used) - m_bytes.data();
+        if (m_used >= m_handOnAt)
+            handOn();
+    }
+
+    void finish() {
+        m_used = m_encoder.finish(m_bytes.data() + m_used) - m_bytes.data();
+        handOn();
+    }
+
+    void handOn() {
+        if (m_used > 0 && !m_failed)
+            m_failed = !m_out(QByteArrayView(m_bytes.data(), m_used));
+        m_used = 0;
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    const ByteOut& m_out;
+    qsizetype m_handOnAt;
+    std::vector<char> m_bytes;
+    qsizetype m_used = 0;
+    Utf8Encoder m_encoder;
+    bool m_failed = false;
+};
+
+class Sink : public run::StreamSink {
+public:
+    Sink(Utf8Out& result, Utf8Out* report) : m_result(result), m_report(report) {}
+    void result(QStringView units) override { m_result.put(units); }
+    void report(QStringView units) override {
+        if (m_report)
+            m_report->put(units);
+    }
+
+private:
+    Utf8Out& m_result;
+    Utf8Out* m_report;
+};
+
+/// The runs over one input: one, or with line-wise output one per piece that ends a line.
+class Runs {
+public:
+    Runs(const StreamSettings& settings, run::StreamSink& sink) : m_settings(settings), m_sink(sink) {
+        // The first run's start and the last run's end time the whole conversion.
+        m_clock = [this] {
+            const QTime t = m_settings.clock();
+            if (!m_started.isValid())
+                m_started = t;
+            m_lastTime = t;
+            return t;
+        };
+    }
+
+    void feed(QStringView text) {
+        if (text.isEmpty())
+            return;
+        if (!m_run)
+            m_run = std::make_unique<run::StreamingRun>(m_settings.direction, *m_settings.table,
+                                                        *m_settings.additional, m_settings.report, m_clock);
+        m_run->feed(text, m_sink);
+        m_endsLine = text.back() == u'\n';
+    }
+
+    bool endsLine() const { return m_endsLine; }
+
+    /// Ends the current run: all of its result goes to the sink.
+    void cut() {
+        if (!m_run)
+            return;
+        m_last = m_run->finish(m_sink);
+        m_run.reset();
+        ++m_runs;
+        m_sourceLength += m_last.sourceLength;
+        m_resultLength += m_last.resultLength;
+    }
+
+    /// Counts a run made elsewhere (on a worker), whose times are not its own.
+    void add(const run::StreamTotals& totals) {
+        ++m_runs;
+        m_timedHere = true;
+        m_sourceLength += totals.sourceLength;
+        m_resultLength += totals.resultLength;
+    }
+
+    /// Reads the clock: the first read starts the conversion, the last ends it.
+    void noteTime() { m_clock(); }
+
+    run::StreamTotals finish() {
+        cut();
+        if (m_runs == 0 || (m_runs == 1 && !m_timedHere))
+            return m_last;
+        run::StreamTotals totals;
+        totals.empty = false;
+        totals.sourceLength = m_sourceLength;
+        totals.resultLength = m_resultLength;
+        totals.status = run::finishedStatus(m_sourceLength, m_resultLength, m_started, m_lastTime);
+        return totals;
+    }
+
+private:
+    const StreamSettings& m_settings;
+    run::StreamSink& m_sink;
+    run::Clock m_clock;
+    std::unique_ptr<run::StreamingRun> m_run;
+    run::StreamTotals m_last;
+    int m_runs = 0;
+    qsizetype m_sourceLength = 0;
+    qsizetype m_resultLength = 0;
+    QTime m_started;
+    QTime m_lastTime;
+    bool m_endsLine = false;
+    bool m_timedHere = false;
+};
+
+/// Converts pieces that end at line ends on worker threads, each by a run of its own, and
+/// writes their results in order. A run that starts after a line end converts what follows as
+/// the run over the whole text does, so the output is the same bytes.
+class ParallelRuns {
+public:
+    ParallelRuns(const StreamSettings& settings, const ByteOut& out, Runs& runs, int threads)
+        : m_settings(settings), m_out(out), m_runs(runs), m_inFlight(threads + 2) {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~ParallelRuns() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    /// Converts `text` (which ends a line, or the input) after the pieces given before.
+    void submit(const char16_t* begin, const char16_t* end) {
+        std::shared_ptr<Job> job = nextJob();
+        job->utf8 = false;
+        job->text.assign(begin, end);
+        give(std::move(job));
+    }
+    /// Converts the UTF-8 bytes (which end a line, or the input) after the pieces given before:
+    /// decoded by the worker, as LosslessUtf8Decoder decodes them.
+    void submit(const char* begin, const char* end) {
+        std::shared_ptr<Job> job = nextJob();
+        job->utf8 = true;
+        job->bytes.assign(begin, end);
+        give(std::move(job));
+    }
+
+    /// Whether a piece written held NUL: nothing of it or after it was written.
+    bool notText() const { return m_notText; }
+
+private:
+    struct Job;
+
+    std::shared_ptr<Job> nextJob() {
+        while (qsizetype(m_order.size()) >= m_inFlight)
+            writeOldest();
+        m_runs.noteTime();
+        // The pieces' buffers are used again, so their pages stay in place.
+        if (m_free.empty())
+            return std::make_shared<Job>();
+        std::shared_ptr<Job> job = std::move(m_free.back());
+        m_free.pop_back();
+        return job;
+    }
+
+    void give(std::shared_ptr<Job> job) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_order.push_back(job);
+            m_todo.push_back(job);
+        }
+        m_work.notify_one();
+    }
+
+public:
+    /// Writes the results of the oldest pieces that are done, without waiting.
+    void writeReady() {
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_order.empty() || !m_order.front()->done)
+                    return;
+            }
+            writeOldest();
+        }
+    }
+
+    /// Waits for every piece given and writes their results.
+    void drain() {
+        while (!m_order.empty())
+            writeOldest();
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    struct Job {
+        bool utf8 = false;       ///< the piece is `bytes`, else `text`
+        std::vector<char> bytes; ///< UTF-8
+        std::vector<char16_t> text;
+        std::vector<char> out;
+        qsizetype used = 0;
+        run::StreamTotals totals;
+        bool notText = false;
+        bool done = false;
+    };
+
+    class JobSink : public run::StreamSink {
+    public:
+        explicit JobSink(Job& job) : m_job(job) {}
+        void result(QStringView units) override {
+            const size_t need = size_t(m_job.used + Utf8Encoder::requiredSpace(units.size()));
+            if (m_job.out.size() < need)
+                m_job.out.resize(std::max(need, m_job.out.size() * 2));
+            m_job.used = m_encoder.encode(units, m_job.out.data() + m_job.used) - m_job.out.data();
+        }
+        void finish() {
+            if (m_job.out.size() < size_t(m_job.used + 4))
+                m_job.out.resize(size_t(m_job.used + 4));
+            m_job.used = m_encoder.finish(m_job.out.data() + m_job.used) - m_job.out.data();
+        }
+
+    private:
+        Job& m_job;
+        Utf8Encoder m_encoder;
+    };
+
+    void work() {
+        // The workers' runs are timed by the caller's clock, on its thread.
+        const run::Clock untimed = [] { return QTime(0, 0); };
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_work.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+                if (m_todo.empty())
+                    return;
+                job = m_todo.front();
+                m_todo.pop_front();
+            }
+            qsizetype length = qsizetype(job->text.size());
+            if (job->utf8) {
+                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(qsizetype(job->bytes.size())));
+                if (job->text.size() < need)
+                    job->text.resize(need);
+                LosslessUtf8Decoder decoder;
+                length = decoder.decode(QByteArrayView(job->bytes.data(), qsizetype(job->bytes.size())),
+                                        job->text.data(), true) -
+                         job->text.data();
+            }
+            job->notText =
+                std::find(job->text.data(), job->text.data() + length, u'\0') != job->text.data() + length;
+            JobSink sink(*job);
+            if (!job->notText) {
+                run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
+                                      untimed);
+                run.feed(QStringView(job->text.data(), length), sink);
+                job->totals = run.finish(sink);
+            }
+            sink.finish();
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                job->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    void writeOldest() {
+        std::shared_ptr<Job> job = m_order.front();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [&] { return job->done; });
+        }
+        m_order.pop_front();
+        m_notText = m_notText || job->notText;
+        if (!m_failed && !m_notText && job->used > 0)
+            m_failed = !m_out(QByteArrayView(job->out.data(), job->used));
+        if (!job->totals.empty && !m_notText)
+            m_runs.add(job->totals);
+        job->used = 0;
+        job->totals = run::StreamTotals();
+        job->notText = false;
+        job->done = false;
+        m_free.push_back(std::move(job));
+    }
+
+    const StreamSettings& m_settings;
+    const ByteOut& m_out;
+    Runs& m_runs;
+    const qsizetype m_inFlight;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Job>> m_todo;  // not yet taken by a worker
+    std::deque<std::shared_ptr<Job>> m_order; // given and not yet written, in order
+    std::vector<std::shared_ptr<Job>> m_free; // written, to be used again
+    bool m_stop = false;
+    bool m_failed = false;
+    bool m_notText = false;
+};
+
+/// Units a piece for a worker gathers before it is cut at its last line end.
+constexpr qsizetype PieceUnits = 64 * 1024;
+
+/// The decoder of the decided or forced encoding.
+class BlockDecoder {
+public:
+    void useLossless() { m_lossless.emplace(); }
+    void use(QStringDecoder decoder) { m_qt.emplace(std::move(decoder)); }
+
+    qsizetype requiredSpace(qsizetype bytes) const {
+        return m_lossless ? LosslessUtf8Decoder::requiredSpace(bytes) : m_qt->requiredSpace(bytes);
+    }
+    char16_t* decode(QByteArrayView bytes, char16_t* out, bool last) {
+        if (m_lossless)
+            return m_lossless->decode(bytes, out, last);
+        return reinterpret_cast<char16_t*>(m_qt->appendToBuffer(reinterpret_cast<QChar*>(out), bytes));
+    }
+
+private:
+    std::optional<LosslessUtf8Decoder> m_lossless;
+    std::optional<QStringDecoder> m_qt;
+};
+
+} // namespace
+
+StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const ByteOut& result,
+                         const ByteOut& report,
+                         const std::function<void(std::optional<text::TextEncoding>)>& decided) {
+    BlockReader reader(in);
+    std::vector<char> block(static_cast<size_t>(StreamBlockBytes));
+    std::vector<char16_t> units;
+    Utf8Out resultOut(result, StreamBlockBytes);
+    std::optional<Utf8Out> reportOut;
+    if (settings.report)
+        reportOut.emplace(report, StreamBlockBytes);
+    Sink sink(resultOut, reportOut ? &*reportOut : nullptr);
+    Runs runs(settings, sink);
+    // With the report off, the standard directions convert on several threads, in pieces cut
+    // at line ends; a text without line ends goes on in one run.
+    std::optional<ParallelRuns> parallel;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
+    if (!settings.report && threads > 1 &&
+        (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
+        parallel.emplace(settings, result, runs, threads);
+    std::vector<char16_t> piece; // text for the next worker's piece
+    std::vector<char> bytePiece; // or UTF-8, which the worker decodes
+    bool bytesToWorkers = false;
+    bool parallelFailed = false;
+    // Gives what `buffer` gathered to the workers in pieces of about PieceUnits that end at line
+    // ends; a shorter rest stays, or goes up to its last line end (`Rest::ToLineEnd`), or all of
+    // it (`Rest::All`). In UTF-8 a byte 0x0A is a line end and nothing else.
+    enum class Rest { Stays, ToLineEnd, All };
+    const auto cutAndGive = [&](auto& buffer, Rest rest) {
+        using Unit = std::remove_reference_t<decltype(buffer[0])>;
+        using Back = std::reverse_iterator<const Unit*>;
+        constexpr Unit lineEnd = Unit('\n');
+        const Unit* const data = buffer.data();
+        const qsizetype size = qsizetype(buffer.size());
+        qsizetype from = 0;
+        while (size - from >= PieceUnits) {
+            // The last line end within PieceUnits, else the first one after them.
+            const Unit* cut = std::find(Back(data + from + PieceUnits), Back(data + from), lineEnd).base();
+            if (cut == data + from) {
+                cut = std::find(data + from + PieceUnits, data + size, lineEnd);
+                if (cut == data + size)
+                    break;
+                ++cut;
+            }
+            parallel->submit(data + from, cut);
+            from = cut - data;
+        }
+        qsizetype to = from;
+        if (rest == Rest::All)
+            to = size;
+        else if (rest == Rest::ToLineEnd)
+            to = std::find(Back(data + size), Back(data + from), lineEnd).base() - data;
+        if (to > from)
+            parallel->submit(data + from, data + to);
+        buffer.erase(buffer.begin(), buffer.begin() + to);
+    };
+    const auto submit = [&](Rest rest) {
+        cutAndGive(piece, rest);
+        cutAndGive(bytePiece, rest);
+    };
+    // A text without line ends goes on in one run, on this thread.
+    const auto toSerial = [&] {
+        parallel->drain();
+        parallelFailed = parallel->failed();
+        parallel.reset();
+        runs.feed(QStringView(piece.data(), qsizetype(piece.size())));
+        piece = std::vector<char16_t>();
+    };
+    const auto feed = [&](QStringView text) {
+        if (!parallel) {
+            runs.feed(text);
+            return;
+        }
+        piece.insert(piece.end(), text.utf16(), text.utf16() + text.size());
+        cutAndGive(piece, Rest::Stays);
+        if (qsizetype(piece.size()) >= 4 * PieceUnits)
+            toSerial();
+    };
+    const auto failedWrite = [&] {
+        return parallelFailed || (parallel && parallel->failed()) || resultOut.failed() ||
+               (reportOut && reportOut->failed());
+    };
+    const auto handOn = [&] {
+        resultOut.handOn();
+        if (reportOut)
+            reportOut->handOn();
+    };
+
+    BlockDecoder decoder;
+    bool isDecided = false;
+    if (!settings.encoding.isEmpty()) {
+        decoder.use(QStringDecoder(settings.encoding.constData()));
+        isDecided = true;
+        decided(std::nullopt);
+    }
+    QByteArray head;       // the start of the input until the encoding is decided
+    qsizetype passed = 0;  // bytes of it converted already, as ASCII
+    bool asciiHead = true; // whether it is all ASCII, without NUL
+
+    // Decodes and converts; false when the text holds NUL.
+    const auto convert = [&](QByteArrayView bytes, bool last) {
+        if (bytesToWorkers) {
+            bytePiece.insert(bytePiece.end(), bytes.begin(), bytes.end());
+            cutAndGive(bytePiece, Rest::Stays);
+            if (qsizetype(bytePiece.size()) < 4 * PieceUnits)
+                return true;
+            // No line ends: decoded here from now on.
+            bytesToWorkers = false;
+            std::vector<char> rest = std::move(bytePiece);
+            bytePiece = std::vector<char>();
+            if (parallel) {
+                parallel->drain();
+                parallelFailed = parallel->failed();
+                if (parallel->notText())
+                    return false;
+                parallel.reset();
+            }
+            bytes = QByteArrayView(rest.data(), qsizetype(rest.size()));
+            const size_t need = size_t(decoder.requiredSpace(bytes.size()));
+            if (units.size() < need)
+                units.resize(need);
+            const char16_t* end = decoder.decode(bytes, units.data(), last);
+            const QStringView text(units.data(), end - units.data());
+            if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
+                return false;
+            runs.feed(text);
+            return true;
+        }
+        const size_t need = size_t(decoder.requiredSpace(bytes.size()));
+        if (units.size() < need)
+            units.resize(need);
+        const char16_t* end = decoder.decode(bytes, units.data(), last);
+        const QStringView text(units.data(), end - units.data());
+        if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
+            return false;
+        feed(text);
+        return true;
+    };
+
+    StreamOutcome outcome;
+    for (;;) {
+        const qint64 got = reader.read(block.data(), qint64(block.size()));
+        if (got < 0) {
+            outcome.end = StreamEnd::ReadFailed;
+            outcome.reason = reader.reason();
+            break;
+        }
+        const bool last = got == 0;
+        const QByteArrayView bytes(block.data(), got);
+        bool text = true;
+        if (isDecided) {
+            text = convert(bytes, last);
+        } else {
+            head.append(bytes);
+            if (head.size() >= SniffBytes || last) {
+                // On the first SniffBytes, however the reads fell; when they are all of the
+                // input, a sequence cut at its end is invalid.
+                const QByteArrayView sniffed = QByteArrayView(head).first(std::min(head.size(), SniffBytes));
+                text::EncodingSniffer sniffer;
+                sniffer.feed(sniffed);
+                const text::TextEncoding encoding =
+                    last && head.size() <= SniffBytes ? text::sniffEncoding(sniffed) : sniffer.result();
+                if (encoding == text::TextEncoding::Utf8) {
+                    decoder.useLossless();
+                    if (parallel) {
+                        // What went ahead as ASCII ends a line: its pieces go first.
+                        cutAndGive(piece, Rest::All);
+                        bytesToWorkers = true;
+                    }
+                } else
+                    decoder.use(text::decoderFor(encoding));
+                isDecided = true;
+                decided(encoding);
+                text = convert(QByteArrayView(head).sliced(std::max(passed, sniffer.markLength())), last);
+                head = QByteArray();
+            } else if (asciiHead) {
+                asciiHead = std::all_of(bytes.begin(), bytes.end(),
+                                        [](char c) { return c > 0; }); // no NUL, nothing above 0x7F
+                const qsizetype lineEnd = head.lastIndexOf('\n') + 1;
+                if (asciiHead && lineEnd > passed) {
+                    if (units.size() < size_t(lineEnd - passed))
+                        units.resize(size_t(lineEnd - passed));
+                    std::copy(head.cbegin() + passed, head.cbegin() + lineEnd, units.begin());
+                    feed(QStringView(units.data(), lineEnd - passed));
+                    passed = lineEnd;
+                }
+            }
+        }
+        if (!text) {
+            outcome.end = StreamEnd::NotText;
+            break;
+        }
+        if (last || failedWrite())
+            break;
+        if (parallel) {
+            parallel->writeReady();
+            if (parallel->notText()) {
+                outcome.end = StreamEnd::NotText;
+                break;
+            }
+        }
+        if (reader.isPipe()) {
+            if (!parallel) {
+                if (!settings.report && runs.endsLine())
+                    runs.cut();
+            } else if (reader.wouldWait()) {
+                // The producer is slower than the conversion: what ends a line goes out now.
+                submit(Rest::ToLineEnd);
+                parallel->drain();
+            }
+            handOn();
+        }
+    }
+    if (parallel) {
+        if (outcome.end == StreamEnd::Finished)
+            submit(Rest::All);
+        // Pieces given before a failure are of the text before it.
+        parallel->drain();
+        parallelFailed = parallelFailed || parallel->failed();
+        if (parallel->notText())
+            outcome.end = StreamEnd::NotText;
+        runs.noteTime();
+    }
+    if (outcome.end == StreamEnd::Finished) {
+        outcome.totals = runs.finish();
+        resultOut.finish();
+        if (reportOut)
+            reportOut->finish();
+    } else {
+        // What is converted by then goes out: the result of the input before the failure.
+        handOn();
+    }
+    if (failedWrite())
+        outcome.end = StreamEnd::WriteFailed;
+    return outcome;
+}
+
+} // namespace cli

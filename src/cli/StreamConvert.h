@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/StandardTable.h"
+#include "run/StreamingRun.h"
+#include "text/TextEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace cli {
+
+/// Bytes of a block read at once from a file or a stream.
+inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
+/// Bytes the encoding is decided on: this much of the start, or all of a shorter input.
+inline constexpr qsizetype SniffBytes = 64 * 1024;
+
+/// Takes the next bytes of the result or of the report; returns false to stop (the caller keeps
+/// the reason).
+using ByteOut = std::function<bool(QByteArrayView)>;
+
+struct StreamSettings {
+    QString direction; ///< a direction entry, as run::StreamingRun takes it
+    const engine::StandardTable* table = nullptr;
+    const engine::AdditionalTable* additional = nullptr;
+    bool report = false;
+    QByteArray encoding; ///< forced encoding (a name QStringDecoder knows); empty: detected
+    run::Clock clock = run::systemTimeOfDay;
+};
+
+enum class StreamEnd {
+    Finished,    ///< all of the input converted (totals.empty when it held nothing)
+    NotText,     ///< a NUL character arrived: stopped before the block that held it
+    ReadFailed,  ///< reading failed, with `reason`
+    WriteFailed, ///< an output refused its bytes
+};
+
+struct StreamOutcome {
+    StreamEnd end = StreamEnd::Finished;
+    QString reason;
+    run::StreamTotals totals;
+};
+
+/// Converts plain text read from `in` in blocks, as it arrives, in memory that does not grow
+/// with the input: decodes each block, runs it through run::StreamingRun and hands the UTF-8 of
+/// the result to `result` (and of the report to `report`) as it goes.
+///
+/// Without a forced encoding the encoding is decided by text::EncodingSniffer on the first
+/// SniffBytes bytes (or all of a shorter input), however the reads fall; its byte-order mark
+/// is dropped. Until then, a
+/// start of the input that is plain ASCII up to a line end, without NUL, is converted at once
+/// (it reads the same in every encoding the sniffer can decide, but UTF-16). Once UTF-8 is
+/// decided, a byte that begins no well-formed sequence later on becomes its Windows-1251
+/// character (LosslessUtf8Decoder): nothing is lost or replaced.
+///
+/// From a device that is no regular file (a pipe, a FIFO, a terminal) the output is handed on
+/// at the end of every block read, and with the report off a block that ends a line ends a run
+/// there and the next begins after it, so that all of a line's result goes out with it; the
+/// status in `totals` counts all of them, from the first run's start to the last's end. A
+/// regular file is one run, and its output goes out in pieces of about StreamBlockBytes.
+///
+/// With the report off, the two standard directions convert on up to six worker threads, in
+/// pieces of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
+/// results written in order; a text without line ends goes on in one run. The output is the
+/// same bytes either way.
+///
+/// A NUL character stops the conversion (StreamEnd::NotText): what was handed on by then is
+/// the result of the blocks before the one that held it, less the few characters the run still
+/// held back.
+StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const ByteOut& result,
+                         const ByteOut& report,
+                         const std::function<void(std::optional<text::TextEncoding>)>& decided);
+
+} // namespace cli

@@ -1,0 +1,320 @@
+// The console program streams plain text: whatever the block ends fall on, its output, report
+// and status equal those of the whole-text run over the same text (a ".txt" file, which is read
+// whole). Also: UTF-8 that turns invalid after the encoding was decided loses no byte, the
+// report has no size limit, a NUL stops the conversion, and a slow producer's lines come out
+// one by one.
+#include "ConvertProcess.h"
+#include "TempSettings.h"
+
+#include "ConvertTool.h"
+#include "StreamConvert.h"
+#include "run/TranslationRun.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome convert(const QStringList& args, const QByteArray& input = {}) {
+    QByteArray inBytes = input;
+    QBuffer in(&inBytes);
+    in.open(QIODevice::ReadOnly);
+    Outcome o;
+    QBuffer out(&o.out);
+    QBuffer err(&o.err);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    o.status = cli::runConvertTool(args, in, out, err);
+    return o;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// The report without its lines that name a time of day, which two runs need not share.
+QByteArray untimed(QByteArray report) {
+    static const QRegularExpression time(QStringLiteral("[^\n]*\\d\\d:\\d\\d:\\d\\d[^\n]*\n?"));
+    return QString::fromUtf8(report).remove(time).toUtf8();
+}
+
+/// Text of `bytes` UTF-8 bytes or more: Latin and Cyrillic words, so the start decides UTF-8.
+QByteArray prose(qsizetype bytes) {
+    const QByteArray line = QStringLiteral("Privet, shchuka! Жук i jozh; SHCH Shch 'ja'\r\n").toUtf8();
+    QByteArray text;
+    while (text.size() < bytes)
+        text += line;
+    return text;
+}
+
+constexpr qsizetype Block = cli::StreamBlockBytes;
+
+/// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
+QByteArray atBlockEnd(const QByteArray& middle, qsizetype before) {
+    return prose(Block).left(Block - before) + middle + prose(1000);
+}
+
+} // namespace
+
+class TestStreaming : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_settings = std::make_unique<TempSettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void acrossBlockEnds_data();
+    void acrossBlockEnds();
+    void lateInvalidUtf8LosesNothing();
+    void reportHasNoSizeLimit();
+    void standardInputIsNotBounded();
+    void nulStopsTheConversion();
+    void slowProducerLineByLine();
+    void piecesEndingAtLineEnds();
+
+private:
+    std::unique_ptr<TempSettings> m_settings;
+};
+
+void TestStreaming::acrossBlockEnds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("direction");
+    const QByteArray zh = QStringLiteral("ж").toUtf8();
+    const QByteArray euro = QStringLiteral("€").toUtf8();
+    const QByteArray smile = QStringLiteral("😀").toUtf8();
+    QTest::newRow("two-byte letter split") << atBlockEnd(zh, 1) << "rl";
+    QTest::newRow("three-byte sign split after one") << atBlockEnd(euro, 1) << "lr";
+    QTest::newRow("three-byte sign split after two") << atBlockEnd(euro, 2) << "rl";
+    for (int before : {1, 2, 3})
+        QTest::addRow("four-byte character split after %d", before) << atBlockEnd(smile, before) << "lr";
+    QTest::newRow("CR LF split") << atBlockEnd("\r\n", 1) << "lr";
+    QTest::newRow("SHCH split after S") << atBlockEnd("SHCH", 1) << "lr";
+    QTest::newRow("shch split after sh") << atBlockEnd("shch", 2) << "lr";
+    QTest::newRow("several blocks") << prose(3 * Block + 17) << "lr";
+    QTest::newRow("several blocks, Cyrillic to Latin") << prose(3 * Block + 17) << "rl";
+    // Pieces for the worker threads are cut at line ends; without them the run goes on whole.
+    QTest::newRow("no line end at all") << QByteArray("ja shch Sh'").repeated(100'000) << "lr";
+    QTest::newRow("lines, then one longer than a block")
+        << prose(Block) + QByteArray("Shchja ").repeated(100'000) + prose(Block) << "lr";
+    QTest::newRow("lines, then one longer than a block, Cyrillic")
+        << prose(Block) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Block) << "rl";
+
+    // UTF-16 with its byte-order mark: a surrogate pair split between two blocks.
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    QByteArray le("\xFF\xFE");
+    le += utf16.encode(QString::fromUtf8(prose(Block)).left((Block - 4) / 2));
+    le += utf16.encode(u"😀ja\r\n");
+    le += utf16.encode(QString::fromUtf8(prose(1000)));
+    QVERIFY(le.mid(Block - 2, 2) == QByteArray("\x3D\xD8", 2)); // the high surrogate ends the block
+    QTest::newRow("UTF-16 surrogate pair split") << le << "lr";
+}
+
+void TestStreaming::acrossBlockEnds() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, direction);
+    QTemporaryDir dir;
+    const QString streamed = dir.filePath(QStringLiteral("in.dat"));
+    const QString whole = dir.filePath(QStringLiteral("in.txt"));
+    QVERIFY(writeFile(streamed, bytes));
+    QVERIFY(writeFile(whole, bytes));
+    const QString streamedReport = dir.filePath(QStringLiteral("streamed.log"));
+    const QString wholeReport = dir.filePath(QStringLiteral("whole.log"));
+
+    const Outcome s = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, streamed});
+    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, whole});
+    QCOMPARE(s.status, 0);
+    QCOMPARE(w.status, 0);
+    QVERIFY(s.out == w.out);
+    QCOMPARE(s.err, w.err);
+
+    const Outcome sr = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"),
+                                streamedReport, streamed});
+    const Outcome wr = convert(
+        {QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"), wholeReport, whole});
+    QCOMPARE(sr.status, 0);
+    QVERIFY(sr.out == w.out);
+    const QByteArray streamedLog = readFile(streamedReport);
+    QVERIFY(streamedLog.contains("Окончание: "));
+    QVERIFY(untimed(streamedLog) == untimed(readFile(wholeReport)));
+
+    // Standard input streams by the same rules.
+    const Outcome in = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction}, bytes);
+    QCOMPARE(in.status, 0);
+    QVERIFY(in.out == w.out);
+}
+
+void TestStreaming::lateInvalidUtf8LosesNothing() {
+    // The first 64 KiB are valid UTF-8, so UTF-8 is decided; then come Windows-1251 bytes, a
+    // stray continuation byte, a cut sequence and, at the very end, a lead byte without its
+    // continuation.
+    const QByteArray start = QStringLiteral("жук ").toUtf8().repeated(12000);
+    QVERIFY(start.size() > cli::SniffBytes);
+    const QByteArray late = QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2 \x80 \xE2\x82 ok \xD0");
+    QStringDecoder cp1251("windows-1251");
+    // Each byte that begins no sequence reads as its Windows-1251 letter: "привет Ђ в‚ ok Р".
+    const QString expected = QString::fromUtf8(start) + QString(cp1251.decode(late));
+    QCOMPARE(expected.right(16), QStringLiteral("привет Ђ в‚ ok Р"));
+
+    QTemporaryDir dir;
+    const QString reference = dir.filePath(QStringLiteral("reference.txt"));
+    QVERIFY(writeFile(reference, expected.toUtf8()));
+    const Outcome o = convert(
+        {QStringLiteral("-t"), QStringLiteral("-d"), QStringLiteral("rl"), QStringLiteral("--verbose")},
+        start + late);
+    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("-d"), QStringLiteral("rl"), reference});
+    QCOMPARE(o.status, 0);
+    QVERIFY(o.err.startsWith("tavrolin-convert: standard input: UTF-8\n"));
+    QVERIFY(o.out == w.out);
+    QVERIFY(o.out.contains("privet "));
+    QVERIFY(!o.out.contains("\xEF\xBF\xBD")); // no U+FFFD anywhere
+}
+
+void TestStreaming::reportHasNoSizeLimit() {
+    // One character over what the window reports; the report streams into its file.
+    const QByteArray big(run::MaxReportedSourceLength + 1, 'a');
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("report.log"));
+    const Outcome o = convert({QStringLiteral("-t"), QStringLiteral("-r"), log}, big);
+    QCOMPARE(o.status, 0);
+    QVERIFY2(o.err.contains("Исх. симв: 8388609,"), o.err.constData());
+    QCOMPARE(o.out.size(), big.size() * 2);
+    QFile report(log);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray line = QStringLiteral("a = а      -  OK\r\n").toUtf8();
+    QVERIFY(report.size() > qint64(big.size()) * line.size());
+    report.seek(report.size() / 2);
+    const QByteArray middle = report.read(4 * line.size());
+    QVERIFY2(middle.contains(QByteArray(line + line)), middle.constData());
+}
+
+void TestStreaming::standardInputIsNotBounded() {
+    // Over the 64 MiB that Open reads: converted, and never held whole.
+    const QByteArray big(64 * 1024 * 1024 + 1, 'a');
+    const Outcome o = convert({QStringLiteral("-t")}, big);
+    QCOMPARE(o.status, 0);
+    QCOMPARE(o.out.size(), big.size() * 2); // every "a" a two-byte "а"
+    QVERIFY(o.out.startsWith("ааа") && o.out.endsWith("ааа"));
+    // With --save the source is kept beside the result, so the input is read whole, within the
+    // limit of Open.
+    QTemporaryDir dir;
+    const Outcome saved =
+        convert({QStringLiteral("-t"), QStringLiteral("-o"), dir.filePath(QStringLiteral("s.txt"))}, big);
+    QCOMPARE(saved.status, 2);
+    QVERIFY2(saved.err.contains("standard input is larger than 64 MiB"), saved.err.constData());
+}
+
+void TestStreaming::nulStopsTheConversion() {
+    const QByteArray before = QByteArray("ja\n").repeated(int(Block));
+    const QByteArray input = before + QByteArray("ja\0ja\n", 6) + before;
+    QVERIFY(input.indexOf('\0') > 2 * Block);
+    const Outcome o = convert({QStringLiteral("-t")}, input);
+    QCOMPARE(o.status, 2);
+    QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
+             o.err.constData());
+    // What came out is the start of the result of the text before the NUL.
+    const QByteArray result = QStringLiteral("я\n").toUtf8().repeated(int(Block));
+    QVERIFY(!o.out.isEmpty());
+    QVERIFY(o.out.size() < result.size());
+    QVERIFY(result.startsWith(o.out));
+}
+
+void TestStreaming::slowProducerLineByLine() {
+    // Each line's result must come out before the next line is written.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_settings->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+    QVERIFY(p.waitForStarted());
+    const QList<QByteArray> lines{"privet\n", "Shchuka SHCH\r\n", "jozh sh\n", "schast'e\n", "kak dela?\n"};
+    QByteArray out;
+    QByteArray sent;
+    for (const QByteArray& line : lines) {
+        p.write(line);
+        QVERIFY(p.waitForBytesWritten(10'000));
+        sent += line;
+        while (out.count('\n') < sent.count('\n')) {
+            QVERIFY2(p.waitForReadyRead(10'000), "a line's result did not come out");
+            out += p.readAllStandardOutput();
+        }
+        QVERIFY2(out.endsWith('\n'), out.constData());
+    }
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(10'000));
+    out += p.readAllStandardOutput();
+    QCOMPARE(p.exitCode(), 0);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.txt"));
+    QVERIFY(writeFile(whole, sent));
+    const Outcome w = convert({QStringLiteral("-t"), whole});
+    QVERIFY(out == w.out);
+    QVERIFY(out.startsWith(QStringLiteral("привет\n").toUtf8()));
+    // One status line, counting all of the input.
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.count('\n') == 1 &&
+                 err.contains(QByteArray("Исх. симв: " + QByteArray::number(sent.size()) + ',')),
+             err.constData());
+    QCOMPARE(err, w.err);
+}
+
+void TestStreaming::piecesEndingAtLineEnds() {
+    // Random text through a pipe in pieces that end at line ends: the same bytes as the text
+    // converted whole.
+    QRandomGenerator random(13);
+    const char* const words[] = {"sh", "shch", "SHCH", "Sh", "ja", "Ju",   "jo", "'", "y",  "e",  "c", "h",
+                                 "s",  "'",    "j",    "A",  "ts", "\r\n", "\n", " ", "zh", "kh", "x", "#"};
+    QByteArray text;
+    while (text.size() < 200'000)
+        text += words[random.bounded(int(std::size(words)))];
+    text += '\n';
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.txt"));
+    QVERIFY(writeFile(whole, text));
+    const Outcome w = convert({QStringLiteral("-t"), whole});
+    QCOMPARE(w.status, 0);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_settings->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+    QVERIFY(p.waitForStarted());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype end = text.indexOf('\n', at + random.bounded(2000)) + 1;
+        const qsizetype to = end > 0 ? end : text.size();
+        p.write(text.mid(at, to - at));
+        QVERIFY(p.waitForBytesWritten(10'000));
+        p.waitForReadyRead(1);
+        at = to;
+    }
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30'000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput() == w.out);
+    QCOMPARE(p.readAllStandardError(), w.err);
+}
+
+QTEST_GUILESS_MAIN(TestStreaming)
+#include "tst_streaming.moc"
