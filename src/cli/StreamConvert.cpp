@@ -24,6 +24,19 @@ namespace cli {
 
 namespace {
 
+/// How many bytes at the end of `bytes` begin a UTF-8 sequence that they do not complete (0 to 3).
+qsizetype cutUtf8Tail(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
+        const uchar c = uchar(bytes[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 /// Reads a device a block at a time. A file device is read through its descriptor, so that a
 /// read from a pipe returns what has arrived instead of waiting for a whole block.
 class BlockReader {
@@ -594,7 +607,11 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
             if (head.size() >= SniffBytes || last) {
                 // On the first SniffBytes, however the reads fell; when they are all of the
                 // input, a sequence cut at its end is invalid.
-                const QByteArrayView sniffed = QByteArrayView(head).first(std::min(head.size(), SniffBytes));
+                QByteArrayView sniffed = QByteArrayView(head).first(std::min(head.size(), SniffBytes));
+                // More is to come: a UTF-8 sequence cut by the end of the first bytes is not
+                // invalid, and is left out of the decision.
+                if (!last || head.size() > SniffBytes)
+                    sniffed = sniffed.first(sniffed.size() - cutUtf8Tail(sniffed));
                 text::EncodingSniffer sniffer;
                 sniffer.feed(sniffed);
                 const text::TextEncoding encoding =

@@ -68,6 +68,7 @@ QByteArray prose(qsizetype bytes) {
 }
 
 constexpr qsizetype Block = cli::StreamBlockBytes;
+constexpr qsizetype SniffBytes = cli::SniffBytes;
 
 /// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
 QByteArray atBlockEnd(const QByteArray& middle, qsizetype before) {
@@ -107,6 +108,16 @@ void TestStreaming::acrossBlockEnds_data() {
     for (int before : {1, 2, 3})
         QTest::addRow("four-byte character split after %d", before) << atBlockEnd(smile, before) << "lr";
     QTest::newRow("CR LF split") << atBlockEnd("\r\n", 1) << "lr";
+    // The encoding is decided on the first SniffBytes: a letter cut there is no invalid UTF-8.
+    const QByteArray russian = QStringLiteral("Съешь же ещё этих мягких французских булок\r\n").toUtf8();
+    for (int before : {1, 2, 3}) {
+        QByteArray text = russian.repeated(SniffBytes / russian.size() + 1).left(SniffBytes - before);
+        while (text.size() < SniffBytes - before)
+            text += 'x';
+        QTest::addRow("a letter cut by the decision's end, %d byte(s) before", before)
+            << text + QStringLiteral("ж").toUtf8() + QStringLiteral("ё").toUtf8() + russian.repeated(100)
+            << "rl";
+    }
     QTest::newRow("SHCH split after S") << atBlockEnd("SHCH", 1) << "lr";
     QTest::newRow("shch split after sh") << atBlockEnd("shch", 2) << "lr";
     QTest::newRow("several blocks") << prose(3 * Block + 17) << "lr";
