@@ -238,10 +238,9 @@ Step<QString> directionEntry(const QString& given, const QString& symbols, const
 
 /// Whether the standard table was ever written to the settings store.
 bool storeHasStandardTable() {
+    const settings::RegSection store(settings::Company, settings::SectionSymbols);
     for (int i = 0; i < engine::LetterCount; ++i)
-        if (!settings::GetRegString(settings::Company, settings::SectionSymbols, engine::GetLetter(i),
-                                    QString())
-                 .isEmpty())
+        if (!store.GetRegString(engine::GetLetter(i), QString()).isEmpty())
             return true;
     return false;
 }
@@ -511,16 +510,21 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
         input.direction = *direction;
         input.showLog = report.has_value();
         input.FullSymbFileName = o.symbols;
-        engine::StandardTable table;
         engine::EngineState engine;
-        run::TableSource source = run::TableSource::Store;
         if (o.defaultTable || !storeHasStandardTable()) {
             // Without a stored table the run converts by the default one, and stores nothing.
-            table = engine::defaultStandardTable();
-            source = run::TableSource::AsGiven;
+            input.StandardTable = engine::defaultStandardTable();
+            input.tableSource = run::TableSource::AsGiven;
         }
-        run::RunResult result =
-            run::RunTranslation(input, table, engine, nullptr, run::systemTimeOfDay, source);
+        base::Expected<run::RunResult, run::RunError> run = run::RunTranslation(input, engine);
+        if (!run)
+            return failure(QStringLiteral("%1 is too large for a report: %2 characters, at most %3 are "
+                                          "reported when it is read whole; leave out --report, or give "
+                                          "it as plain text, which streams with a report of any size")
+                               .arg(shownName(name))
+                               .arg(run.error().sourceLength)
+                               .arg(run.error().limit));
+        run::RunResult result = std::move(run).value();
         // The source is needed again only to save it beside the result.
         if (saved)
             savedSource += input.srcText;
@@ -531,8 +535,7 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
             // Nothing to convert: nothing is written for this input, as it held nothing.
             writeLine(err, QStringLiteral("Нет текста для перевода..."));
             continue;
-        case run::RunOutcome::TooLargeForReport:
-            return failure(result.message);
+        case run::RunOutcome::TooLargeForReport: // given as the error above
         case run::RunOutcome::Stopped:
         case run::RunOutcome::Finished:
             break;

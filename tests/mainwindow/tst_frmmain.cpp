@@ -708,7 +708,9 @@ void TestFrmMain::tooLargeForReportIsRefused() {
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.at(0).text,
              QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится не более "
-                            "чем для %2. Отключите отчет о переводе или переведите текст по частям.")
+                            "чем для %2. Отключите отчет о переводе или переведите текст по частям. "
+                            "Консольная программа tavrolin-convert переводит текст любого размера с "
+                            "отчетом любого размера (--report ФАЙЛ).")
                  .arg(run::MaxReportedSourceLength + 1)
                  .arg(run::MaxReportedSourceLength));
     QCOMPARE(m_shown.at(0).icon, QMessageBox::Warning);

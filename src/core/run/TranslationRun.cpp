@@ -100,31 +100,6 @@ base::Expected<RunResult, RunError> RunTranslation(const RunInput& input, engine
     return result;
 }
 
-RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
-                         engine::EngineState& engine, RunObserver* observer, const Clock& clock,
-                         TableSource tableSource) {
-    RunInput given = input;
-    given.tableSource = tableSource;
-    if (tableSource == TableSource::AsGiven)
-        given.StandardTable = StandardTable;
-    base::Expected<RunResult, RunError> run = RunTranslation(given, engine, observer, clock);
-    if (!run) {
-        RunResult refused;
-        refused.outcome = RunOutcome::TooLargeForReport;
-        refused.sourceLength = run.error().sourceLength;
-        refused.message =
-            QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
-                           "не более чем для %2. Отключите отчет о переводе или переведите текст "
-                           "по частям.")
-                .arg(run.error().sourceLength)
-                .arg(run.error().limit);
-        return refused;
-    }
-    if (run->StandardTable)
-        StandardTable = *run->StandardTable;
-    return std::move(run).value();
-}
-
 RunResult convertLoaded(const RunInput& input, const QTime& start, const engine::StandardTable& StandardTable,
                         const engine::AdditionalTable& additional, engine::EngineState& engine,
                         RunObserver* observer, const Clock& clock) {

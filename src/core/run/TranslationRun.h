@@ -84,7 +84,6 @@ struct RunResult {
     /// The standard table as the run reloaded it from the store; the window keeps it as its
     /// working table. Empty when the run did not reload it (an empty source, TableSource::AsGiven).
     std::optional<engine::StandardTable> StandardTable;
-    QString message; ///< only from the console program's entry below, for TooLargeForReport
 };
 
 /// Why a run did not start; the window and the console program word it.
@@ -121,13 +120,6 @@ QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTi
 base::Expected<RunResult, RunError> RunTranslation(const RunInput& input, engine::EngineState& engine,
                                                    RunObserver* observer = nullptr,
                                                    const Clock& clock = systemTimeOfDay);
-
-/// The console program's entry of before: as above with `StandardTable` as the table given or
-/// reloaded, and a refusal as RunOutcome::TooLargeForReport with `message` in words. Kept until
-/// the console program takes the error form.
-RunResult RunTranslation(const RunInput& input, engine::StandardTable& StandardTable,
-                         engine::EngineState& engine, RunObserver* observer, const Clock& clock,
-                         TableSource tableSource);
 
 /// The run's conversion once its tables are loaded: picks the source, walks it and builds the
 /// result, report and status texts, with `start` as the run's start time. RunTranslation calls

@@ -804,7 +804,8 @@ void frmMain::showRefusal(const run::RunError& error) {
     case run::RunError::Kind::TooLargeForReport:
         message(QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
                                "не более чем для %2. Отключите отчет о переводе или переведите текст "
-                               "по частям.")
+                               "по частям. Консольная программа tavrolin-convert переводит текст "
+                               "любого размера с отчетом любого размера (--report ФАЙЛ).")
                     .arg(error.sourceLength)
                     .arg(error.limit),
                 QMessageBox::Warning);
