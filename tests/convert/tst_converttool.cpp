@@ -1,3 +1,4 @@
+#include "ConvertInProcess.h"
 #include "TempSettings.h"
 
 #include "ConvertTool.h"
@@ -19,34 +20,10 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome convert(const QStringList& args, const QByteArray& input = {}) {
-    QByteArray inBytes = input;
-    QBuffer in(&inBytes);
-    in.open(QIODevice::ReadOnly);
-    Outcome o;
-    QBuffer out(&o.out);
-    QBuffer err(&o.err);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    o.status = cli::runConvertTool(args, in, out, err);
-    return o;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using convertinprocess::convert;
+using convertinprocess::Outcome;
+using convertinprocess::readFile;
+using convertinprocess::writeFile;
 
 /// An output with room for a number of bytes, then full, as a disk is.
 class FullDevice : public QIODevice {

@@ -3,6 +3,7 @@
 // whole). Also: UTF-8 that turns invalid after the encoding was decided loses no byte, the
 // report has no size limit, a NUL stops the conversion, and a slow producer's lines come out
 // one by one.
+#include "ConvertInProcess.h"
 #include "ConvertProcess.h"
 #include "TempSettings.h"
 
@@ -23,34 +24,10 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome convert(const QStringList& args, const QByteArray& input = {}) {
-    QByteArray inBytes = input;
-    QBuffer in(&inBytes);
-    in.open(QIODevice::ReadOnly);
-    Outcome o;
-    QBuffer out(&o.out);
-    QBuffer err(&o.err);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    o.status = cli::runConvertTool(args, in, out, err);
-    return o;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using convertinprocess::convert;
+using convertinprocess::Outcome;
+using convertinprocess::readFile;
+using convertinprocess::writeFile;
 
 /// The report without its lines that name a time of day, which two runs need not share.
 QByteArray untimed(QByteArray report) {
