@@ -549,6 +549,17 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     qsizetype passed = 0;  // bytes of it converted already, as ASCII
     bool asciiHead = true; // whether it is all ASCII, without NUL
 
+    // The text of the bytes, in `units` until the next call; none when it holds NUL.
+    const auto decode = [&](QByteArrayView bytes, bool last) -> std::optional<QStringView> {
+        const size_t need = size_t(decoder.requiredSpace(bytes.size()));
+        if (units.size() < need)
+            units.resize(need);
+        const char16_t* end = decoder.decode(bytes, units.data(), last);
+        const QStringView text(units.data(), end - units.data());
+        if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
+            return std::nullopt;
+        return text;
+    };
     // Decodes and converts; false when the text holds NUL.
     const auto convert = [&](QByteArrayView bytes, bool last) {
         if (bytesToWorkers) {
@@ -567,26 +578,16 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                     return false;
                 parallel.reset();
             }
-            bytes = QByteArrayView(rest.data(), qsizetype(rest.size()));
-            const size_t need = size_t(decoder.requiredSpace(bytes.size()));
-            if (units.size() < need)
-                units.resize(need);
-            const char16_t* end = decoder.decode(bytes, units.data(), last);
-            const QStringView text(units.data(), end - units.data());
-            if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
-                return false;
-            runs.feed(text);
-            return true;
+            const std::optional<QStringView> text =
+                decode(QByteArrayView(rest.data(), qsizetype(rest.size())), last);
+            if (text)
+                runs.feed(*text);
+            return text.has_value();
         }
-        const size_t need = size_t(decoder.requiredSpace(bytes.size()));
-        if (units.size() < need)
-            units.resize(need);
-        const char16_t* end = decoder.decode(bytes, units.data(), last);
-        const QStringView text(units.data(), end - units.data());
-        if (std::find(text.utf16(), text.utf16() + text.size(), u'\0') != text.utf16() + text.size())
-            return false;
-        feed(text);
-        return true;
+        const std::optional<QStringView> text = decode(bytes, last);
+        if (text)
+            feed(*text);
+        return text.has_value();
     };
 
     StreamOutcome outcome;
