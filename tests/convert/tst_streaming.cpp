@@ -35,6 +35,12 @@ QByteArray untimed(QByteArray report) {
     return QString::fromUtf8(report).remove(time).toUtf8();
 }
 
+/// Standard error with the times of its status lines left out: two runs need not take as long.
+QByteArray timesOut(const QByteArray& err) {
+    static const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+    return QString::fromUtf8(err).replace(time, QStringLiteral("<time>")).toUtf8();
+}
+
 /// Text of `bytes` UTF-8 bytes or more: Latin and Cyrillic words, so the start decides UTF-8.
 QByteArray prose(qsizetype bytes) {
     const QByteArray line = QStringLiteral("Privet, shchuka! Жук i jozh; SHCH Shch 'ja'\r\n").toUtf8();
@@ -132,7 +138,7 @@ void TestStreaming::acrossBlockEnds() {
     QCOMPARE(s.status, 0);
     QCOMPARE(w.status, 0);
     QVERIFY(s.out == w.out);
-    QCOMPARE(s.err, w.err);
+    QCOMPARE(timesOut(s.err), timesOut(w.err));
 
     const Outcome sr = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"),
                                 streamedReport, streamed});
@@ -262,7 +268,7 @@ void TestStreaming::slowProducerLineByLine() {
     QVERIFY2(err.count('\n') == 1 &&
                  err.contains(QByteArray("Исх. симв: " + QByteArray::number(sent.size()) + ',')),
              err.constData());
-    QCOMPARE(err, w.err);
+    QCOMPARE(timesOut(err), timesOut(w.err));
 }
 
 void TestStreaming::piecesEndingAtLineEnds() {
@@ -301,7 +307,7 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QVERIFY(p.waitForFinished(30'000));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput() == w.out);
-    QCOMPARE(p.readAllStandardError(), w.err);
+    QCOMPARE(timesOut(p.readAllStandardError()), timesOut(w.err));
 }
 
 QTEST_GUILESS_MAIN(TestStreaming)
