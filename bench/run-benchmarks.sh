@@ -23,6 +23,10 @@ echo "== bench_live (keystroke to painted result, conversion as you type)"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_live" --benchmark_min_time=0.5
 echo "== bench_codec"
 "$build/bench/bench_codec" --benchmark_min_time=0.5
+echo "== bench_sniff (the encoding decision and decoding, per MB)"
+"$build/bench/bench_sniff" --benchmark_min_time=0.5
+echo "== table_memory (the heap of a compiled additional table, per pair)"
+"$build/bench/table_memory"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
