@@ -68,6 +68,7 @@ private slots:
     void conversion();
     void unreadableFileGivesEmptyTable();
     void eachLoadReadsItsDirection();
+    void loadedPairsOutliveTheirFirstTable();
 
     void viewerFirstReadingAndSwitch();
     void viewerChoosingTableOnShowReadsNothing();
@@ -261,6 +262,20 @@ void TestSymbolsReaders::eachLoadReadsItsDirection() {
     QCOMPARE(pairsOf(beta), (QStringList{u"z|s"_s, u"з|z"_s}));
     QCOMPARE(beta.count, 2);
     QCOMPARE(beta.AddDirection, qint16(2));
+}
+
+// The loaded keys and values are views of one pool that every copy of the table keeps.
+void TestSymbolsReaders::loadedPairsOutliveTheirFirstTable() {
+    writeLines(AlphaBeta);
+    engine::AdditionalTable copy;
+    {
+        const engine::AdditionalTable first = tables::loadAdditionalTable(symbols(), u"Beta <-"_s);
+        copy = first;
+    }
+    QVERIFY(QFile::remove(symbols()));
+    QCOMPARE(pairsOf(copy), (QStringList{u"z|s"_s, u"з|z"_s}));
+    copy.keys[0] += u'!';
+    QCOMPARE(copy.keys[0], u"z!"_s);
 }
 
 void TestSymbolsReaders::viewerFirstReadingAndSwitch() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 namespace engine {
 
@@ -17,6 +18,9 @@ struct AdditionalTable {
     qint32 count = 0;
     /// 0 none, 1 from source to target, 2 from target to source.
     qint16 AddDirection = 0;
+    /// What keys and values may point into without owning it (QString::fromRawData), kept as
+    /// long as any copy of the table is.
+    std::shared_ptr<const void> storage;
 };
 
 /// What a run shares with the window: the window reaches StopTrans through it to ask a running
