@@ -336,25 +336,29 @@ void TestBadSymbols::symbolsFile_data() {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("endText");
-    QTest::addColumn<int>("memoryMb"); // bound on the peak memory of the readers and the run
+    // Bound on the peak memory of the readers and the run. Small inputs get 48 MB: the kernel's
+    // high-water mark of the whole process also moves with huge pages and thread arenas (23 MB
+    // was seen once on a loaded machine for a row that reads a few bytes).
+    QTest::addColumn<int>("memoryMb");
 
     using A = AfterStart;
+    constexpr int Small = 48;
     const QStringList alphaBeta{u"Alpha"_s, u"Alpha <-"_s};
     const QStringList none;
     const QStringList tableA{u"A"_s, u"A <-"_s};
 
     QTest::newRow("UTF-16 with byte-order mark: read like any other")
         << Input::Utf16WithBom << A::Kept << 2 << QStringList{u"Юникод"_s, u"Юникод <-"_s} << 1
-        << QStringList{u"shch"_s, u"ja"_s} << 2 << u"Юникод"_s << u"shchja"_s << u"щя"_s << 16;
+        << QStringList{u"shch"_s, u"ja"_s} << 2 << u"Юникод"_s << u"shchja"_s << u"щя"_s << Small;
     QTest::newRow("binary, 1 MB with NULs and no table: no entries, text unchanged")
         << Input::BinaryNoTable << A::Kept << 0 << none << 0 << none << 0 << u"Bin"_s << u"ab"_s << u"ab"_s
-        << 16;
+        << Small;
     QTest::newRow("binary, 1 MB around one table: that table")
         << Input::BinaryAroundTable << A::Kept << 2 << QStringList{u"Bin"_s, u"Bin <-"_s} << 1
-        << QStringList{u"ab"_s} << 1 << u"Bin"_s << u"abab"_s << u"cdcd"_s << 16;
+        << QStringList{u"ab"_s} << 1 << u"Bin"_s << u"abab"_s << u"cdcd"_s << Small;
 #ifdef Q_OS_UNIX
     QTest::newRow("endless device in place of the file: no entries, no message, no hang")
-        << Input::DevZero << A::Kept << 0 << none << 0 << none << 0 << u"A"_s << u"ab"_s << u"ab"_s << 16;
+        << Input::DevZero << A::Kept << 0 << none << 0 << none << 0 << u"A"_s << u"ab"_s << u"ab"_s << Small;
 #endif
     QTest::newRow("huge, 50 MB of comment lines before a table: the table, file not held")
         << Input::HugeCommentLines << A::Kept << 2 << QStringList{u"Конец"_s, u"Конец <-"_s} << 1
@@ -370,31 +374,31 @@ void TestBadSymbols::symbolsFile_data() {
         << u"A <-"_s << u"xy"_s << (MegabyteText + u"y"_s) << 48;
     QTest::newRow("megabyte of commas before a pair: the pair")
         << Input::MegabyteOfCommas << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s} << 1 << u"A"_s
-        << u"ab"_s << u"cd"_s << 16;
+        << u"ab"_s << u"cd"_s << Small;
     QTest::newRow("megabyte of quotes before a comma and a pair: the pair")
         << Input::MegabyteOfQuotes << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s} << 1 << u"A"_s
-        << u"ab"_s << u"cd"_s << 16;
+        << u"ab"_s << u"cd"_s << Small;
     QTest::newRow("unclosed quote on a header: the quote ends with its line")
         << Input::UnclosedQuoteHeader << A::Kept << 2 << QStringList{u"Q"_s, u"Q <-"_s} << 1
-        << QStringList{u"ab"_s} << 1 << u"Q"_s << u"ab"_s << u"cd"_s << 16;
+        << QStringList{u"ab"_s} << 1 << u"Q"_s << u"ab"_s << u"cd"_s << Small;
     QTest::newRow("unclosed quote on a pair: its comma kept, the next line still read")
         << Input::UnclosedQuotePair << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s, u"xy"_s} << 2
-        << u"A"_s << u"xyab"_s << u"zcd, with a comma"_s << 16;
+        << u"A"_s << u"xyab"_s << u"zcd, with a comma"_s << Small;
     QTest::newRow("quote inside an unquoted item: an ordinary character")
         << Input::QuoteInsideItem << A::Kept << 2 << tableA << 1 << QStringList{u"\"a"_s} << 1 << u"A"_s
-        << u"\"a"_s << u"b\""_s << 16;
+        << u"\"a"_s << u"b\""_s << Small;
     QTest::newRow("text after a closing quote: dropped up to the comma")
         << Input::TextAfterClosingQuote << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s, u"gh"_s} << 2
-        << u"A"_s << u"abgh"_s << u"cdij"_s << 16;
+        << u"A"_s << u"abgh"_s << u"cdij"_s << Small;
     QTest::newRow("100,000 lines of one quote each: the table below")
         << Input::QuoteLines << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s} << 1 << u"A"_s << u"ab"_s
-        << u"cd"_s << 16;
+        << u"cd"_s << Small;
     QTest::newRow("pair items without \"=\": passed over")
         << Input::NoEquals << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s} << 1 << u"A"_s << u"ab"_s
-        << u"x"_s << 16;
+        << u"x"_s << Small;
     QTest::newRow("100,000 pair items without \"=\": passed over")
         << Input::HundredThousandNoEquals << A::Kept << 2 << tableA << 1 << QStringList{u"ab"_s} << 1
-        << u"A"_s << u"ab"_s << u"x"_s << 16;
+        << u"A"_s << u"ab"_s << u"x"_s << Small;
     QTest::newRow("100,000 tables: all listed, the last one runs")
         << Input::HundredThousandTables << A::Kept << 200000 << QStringList{u"T0"_s, u"T0 <-"_s} << 100000
         << QStringList{u"a"_s} << 1 << u"T99999"_s << u"aa"_s << u"9999999999"_s << 96;
@@ -409,14 +413,14 @@ void TestBadSymbols::symbolsFile_data() {
         << 100000 << u"A"_s << u"abab"_s << u"00"_s << 96;
     QTest::newRow("file removed after start-up: the run converts with no pairs")
         << Input::AlphaBeta << A::Removed << 4 << alphaBeta << 0 << none << 0 << u"Alpha"_s << u"shchs"_s
-        << u"shchs"_s << 16;
+        << u"shchs"_s << Small;
     QTest::newRow("file replaced by a folder after start-up: the run converts with no pairs")
         << Input::AlphaBeta << A::Folder << 4 << alphaBeta << 0 << none << 0 << u"Alpha"_s << u"shchs"_s
-        << u"shchs"_s << 16;
+        << u"shchs"_s << Small;
 #ifdef Q_OS_UNIX
     QTest::newRow("file replaced by a pipe after start-up: no hang, no pairs")
         << Input::AlphaBeta << A::Fifo << 4 << alphaBeta << 0 << none << 0 << u"Alpha"_s << u"shchs"_s
-        << u"shchs"_s << 16;
+        << u"shchs"_s << Small;
 #endif
 }
 
