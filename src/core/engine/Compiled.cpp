@@ -91,6 +91,22 @@ UnitTable::UnitTable(const std::uint64_t* base) : m_data(new std::uint64_t[UnitC
     std::memcpy(m_data.get(), base, UnitCount * sizeof(std::uint64_t));
 }
 
+void UnitTable::seal() {
+    m_singles.reset(new char16_t[UnitCount]);
+    std::vector<bool> given(UnitCount, false);
+    for (size_t c = 0; c < UnitCount; ++c)
+        if (!(m_data[c] & piece::Odd))
+            given[char16_t(m_data[c])] = true;
+    // The units that are not Odd give fewer than 65,536 values when any unit is Odd; when none
+    // is, the mark is never compared against.
+    size_t mark = 0;
+    while (mark + 1 < UnitCount && given[mark])
+        ++mark;
+    m_oddMark = char16_t(mark);
+    for (size_t c = 0; c < UnitCount; ++c)
+        m_singles[c] = (m_data[c] & piece::Odd) ? m_oddMark : char16_t(m_data[c]);
+}
+
 std::span<const char16_t> unitsLoweringTo(char16_t lower) {
     static const LoweringSets sets;
     return {sets.units.data() + sets.offsets[lower], sets.units.data() + sets.offsets[lower + 1u]};
@@ -179,6 +195,7 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
                 m_units.set(c, piece::unit(fallback));
         }
     }
+    m_units.seal();
 }
 
 std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos,
@@ -459,6 +476,7 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
         }
         m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(at + 1));
     }
+    m_units.seal();
 }
 
 Step CompiledAdditionalTable::step(const char16_t* text, qsizetype length, qsizetype pos) const {

@@ -42,8 +42,18 @@ public:
     std::uint64_t operator[](char16_t c) const { return m_data[c]; }
     const std::uint64_t* data() const { return m_data.get(); }
 
+    /// Builds singles(): call once, after the last set().
+    void seal();
+    /// Per unit, the one unit a step of that unit alone writes, for the units that are not
+    /// Odd; oddMark() for the Odd units. No unit that is not Odd gives oddMark(), so a loop
+    /// finds the Odd units of a piece of text by comparing, several at once.
+    const char16_t* singles() const { return m_singles.get(); }
+    char16_t oddMark() const { return m_oddMark; }
+
 private:
     std::unique_ptr<std::uint64_t[]> m_data;
+    std::unique_ptr<char16_t[]> m_singles;
+    char16_t m_oddMark = 0;
 };
 
 /// One step done the general way: what it writes, how far the position moves on, and what the
@@ -100,6 +110,7 @@ public:
     /// applied: Slow for the units that may begin an entry of two or three characters, their low
     /// bits holding the step's result when no longer entry matches, Capital when a capital.
     const std::uint64_t* units() const { return m_units.data(); }
+    const UnitTable& unitTable() const { return m_units; }
 
     /// The step at `pos` for a unit whose entry `e` is Slow, as a walk without report needs
     /// it: the result (always one letter or the unit) and in `advance` how far to move on.
@@ -190,7 +201,7 @@ private:
 
 /// The additional table compiled into one hash set of its keys (one to five characters, each
 /// key with the value of its first pair) and one pool of those values. Memory: per distinct key
-/// at most 48 bytes and two bytes per unit of its value, plus a fixed 0.5 MiB; while it is
+/// at most 48 bytes and two bytes per unit of its value, plus a fixed 0.625 MiB; while it is
 /// built, one more bit per pair.
 class CompiledAdditionalTable {
 public:
@@ -203,6 +214,7 @@ public:
     /// Per unit, the step when the unit begins no key (the unit itself) or only a key of one
     /// character (that pair's value); Slow for the units that may begin a longer key.
     const std::uint64_t* units() const { return m_units.data(); }
+    const UnitTable& unitTable() const { return m_units; }
 
     /// The keys of two to five units that begin with one unit, for the resolver: each the first
     /// four units as a word and the fifth apart. An unused candidate never matches.

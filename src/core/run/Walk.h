@@ -19,6 +19,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The kernels' helpers are inlined into them: called, they pass the output pointer and the
 // counters through memory once per block.
 #if defined(__GNUC__)
@@ -310,6 +314,25 @@ TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype
     return i;
 }
 
+/// The Odd units of a block as bits, from its units' engine::UnitTable::singles().
+TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
+    static_assert(bounds::BlockUnits == 32);
+#ifdef __SSE2__
+    const __m128i mark = _mm_set1_epi16(short(oddMark));
+    auto eq = [&](int k) {
+        return _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(v + k)), mark);
+    };
+    const std::uint32_t low = std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(0), eq(8))));
+    const std::uint32_t high = std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(16), eq(24))));
+    return low | std::uint64_t(high) << 16;
+#else
+    std::uint64_t odd = 0;
+    for (int k = 0; k < bounds::BlockUnits; ++k)
+        odd |= std::uint64_t(v[k] == oddMark) << k;
+    return odd;
+#endif
+}
+
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
 /// through `out`: the units whose step is one unit of output are gathered first, then each run
 /// of them up to the next Odd unit is written with one fixed-size copy. Reads BlockReach units
@@ -319,17 +342,15 @@ TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype
 /// were any, sets `lastStart` to where the last began.
 template <class Resolver>
 TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
-                                      Resolver resolve, char16_t*& out, qint64& steps, int& lastStart) {
+                                      const char16_t* __restrict singles, char16_t oddMark, Resolver resolve,
+                                      char16_t*& out, qint64& steps, int& lastStart) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
-    char16_t v[BlockUnits + bounds::RunCopy];
-    std::uint64_t odd = 0;
+    alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
 #pragma GCC unroll 8
-    for (int k = 0; k < BlockUnits; ++k) {
-        const std::uint64_t e = table[s[k]];
-        v[k] = char16_t(e);
-        odd |= (e >> OddShift & 1) << k;
-    }
+    for (int k = 0; k < BlockUnits; ++k)
+        v[k] = singles[s[k]];
+    std::uint64_t odd = oddUnits(v, oddMark);
     // Every Odd unit's step first, whether an earlier step consumes the unit or not: these
     // lookups do not depend on each other.
     int at[BlockUnits];
@@ -544,6 +565,8 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     if constexpr (Report)
         logOut = report->open(bounds::report(roomEnd - w.pos));
     const std::uint64_t* units = table.units();
+    const char16_t* singles = table.unitTable().singles();
+    const char16_t oddMark = table.unitTable().oddMark();
     const auto resolve = table.resolver();
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
@@ -559,7 +582,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             if constexpr (!Report) {
                 int lastStart = 0;
                 const qint64 before = count;
-                const int used = writeBlock(s + i, units, resolve, out, count, lastStart);
+                const int used = writeBlock(s + i, units, singles, oddMark, resolve, out, count, lastStart);
                 if (count != before)
                     last = i + lastStart;
                 i += used;
