@@ -145,6 +145,8 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         for (const char16_t u : unitsLoweringTo(idUnits[id - 1]))
             m_id[u] = std::uint8_t(id);
     m_stride = idUnits.size() + 1;
+    // Ids are bytes: a row's offset (id * stride) fits a Slow unit's 16 row bits.
+    static_assert(256 * 256 <= 0x10000);
     m_singleCells.assign(m_stride, 0);
     m_pairCells.assign(m_stride * m_stride, 0);
     m_thirdCells.assign(m_stride, 0); // row 0: no pair, no third
@@ -166,10 +168,10 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
             continue;
         }
         if ((cell >> paircell::RowShift) == 0) {
-            cell |= std::uint64_t(m_thirdCells.size() / m_stride) << paircell::RowShift;
+            cell |= std::uint64_t(m_thirdCells.size()) << paircell::RowShift;
             m_thirdCells.resize(m_thirdCells.size() + m_stride, 0);
         }
-        std::uint32_t& third = m_thirdCells[size_t(cell >> paircell::RowShift) * m_stride + e.c];
+        std::uint32_t& third = m_thirdCells[size_t(cell >> paircell::RowShift) + e.c];
         if (third == 0)
             third = letters(e.index);
     }
@@ -190,7 +192,8 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
                                                 : a;
             if (multi[id])
                 m_units.set(c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) |
-                                   piece::unit(fallback));
+                                   piece::unit(fallback) |
+                                   std::uint64_t(id * m_stride) << paircell::UnitRowShift);
             else
                 m_units.set(c, piece::unit(fallback));
         }
@@ -207,8 +210,7 @@ std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, q
     if (rest >= 2) {
         const std::uint64_t p = m_pairCells[a * m_stride + m_id[text[pos + 1]]];
         if (rest >= 3) {
-            const std::uint32_t t =
-                m_thirdCells[size_t(p >> paircell::RowShift) * m_stride + m_id[text[pos + 2]]];
+            const std::uint32_t t = m_thirdCells[size_t(p >> paircell::RowShift) + m_id[text[pos + 2]]];
             if (t) {
                 nominal = 3;
                 return t;

@@ -125,7 +125,6 @@ public:
         const std::uint8_t* id;
         const std::uint64_t* pairCells;
         const std::uint32_t* thirdCells;
-        size_t stride;
 
         /// Units past text[0] that operator() reads; the longest step it gives; whether it may
         /// leave a step to the general way (Slow).
@@ -138,15 +137,15 @@ public:
         /// (piece::advance). Branch-free: Latin text has a unit that may begin an entry every
         /// few units, and whether it does is what a branch predictor cannot guess.
         std::uint64_t operator()(const char16_t* text, std::uint64_t e) const {
-            const size_t a = id[text[0]];
+            const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
             const size_t b = id[text[1]];
             const size_t c = id[text[2]];
-            const std::uint64_t p = pairCells[a * stride + b];
-            const std::uint32_t t = thirdCells[size_t(p >> paircell::RowShift) * stride + c];
+            const std::uint64_t p = pairCells[row + b];
+            const std::uint32_t t = thirdCells[size_t(p >> paircell::RowShift) + c];
             const int shift = (e & piece::Capital) ? 16 : 0;
             const std::uint64_t one = std::uint64_t(1) << piece::LengthShift;
             const std::uint64_t fallback =
-                piece::withAdvance((e & ~(piece::Slow | piece::Odd | piece::Capital)), 1);
+                piece::withAdvance(e & (paircell::LettersMask | piece::LengthMask), 1);
             const std::uint64_t two = piece::withAdvance(((p >> shift) & 0xFFFF) | one, 2);
             const std::uint64_t three = piece::withAdvance(((t >> shift) & 0xFFFF) | one, 3);
             // Selected by masks: written as conditions, the compiler makes branches of them.
@@ -154,7 +153,7 @@ public:
             return piece::select(r, three, t != 0);
         }
     };
-    Resolver resolver() const { return {m_id.get(), m_pairCells.data(), m_thirdCells.data(), m_stride}; }
+    Resolver resolver() const { return {m_id.get(), m_pairCells.data(), m_thirdCells.data()}; }
 
 private:
     /// The letters (small | capital << 16) of the longest entry at text[pos..], groups shortened

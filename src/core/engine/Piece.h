@@ -80,13 +80,18 @@ inline std::uint64_t select(std::uint64_t a, std::uint64_t b, bool take) {
 
 /// A cell of the compiled Latin table's pair index (CompiledLatinTable): the two-character
 /// entry's letters, small in bits 0..15 and capital in 16..31, whether there is one, and the
-/// row of the three-character entries that begin with the pair. A cell of that row (32 bits)
-/// holds such an entry's letters the same way, 0 when there is none.
+/// offset of the row of the three-character entries that begin with the pair. A cell of that
+/// row (32 bits) holds such an entry's letters the same way, 0 when there is none.
+/// A Slow unit of the Latin table holds the offset of its row of the pair index in bits
+/// 32..47 (its piece is one unit, so they are free); every other unit holds 0 there.
 namespace paircell {
 inline constexpr std::uint64_t LettersMask = 0xFFFFFFFFu;
 inline constexpr std::uint64_t HasTwo = std::uint64_t(1) << 32;
 inline constexpr int RowShift = 40;
 static_assert(piece::detail::apart(LettersMask, HasTwo) && (HasTwo >> RowShift) == 0);
+inline constexpr int UnitRowShift = 32;
+static_assert(UnitRowShift >= 16 * 2 && UnitRowShift + 16 <= piece::LengthShift,
+              "the row bits lie past the two units of a Latin piece");
 } // namespace paircell
 
 } // namespace engine
