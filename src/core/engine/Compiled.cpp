@@ -145,8 +145,6 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         for (const char16_t u : unitsLoweringTo(idUnits[id - 1]))
             m_id[u] = std::uint8_t(id);
     m_stride = idUnits.size() + 1;
-    // Ids are bytes: a row's offset (id * stride) fits a Slow unit's 16 row bits.
-    static_assert(256 * 256 <= 0x10000);
     m_singleCells.assign(m_stride, 0);
     m_pairCells.assign(m_stride * m_stride, 0);
     m_thirdCells.assign(m_stride, 0); // row 0: no pair, no third
@@ -175,6 +173,29 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         if (third == 0)
             third = letters(e.index);
     }
+    // The resolver's cells: per case a copy of the pair cells, each with its own third rows.
+    const size_t pairs = m_stride * m_stride;
+    static_assert(2 * (3 * LetterCount + 1) * (3 * LetterCount + 1) <= 0x10000,
+                  "a unit's row offset fits its 16 row bits");
+    m_pairSteps.assign(2 * pairs, 0);
+    m_thirdSteps.assign(m_stride, 0); // row 0: no third
+    for (size_t capital = 0; capital < 2; ++capital) {
+        auto stepOf = [capital](std::uint32_t both, int advance) {
+            return piece::withAdvance(piece::unit(char16_t(capital ? both >> 16 : both)), advance);
+        };
+        for (size_t cell = 0; cell < pairs; ++cell) {
+            const std::uint64_t p = m_pairCells[cell];
+            std::uint64_t step = (p & paircell::HasTwo) ? stepOf(std::uint32_t(p), 2) : 0;
+            if (const size_t row = size_t(p >> paircell::RowShift)) {
+                step |= std::uint64_t(m_thirdSteps.size()) << paircell::StepRowShift;
+                for (size_t c = 0; c < m_stride; ++c) {
+                    const std::uint32_t t = m_thirdCells[row + c];
+                    m_thirdSteps.push_back(t ? stepOf(t, 3) : 0);
+                }
+            }
+            m_pairSteps[capital * pairs + cell] = step;
+        }
+    }
     // Lay the entries' first characters over the base.
     std::vector<bool> multi(m_stride, false);
     for (const Entry& e : entries)
@@ -191,9 +212,9 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
                                       : capital ? m_upper[a]
                                                 : a;
             if (multi[id])
-                m_units.set(c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) |
-                                   piece::unit(fallback) |
-                                   std::uint64_t(id * m_stride) << paircell::UnitRowShift);
+                m_units.set(
+                    c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) | piece::unit(fallback) |
+                           std::uint64_t((capital ? pairs : 0) + id * m_stride) << paircell::UnitRowShift);
             else
                 m_units.set(c, piece::unit(fallback));
         }

@@ -123,8 +123,8 @@ public:
     /// them in registers.
     struct Resolver {
         const std::uint8_t* id;
-        const std::uint64_t* pairCells;
-        const std::uint32_t* thirdCells;
+        const std::uint64_t* pairSteps;
+        const std::uint64_t* thirdSteps;
 
         /// Units past text[0] that operator() reads; the longest step it gives; whether it may
         /// leave a step to the general way (Slow).
@@ -138,22 +138,18 @@ public:
         /// few units, and whether it does is what a branch predictor cannot guess.
         std::uint64_t operator()(const char16_t* text, std::uint64_t e) const {
             const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
-            const size_t b = id[text[1]];
-            const size_t c = id[text[2]];
-            const std::uint64_t p = pairCells[row + b];
-            const std::uint32_t t = thirdCells[size_t(p >> paircell::RowShift) + c];
-            const int shift = (e & piece::Capital) ? 16 : 0;
-            const std::uint64_t one = std::uint64_t(1) << piece::LengthShift;
+            const std::uint64_t p = pairSteps[row + id[text[1]]];
+            const std::uint64_t two = p & paircell::StepMask;
+            const std::uint64_t three =
+                thirdSteps[size_t(std::uint32_t(p >> paircell::StepRowShift)) + id[text[2]]];
             const std::uint64_t fallback =
                 piece::withAdvance(e & (paircell::LettersMask | piece::LengthMask), 1);
-            const std::uint64_t two = piece::withAdvance(((p >> shift) & 0xFFFF) | one, 2);
-            const std::uint64_t three = piece::withAdvance(((t >> shift) & 0xFFFF) | one, 3);
             // Selected by masks: written as conditions, the compiler makes branches of them.
-            const std::uint64_t r = piece::select(fallback, two, (p & paircell::HasTwo) != 0);
-            return piece::select(r, three, t != 0);
+            const std::uint64_t r = piece::select(fallback, two, two != 0);
+            return piece::select(r, three, three != 0);
         }
     };
-    Resolver resolver() const { return {m_id.get(), m_pairCells.data(), m_thirdCells.data()}; }
+    Resolver resolver() const { return {m_id.get(), m_pairSteps.data(), m_thirdSteps.data()}; }
 
 private:
     /// The letters (small | capital << 16) of the longest entry at text[pos..], groups shortened
@@ -168,6 +164,10 @@ private:
     std::vector<std::uint32_t> m_singleCells;
     std::vector<std::uint64_t> m_pairCells;
     std::vector<std::uint32_t> m_thirdCells;
+    // The resolver's form of the cells (paircell::StepMask), small letters' rows first, then
+    // the capitals'.
+    std::vector<std::uint64_t> m_pairSteps;
+    std::vector<std::uint64_t> m_thirdSteps;
     UnitTable m_units;
 };
 
