@@ -251,6 +251,7 @@ public:
             const std::uint32_t fifth = text[4];
             // The candidates stand longest first: the first that matches is the longest key.
             std::uint64_t r = c.single;
+#pragma GCC unroll 4
             for (int k = Candidates::Size - 1; k >= 0; --k) {
                 const bool hit =
                     ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
@@ -259,7 +260,9 @@ public:
             return r;
         }
     };
-    Resolver resolver() const { return {m_candidates.data()}; }
+    Resolver resolver() const {
+        return {m_candidates.data()};
+    }
 
     /// The value of the key numbered `key` (in the order keys were first met).
     QStringView value(std::uint32_t key) const {
