@@ -47,15 +47,16 @@ QString reportEnd(const QTime& end);
 namespace bounds {
 /// Units of a block: the Latin-to-Cyrillic and additional-table kernels resolve this many steps
 /// at once.
-inline constexpr int BlockUnits = 32;
+inline constexpr int BlockUnits = 64;
 /// The report copies the group of a block step as this many units at once.
 inline constexpr int GroupCopy = 8;
 static_assert(GroupCopy >= engine::piece::MaxAdvance);
 /// Units past its end that a block reads: its resolvers look ahead, its report copies groups.
 inline constexpr int BlockReach = std::max({GroupCopy, engine::CompiledLatinTable::Resolver::Reach + 1,
                                             engine::CompiledAdditionalTable::Resolver::Reach + 1});
-/// A run of one-unit steps within a block is copied as one piece of this many units.
-inline constexpr int RunCopy = BlockUnits;
+/// A run of one-unit steps within a block is copied in pieces of this many units.
+inline constexpr int RunCopy = 32;
+static_assert(BlockUnits % RunCopy == 0);
 /// Result units a kernel may write past the end of what it produced: a run copy, or the spare
 /// units of a piece's 8-byte store.
 inline constexpr qsizetype Spare = std::max<qsizetype>(RunCopy, engine::piece::StoreUnits);
@@ -314,17 +315,26 @@ TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype
     return i;
 }
 
+/// Copies the `n` <= BlockUnits units at `from` to `to` in pieces of RunCopy units: writes
+/// fewer than RunCopy units past them.
+TAVROLIN_KERNEL_INLINE void copyRun(char16_t* to, const char16_t* from, int n) {
+    std::memcpy(to, from, bounds::RunCopy * sizeof(char16_t));
+    for (int k = bounds::RunCopy; k < n; k += bounds::RunCopy)
+        [[unlikely]] std::memcpy(to + k, from + k, bounds::RunCopy * sizeof(char16_t));
+}
+
 /// The Odd units of a block as bits, from its units' engine::UnitTable::singles().
 TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
-    static_assert(bounds::BlockUnits == 32);
+    static_assert(bounds::BlockUnits % 16 == 0 && bounds::BlockUnits <= 64);
 #ifdef __SSE2__
     const __m128i mark = _mm_set1_epi16(short(oddMark));
     auto eq = [&](int k) {
         return _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(v + k)), mark);
     };
-    const std::uint32_t low = std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(0), eq(8))));
-    const std::uint32_t high = std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(16), eq(24))));
-    return low | std::uint64_t(high) << 16;
+    std::uint64_t odd = 0;
+    for (int k = 0; k < bounds::BlockUnits; k += 16)
+        odd |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(k), eq(k + 8))))) << k;
+    return odd;
 #else
     std::uint64_t odd = 0;
     for (int k = 0; k < bounds::BlockUnits; ++k)
@@ -335,7 +345,7 @@ TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMar
 
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
 /// through `out`: the units whose step is one unit of output are gathered first, then each run
-/// of them up to the next Odd unit is written with one fixed-size copy. Reads BlockReach units
+/// of them up to the next Odd unit is written with fixed-size copies. Reads BlockReach units
 /// past the block and writes at most bounds::result(BlockUnits + MaxAdvance) units. Returns how
 /// many units the steps consumed: at least BlockUnits, or fewer when a step needs the general
 /// way (the block then ends where that step begins). Adds the steps to `steps` and, when there
@@ -370,7 +380,7 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
         if (j < cur)
             continue;
         const std::uint64_t r = resolved[n];
-        std::memcpy(o, v + cur, bounds::RunCopy * sizeof(char16_t));
+        copyRun(o, v + cur, j - cur);
         o += j - cur;
         count += j - cur;
         if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]] {
@@ -388,7 +398,7 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
         lastOdd = j;
     }
     if (cur < BlockUnits) {
-        std::memcpy(o, v + cur, bounds::RunCopy * sizeof(char16_t));
+        copyRun(o, v + cur, BlockUnits - cur);
         o += BlockUnits - cur;
         count += BlockUnits - cur;
         lastStart = BlockUnits - 1;
