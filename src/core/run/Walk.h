@@ -361,25 +361,18 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
     for (int k = 0; k < BlockUnits; ++k)
         v[k] = singles[s[k]];
     std::uint64_t odd = oddUnits(v, oddMark);
-    // Every Odd unit's step first, whether an earlier step consumes the unit or not: these
-    // lookups do not depend on each other.
-    int at[BlockUnits];
-    std::uint64_t resolved[BlockUnits];
-    int odds = 0;
-    for (; odd; odd &= odd - 1, ++odds) {
-        const int j = std::countr_zero(odd);
-        at[odds] = j;
-        resolved[odds] = resolve(s + j, table[s[j]]);
-    }
     char16_t* __restrict o = out;
     int cur = 0; // the first unit the steps so far have not consumed
     int count = 0;
     int lastOdd = -1;
-    for (int n = 0; n < odds; ++n) {
-        const int j = at[n];
+    // One pass over the Odd units, each resolved only when no step before it consumed it: a
+    // second loop over resolved steps would cost one more loop exit per block that the branch
+    // predictor misses, more than the lookups gain from running ahead.
+    for (; odd; odd &= odd - 1) {
+        const int j = std::countr_zero(odd);
         if (j < cur)
             continue;
-        const std::uint64_t r = resolved[n];
+        const std::uint64_t r = resolve(s + j, table[s[j]]);
         copyRun(o, v + cur, j - cur);
         o += j - cur;
         count += j - cur;
