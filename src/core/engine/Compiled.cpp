@@ -91,6 +91,22 @@ UnitTable::UnitTable(const std::uint64_t* base) : m_data(new std::uint64_t[UnitC
     std::memcpy(m_data.get(), base, UnitCount * sizeof(std::uint64_t));
 }
 
+void UnitTable::seal() {
+    m_singles.reset(new char16_t[UnitCount]);
+    std::vector<bool> given(UnitCount, false);
+    for (size_t c = 0; c < UnitCount; ++c)
+        if (!(m_data[c] & piece::Odd))
+            given[char16_t(m_data[c])] = true;
+    // The units that are not Odd give fewer than 65,536 values when any unit is Odd; when none
+    // is, the mark is never compared against.
+    size_t mark = 0;
+    while (mark + 1 < UnitCount && given[mark])
+        ++mark;
+    m_oddMark = char16_t(mark);
+    for (size_t c = 0; c < UnitCount; ++c)
+        m_singles[c] = (m_data[c] & piece::Odd) ? m_oddMark : char16_t(m_data[c]);
+}
+
 std::span<const char16_t> unitsLoweringTo(char16_t lower) {
     static const LoweringSets sets;
     return {sets.units.data() + sets.offsets[lower], sets.units.data() + sets.offsets[lower + 1u]};
@@ -150,12 +166,35 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
             continue;
         }
         if ((cell >> paircell::RowShift) == 0) {
-            cell |= std::uint64_t(m_thirdCells.size() / m_stride) << paircell::RowShift;
+            cell |= std::uint64_t(m_thirdCells.size()) << paircell::RowShift;
             m_thirdCells.resize(m_thirdCells.size() + m_stride, 0);
         }
-        std::uint32_t& third = m_thirdCells[size_t(cell >> paircell::RowShift) * m_stride + e.c];
+        std::uint32_t& third = m_thirdCells[size_t(cell >> paircell::RowShift) + e.c];
         if (third == 0)
             third = letters(e.index);
+    }
+    // The resolver's cells: per case a copy of the pair cells, each with its own third rows.
+    const size_t pairs = m_stride * m_stride;
+    static_assert(2 * (3 * LetterCount + 1) * (3 * LetterCount + 1) <= 0x10000,
+                  "a unit's row offset fits its 16 row bits");
+    m_pairSteps.assign(2 * pairs, 0);
+    m_thirdSteps.assign(m_stride, 0); // row 0: no third
+    for (size_t capital = 0; capital < 2; ++capital) {
+        auto stepOf = [capital](std::uint32_t both, int advance) {
+            return piece::withAdvance(piece::unit(char16_t(capital ? both >> 16 : both)), advance);
+        };
+        for (size_t cell = 0; cell < pairs; ++cell) {
+            const std::uint64_t p = m_pairCells[cell];
+            std::uint64_t step = (p & paircell::HasTwo) ? stepOf(std::uint32_t(p), 2) : 0;
+            if (const size_t row = size_t(p >> paircell::RowShift)) {
+                step |= std::uint64_t(m_thirdSteps.size()) << paircell::StepRowShift;
+                for (size_t c = 0; c < m_stride; ++c) {
+                    const std::uint32_t t = m_thirdCells[row + c];
+                    m_thirdSteps.push_back(t ? stepOf(t, 3) : 0);
+                }
+            }
+            m_pairSteps[capital * pairs + cell] = step;
+        }
     }
     // Lay the entries' first characters over the base.
     std::vector<bool> multi(m_stride, false);
@@ -173,12 +212,14 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
                                       : capital ? m_upper[a]
                                                 : a;
             if (multi[id])
-                m_units.set(c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) |
-                                   piece::unit(fallback));
+                m_units.set(
+                    c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) | piece::unit(fallback) |
+                           std::uint64_t((capital ? pairs : 0) + id * m_stride) << paircell::UnitRowShift);
             else
                 m_units.set(c, piece::unit(fallback));
         }
     }
+    m_units.seal();
 }
 
 std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos,
@@ -190,8 +231,7 @@ std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, q
     if (rest >= 2) {
         const std::uint64_t p = m_pairCells[a * m_stride + m_id[text[pos + 1]]];
         if (rest >= 3) {
-            const std::uint32_t t =
-                m_thirdCells[size_t(p >> paircell::RowShift) * m_stride + m_id[text[pos + 2]]];
+            const std::uint32_t t = m_thirdCells[size_t(p >> paircell::RowShift) + m_id[text[pos + 2]]];
             if (t) {
                 nominal = 3;
                 return t;
@@ -459,6 +499,7 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
         }
         m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(at + 1));
     }
+    m_units.seal();
 }
 
 Step CompiledAdditionalTable::step(const char16_t* text, qsizetype length, qsizetype pos) const {

@@ -42,8 +42,18 @@ public:
     std::uint64_t operator[](char16_t c) const { return m_data[c]; }
     const std::uint64_t* data() const { return m_data.get(); }
 
+    /// Builds singles(): call once, after the last set().
+    void seal();
+    /// Per unit, the one unit a step of that unit alone writes, for the units that are not
+    /// Odd; oddMark() for the Odd units. No unit that is not Odd gives oddMark(), so a loop
+    /// finds the Odd units of a piece of text by comparing, several at once.
+    const char16_t* singles() const { return m_singles.get(); }
+    char16_t oddMark() const { return m_oddMark; }
+
 private:
     std::unique_ptr<std::uint64_t[]> m_data;
+    std::unique_ptr<char16_t[]> m_singles;
+    char16_t m_oddMark = 0;
 };
 
 /// One step done the general way: what it writes, how far the position moves on, and what the
@@ -100,6 +110,7 @@ public:
     /// applied: Slow for the units that may begin an entry of two or three characters, their low
     /// bits holding the step's result when no longer entry matches, Capital when a capital.
     const std::uint64_t* units() const { return m_units.data(); }
+    const UnitTable& unitTable() const { return m_units; }
 
     /// The step at `pos` for a unit whose entry `e` is Slow, as a walk without report needs
     /// it: the result (always one letter or the unit) and in `advance` how far to move on.
@@ -112,9 +123,8 @@ public:
     /// them in registers.
     struct Resolver {
         const std::uint8_t* id;
-        const std::uint64_t* pairCells;
-        const std::uint32_t* thirdCells;
-        size_t stride;
+        const std::uint64_t* pairSteps;
+        const std::uint64_t* thirdSteps;
 
         /// Units past text[0] that operator() reads; the longest step it gives; whether it may
         /// leave a step to the general way (Slow).
@@ -127,23 +137,19 @@ public:
         /// (piece::advance). Branch-free: Latin text has a unit that may begin an entry every
         /// few units, and whether it does is what a branch predictor cannot guess.
         std::uint64_t operator()(const char16_t* text, std::uint64_t e) const {
-            const size_t a = id[text[0]];
-            const size_t b = id[text[1]];
-            const size_t c = id[text[2]];
-            const std::uint64_t p = pairCells[a * stride + b];
-            const std::uint32_t t = thirdCells[size_t(p >> paircell::RowShift) * stride + c];
-            const int shift = (e & piece::Capital) ? 16 : 0;
-            const std::uint64_t one = std::uint64_t(1) << piece::LengthShift;
+            const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
+            const std::uint64_t p = pairSteps[row + id[text[1]]];
+            const std::uint64_t two = p & paircell::StepMask;
+            const std::uint64_t three =
+                thirdSteps[size_t(std::uint32_t(p >> paircell::StepRowShift)) + id[text[2]]];
             const std::uint64_t fallback =
-                piece::withAdvance((e & ~(piece::Slow | piece::Odd | piece::Capital)), 1);
-            const std::uint64_t two = piece::withAdvance(((p >> shift) & 0xFFFF) | one, 2);
-            const std::uint64_t three = piece::withAdvance(((t >> shift) & 0xFFFF) | one, 3);
+                piece::withAdvance(e & (paircell::LettersMask | piece::LengthMask), 1);
             // Selected by masks: written as conditions, the compiler makes branches of them.
-            const std::uint64_t r = piece::select(fallback, two, (p & paircell::HasTwo) != 0);
-            return piece::select(r, three, t != 0);
+            const std::uint64_t r = piece::select(fallback, two, two != 0);
+            return piece::select(r, three, three != 0);
         }
     };
-    Resolver resolver() const { return {m_id.get(), m_pairCells.data(), m_thirdCells.data(), m_stride}; }
+    Resolver resolver() const { return {m_id.get(), m_pairSteps.data(), m_thirdSteps.data()}; }
 
 private:
     /// The letters (small | capital << 16) of the longest entry at text[pos..], groups shortened
@@ -158,6 +164,10 @@ private:
     std::vector<std::uint32_t> m_singleCells;
     std::vector<std::uint64_t> m_pairCells;
     std::vector<std::uint32_t> m_thirdCells;
+    // The resolver's form of the cells (paircell::StepMask), small letters' rows first, then
+    // the capitals'.
+    std::vector<std::uint64_t> m_pairSteps;
+    std::vector<std::uint64_t> m_thirdSteps;
     UnitTable m_units;
 };
 
@@ -190,7 +200,7 @@ private:
 
 /// The additional table compiled into one hash set of its keys (one to five characters, each
 /// key with the value of its first pair) and one pool of those values. Memory: per distinct key
-/// at most 48 bytes and two bytes per unit of its value, plus a fixed 0.5 MiB; while it is
+/// at most 48 bytes and two bytes per unit of its value, plus a fixed 0.625 MiB; while it is
 /// built, one more bit per pair.
 class CompiledAdditionalTable {
 public:
@@ -203,6 +213,7 @@ public:
     /// Per unit, the step when the unit begins no key (the unit itself) or only a key of one
     /// character (that pair's value); Slow for the units that may begin a longer key.
     const std::uint64_t* units() const { return m_units.data(); }
+    const UnitTable& unitTable() const { return m_units; }
 
     /// The keys of two to five units that begin with one unit, for the resolver: each the first
     /// four units as a word and the fifth apart. An unused candidate never matches.
@@ -240,6 +251,7 @@ public:
             const std::uint32_t fifth = text[4];
             // The candidates stand longest first: the first that matches is the longest key.
             std::uint64_t r = c.single;
+#pragma GCC unroll 4
             for (int k = Candidates::Size - 1; k >= 0; --k) {
                 const bool hit =
                     ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
@@ -248,7 +260,9 @@ public:
             return r;
         }
     };
-    Resolver resolver() const { return {m_candidates.data()}; }
+    Resolver resolver() const {
+        return {m_candidates.data()};
+    }
 
     /// The value of the key numbered `key` (in the order keys were first met).
     QStringView value(std::uint32_t key) const {

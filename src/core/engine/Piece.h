@@ -80,13 +80,24 @@ inline std::uint64_t select(std::uint64_t a, std::uint64_t b, bool take) {
 
 /// A cell of the compiled Latin table's pair index (CompiledLatinTable): the two-character
 /// entry's letters, small in bits 0..15 and capital in 16..31, whether there is one, and the
-/// row of the three-character entries that begin with the pair. A cell of that row (32 bits)
-/// holds such an entry's letters the same way, 0 when there is none.
+/// offset of the row of the three-character entries that begin with the pair. A cell of that
+/// row (32 bits) holds such an entry's letters the same way, 0 when there is none.
+/// The resolver keeps a second form of both: a pair cell holds the two-character entry's step
+/// as a piece with its advance (StepMask; 0 when there is none) and in bits 16..47 the offset
+/// of its row of third cells, each such a piece or 0; small and capital letters have rows of
+/// their own. A Slow unit of the Latin table holds the offset of its row of pair cells in bits
+/// 32..47 (its piece is one unit, so they are free); every other unit holds 0 there.
 namespace paircell {
 inline constexpr std::uint64_t LettersMask = 0xFFFFFFFFu;
 inline constexpr std::uint64_t HasTwo = std::uint64_t(1) << 32;
 inline constexpr int RowShift = 40;
 static_assert(piece::detail::apart(LettersMask, HasTwo) && (HasTwo >> RowShift) == 0);
+inline constexpr std::uint64_t StepMask = 0xFFFF | piece::LengthMask | piece::AdvanceMask;
+inline constexpr int StepRowShift = 16;
+static_assert(piece::detail::apart(StepMask, std::uint64_t(0xFFFFFFFF) << StepRowShift));
+inline constexpr int UnitRowShift = 32;
+static_assert(UnitRowShift >= 16 * 2 && UnitRowShift + 16 <= piece::LengthShift,
+              "the row bits lie past the two units of a Latin piece");
 } // namespace paircell
 
 } // namespace engine

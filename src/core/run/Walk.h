@@ -19,6 +19,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The kernels' helpers are inlined into them: called, they pass the output pointer and the
 // counters through memory once per block.
 #if defined(__GNUC__)
@@ -43,15 +47,16 @@ QString reportEnd(const QTime& end);
 namespace bounds {
 /// Units of a block: the Latin-to-Cyrillic and additional-table kernels resolve this many steps
 /// at once.
-inline constexpr int BlockUnits = 32;
+inline constexpr int BlockUnits = 64;
 /// The report copies the group of a block step as this many units at once.
 inline constexpr int GroupCopy = 8;
 static_assert(GroupCopy >= engine::piece::MaxAdvance);
 /// Units past its end that a block reads: its resolvers look ahead, its report copies groups.
 inline constexpr int BlockReach = std::max({GroupCopy, engine::CompiledLatinTable::Resolver::Reach + 1,
                                             engine::CompiledAdditionalTable::Resolver::Reach + 1});
-/// A run of one-unit steps within a block is copied as one piece of this many units.
-inline constexpr int RunCopy = BlockUnits;
+/// A run of one-unit steps within a block is copied in pieces of this many units.
+inline constexpr int RunCopy = 32;
+static_assert(BlockUnits % RunCopy == 0);
 /// Result units a kernel may write past the end of what it produced: a run copy, or the spare
 /// units of a piece's 8-byte store.
 inline constexpr qsizetype Spare = std::max<qsizetype>(RunCopy, engine::piece::StoreUnits);
@@ -310,46 +315,65 @@ TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype
     return i;
 }
 
+/// Copies the `n` <= BlockUnits units at `from` to `to` in pieces of RunCopy units: writes
+/// fewer than RunCopy units past them.
+TAVROLIN_KERNEL_INLINE void copyRun(char16_t* to, const char16_t* from, int n) {
+    std::memcpy(to, from, bounds::RunCopy * sizeof(char16_t));
+    for (int k = bounds::RunCopy; k < n; k += bounds::RunCopy)
+        [[unlikely]] std::memcpy(to + k, from + k, bounds::RunCopy * sizeof(char16_t));
+}
+
+/// The Odd units of a block as bits, from its units' engine::UnitTable::singles().
+TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
+    static_assert(bounds::BlockUnits % 16 == 0 && bounds::BlockUnits <= 64);
+#ifdef __SSE2__
+    const __m128i mark = _mm_set1_epi16(short(oddMark));
+    auto eq = [&](int k) {
+        return _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(v + k)), mark);
+    };
+    std::uint64_t odd = 0;
+    for (int k = 0; k < bounds::BlockUnits; k += 16)
+        odd |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(k), eq(k + 8))))) << k;
+    return odd;
+#else
+    std::uint64_t odd = 0;
+    for (int k = 0; k < bounds::BlockUnits; ++k)
+        odd |= std::uint64_t(v[k] == oddMark) << k;
+    return odd;
+#endif
+}
+
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
 /// through `out`: the units whose step is one unit of output are gathered first, then each run
-/// of them up to the next Odd unit is written with one fixed-size copy. Reads BlockReach units
+/// of them up to the next Odd unit is written with fixed-size copies. Reads BlockReach units
 /// past the block and writes at most bounds::result(BlockUnits + MaxAdvance) units. Returns how
 /// many units the steps consumed: at least BlockUnits, or fewer when a step needs the general
 /// way (the block then ends where that step begins). Adds the steps to `steps` and, when there
 /// were any, sets `lastStart` to where the last began.
 template <class Resolver>
 TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
-                                      Resolver resolve, char16_t*& out, qint64& steps, int& lastStart) {
+                                      const char16_t* __restrict singles, char16_t oddMark, Resolver resolve,
+                                      char16_t*& out, qint64& steps, int& lastStart) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
-    char16_t v[BlockUnits + bounds::RunCopy];
-    std::uint64_t odd = 0;
+    alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
 #pragma GCC unroll 8
-    for (int k = 0; k < BlockUnits; ++k) {
-        const std::uint64_t e = table[s[k]];
-        v[k] = char16_t(e);
-        odd |= (e >> OddShift & 1) << k;
-    }
-    // Every Odd unit's step first, whether an earlier step consumes the unit or not: these
-    // lookups do not depend on each other.
-    int at[BlockUnits];
-    std::uint64_t resolved[BlockUnits];
-    int odds = 0;
-    for (; odd; odd &= odd - 1, ++odds) {
-        const int j = std::countr_zero(odd);
-        at[odds] = j;
-        resolved[odds] = resolve(s + j, table[s[j]]);
-    }
+    for (int k = 0; k < BlockUnits; ++k)
+        v[k] = singles[s[k]];
+    std::uint64_t odd = oddUnits(v, oddMark);
     char16_t* __restrict o = out;
     int cur = 0; // the first unit the steps so far have not consumed
     int count = 0;
     int lastOdd = -1;
-    for (int n = 0; n < odds; ++n) {
-        const int j = at[n];
+    // One pass over the Odd units, each resolved only when no step before it consumed it: a
+    // second loop over resolved steps would cost one more loop exit per block that the branch
+    // predictor misses, more than the lookups gain from running ahead.
+    for (; odd; odd &= odd - 1) {
+        const int j = std::countr_zero(odd);
         if (j < cur)
             continue;
-        const std::uint64_t r = resolved[n];
-        std::memcpy(o, v + cur, bounds::RunCopy * sizeof(char16_t));
+        const std::uint64_t r = resolve(s + j, table[s[j]]);
+        copyRun(o, v + cur, j - cur);
         o += j - cur;
         count += j - cur;
         if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]] {
@@ -367,7 +391,7 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
         lastOdd = j;
     }
     if (cur < BlockUnits) {
-        std::memcpy(o, v + cur, bounds::RunCopy * sizeof(char16_t));
+        copyRun(o, v + cur, BlockUnits - cur);
         o += BlockUnits - cur;
         count += BlockUnits - cur;
         lastStart = BlockUnits - 1;
@@ -544,6 +568,8 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     if constexpr (Report)
         logOut = report->open(bounds::report(roomEnd - w.pos));
     const std::uint64_t* units = table.units();
+    const char16_t* singles = table.unitTable().singles();
+    const char16_t oddMark = table.unitTable().oddMark();
     const auto resolve = table.resolver();
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
@@ -559,7 +585,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             if constexpr (!Report) {
                 int lastStart = 0;
                 const qint64 before = count;
-                const int used = writeBlock(s + i, units, resolve, out, count, lastStart);
+                const int used = writeBlock(s + i, units, singles, oddMark, resolve, out, count, lastStart);
                 if (count != before)
                     last = i + lastStart;
                 i += used;
