@@ -315,6 +315,20 @@ TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype
     return i;
 }
 
+/// runFast, counting the steps it took into `count` and leaving in `last` the position of the
+/// last of them.
+TAVROLIN_KERNEL_INLINE qsizetype runFastCounted(const char16_t* __restrict s, qsizetype i, qsizetype end,
+                                                const std::uint64_t* __restrict table, char16_t*& out,
+                                                qint64& count, qsizetype& last) {
+    const qsizetype from = i;
+    i = runFast(s, i, end, table, out);
+    if (i != from) {
+        count += i - from;
+        last = i - 1;
+    }
+    return i;
+}
+
 /// Copies the `n` <= BlockUnits units at `from` to `to` in pieces of RunCopy units: writes
 /// fewer than RunCopy units past them.
 TAVROLIN_KERNEL_INLINE void copyRun(char16_t* to, const char16_t* from, int n) {
@@ -519,12 +533,7 @@ void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCy
     qsizetype last = w.last;
     while (i < chunkEnd) {
         if constexpr (!Report) {
-            const qsizetype from = i;
-            i = runFast(s, i, chunkEnd, units, out);
-            if (i != from) {
-                count += i - from;
-                last = i - 1;
-            }
+            i = runFastCounted(s, i, chunkEnd, units, out, count, last);
             if (i >= chunkEnd)
                 break;
         }
@@ -609,12 +618,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             (Report && D == Direction::LatinToCyrillic) ? std::min(generalEnd, length - 1) : generalEnd;
         while (i < generalEnd) {
             if constexpr (!Report) {
-                const qsizetype from = i;
-                i = runFast(s, i, generalEnd, units, out);
-                if (i != from) {
-                    count += i - from;
-                    last = i - 1;
-                }
+                i = runFastCounted(s, i, generalEnd, units, out, count, last);
                 if (i >= generalEnd)
                     break;
                 // A unit that may begin a longer entry or key.
