@@ -28,14 +28,23 @@ export DISPLAY=:$(cat "$work/display")
 "$program" >"$work/out.txt" 2>&1 &
 app=$!
 window=
+# The start-up window has no title; the main window comes after it. On a first start the program
+# also says, in a message box of the same title, that it created an empty Symbols.ini beside
+# itself: that box is closed, as a user would, since it keeps the main window from input.
 for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --name '^Tavrolin$' 2>/dev/null | tail -1)
-    # The start-up window has no title; the main window comes after it.
-    [ -n "$window" ] && [ "$(xdotool getwindowgeometry "$window" | grep -c 576x)" = 1 ] && break
-    window=
+    for w in $(xdotool search --onlyvisible --name '^Tavrolin$' 2>/dev/null); do
+        if [ "$(xdotool getwindowgeometry "$w" | grep -c 576x)" = 1 ]; then
+            window=$w
+        else
+            xdotool windowfocus --sync "$w" 2>/dev/null && xdotool key Return
+        fi
+    done
+    if [ -n "$window" ] && [ "$(xdotool search --onlyvisible --name '^Tavrolin$' 2>/dev/null | wc -l)" = 1 ]; then
+        break
+    fi
     sleep 0.1
 done
-if [ -z "$window" ]; then
+if [ -z "$window" ] || [ "$(xdotool search --onlyvisible --name '^Tavrolin$' 2>/dev/null | wc -l)" != 1 ]; then
     # Without a main window on this X server there is nothing to paste into: the machine cannot
     # run this check (the offscreen tests cover start-up). Say what was there, and skip.
     echo "SKIP: no main window within a minute"
