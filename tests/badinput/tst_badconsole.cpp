@@ -3,6 +3,7 @@
 // targets. Nothing may hang, read without bound or report a failure as success, and no device,
 // FIFO, socket or link is ever replaced by a regular file.
 #include "ConvertProcess.h"
+#include "TestFiles.h"
 
 #include "files/TranslationText.h"
 
@@ -27,15 +28,8 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 #ifdef Q_OS_UNIX
 /// The file type bits of the path itself (links not followed), or 0.

@@ -1,6 +1,7 @@
 // The command line of the real tavrolin-convert, row by row: every option in its long, short
 // and --opt=value forms, several inputs, and the exit status with its lines on standard error.
 #include "ConvertProcess.h"
+#include "TestFiles.h"
 
 #include "files/TranslationText.h"
 
@@ -11,15 +12,8 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 const QByteArray tryHelp = "Try 'tavrolin-convert --help' for more information.\n";
 

@@ -22,8 +22,8 @@ namespace {
 
 using convertinprocess::convert;
 using convertinprocess::Outcome;
-using convertinprocess::readFile;
-using convertinprocess::writeFile;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 /// An output with room for a number of bytes, then full, as a disk is.
 class FullDevice : public QIODevice {

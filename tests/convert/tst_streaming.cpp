@@ -26,8 +26,8 @@ namespace {
 
 using convertinprocess::convert;
 using convertinprocess::Outcome;
-using convertinprocess::readFile;
-using convertinprocess::writeFile;
+using testfiles::readFile;
+using testfiles::writeFile;
 
 /// The report without its lines that name a time of day, which two runs need not share.
 QByteArray untimed(QByteArray report) {

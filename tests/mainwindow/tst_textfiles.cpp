@@ -1,4 +1,5 @@
 #include "DocumentFiles.h"
+#include "TestFiles.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
 
@@ -32,15 +33,8 @@ QByteArray cp1251(const QString& text) {
     return e.encode(text);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 } // namespace
 

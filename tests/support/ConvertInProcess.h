@@ -1,14 +1,14 @@
 #pragma once
 
 #include "ConvertTool.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
-/// The console converter run in this process over buffers, and small file helpers around it.
+/// The console converter run in this process over buffers.
 namespace convertinprocess {
 
 struct Outcome {
@@ -28,16 +28,6 @@ inline Outcome convert(const QStringList& args, const QByteArray& input = {}) {
     err.open(QIODevice::WriteOnly);
     o.status = cli::runConvertTool(args, in, out, err);
     return o;
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace convertinprocess
