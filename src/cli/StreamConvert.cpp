@@ -240,10 +240,7 @@ private:
 class ParallelRuns {
 public:
     ParallelRuns(const StreamSettings& settings, const ByteOut& out, Runs& runs, int threads)
-        : m_settings(settings), m_out(out), m_runs(runs), m_inFlight(threads + 2) {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
-    }
+        : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(threads + 2) {}
     ~ParallelRuns() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -294,6 +291,10 @@ private:
             m_order.push_back(job);
             m_todo.push_back(job);
         }
+        // A worker more for each piece given, up to the count: a short input starts few threads
+        // (each costs a stack and a heap of its own).
+        if (qsizetype(m_threads.size()) < m_threadCount)
+            m_threads.emplace_back([this] { work(); });
         m_work.notify_one();
     }
 
@@ -413,6 +414,7 @@ private:
     const StreamSettings& m_settings;
     const ByteOut& m_out;
     Runs& m_runs;
+    const qsizetype m_threadCount;
     const qsizetype m_inFlight;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
@@ -466,7 +468,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     // With the report off, the standard directions convert on several threads, in pieces cut
     // at line ends; a text without line ends goes on in one run.
     std::optional<ParallelRuns> parallel;
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 12);
     if (!settings.report && threads > 1 &&
         (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
         parallel.emplace(settings, result, runs, threads);

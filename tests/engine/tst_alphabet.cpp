@@ -1,4 +1,8 @@
 #include "engine/Alphabet.h"
+#include "engine/Compiled.h"
+
+#include <map>
+#include <vector>
 
 #include <QTest>
 
@@ -9,6 +13,8 @@ private slots:
     void getLetter();
     void caseMapping_data();
     void caseMapping();
+    void everyUnitMapsAsQChar();
+    void loweringSetsInvertTheLowerCase();
 };
 
 void TestAlphabet::getLetter_data() {
@@ -53,6 +59,36 @@ void TestAlphabet::caseMapping() {
     QFETCH(QString, lower);
     QCOMPARE(engine::upperSimple(text), upper);
     QCOMPARE(engine::lowerSimple(text), lower);
+}
+
+// The tables skip the blocks without case; every unit must still map as QChar maps it.
+void TestAlphabet::everyUnitMapsAsQChar() {
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const char32_t l = QChar::toLower(c);
+        const char32_t u = QChar::toUpper(c);
+        const char16_t unit = char16_t(c);
+        if (engine::lowerUnit(unit) != (l < 0x10000 ? char16_t(l) : unit) ||
+            engine::upperUnit(unit) != (u < 0x10000 ? char16_t(u) : unit))
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+    }
+}
+
+void TestAlphabet::loweringSetsInvertTheLowerCase() {
+    std::map<char16_t, std::vector<char16_t>> expected;
+    for (char32_t c = 0; c < 0x10000; ++c)
+        expected[engine::lowerUnit(char16_t(c))].push_back(char16_t(c));
+    for (char32_t l = 0; l < 0x10000; ++l) {
+        const auto found = engine::unitsLoweringTo(char16_t(l));
+        const auto it = expected.find(char16_t(l));
+        const std::vector<char16_t> want = it == expected.end() ? std::vector<char16_t>() : it->second;
+        if (std::vector<char16_t>(found.begin(), found.end()) != want)
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(l), 4, 16, QLatin1Char('0'))));
+    }
+    // The Kelvin sign lowers to k with K.
+    const auto k = engine::unitsLoweringTo(u'k');
+    QCOMPARE(std::vector<char16_t>(k.begin(), k.end()), (std::vector<char16_t>{u'K', u'k', u'\u212A'}));
 }
 
 QTEST_GUILESS_MAIN(TestAlphabet)

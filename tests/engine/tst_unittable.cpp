@@ -26,12 +26,12 @@ void TestUnitTable::markIsNoSingleResult_data() {
 void TestUnitTable::markIsNoSingleResult() {
     QFETCH(int, oddUnit);
     QFETCH(int, takenMark);
-    std::vector<std::uint64_t> base(0x10000);
-    for (int c = 0; c < 0x10000; ++c)
-        base[size_t(c)] = engine::piece::unit(char16_t(c));
+    engine::UnitTable table([](std::uint64_t* entries) {
+        for (int c = 0; c < 0x10000; ++c)
+            entries[c] = engine::piece::unit(char16_t(c));
+    });
     if (takenMark >= 0)
-        base[size_t(takenMark)] = engine::piece::unit(char16_t(takenMark + 1));
-    engine::UnitTable table(base.data());
+        table.set(char16_t(takenMark), engine::piece::unit(char16_t(takenMark + 1)));
     table.set(char16_t(oddUnit), engine::piece::Slow | engine::piece::Odd | engine::piece::unit(u'x'));
     table.seal();
     const char16_t mark = table.oddMark();

@@ -8,6 +8,13 @@ namespace engine {
 
 namespace {
 
+/// Blocks of the BMP whose characters have no case (ideographs, Hangul syllables, surrogates,
+/// private use): two thirds of the range, not asked of QChar one by one. Unicode never gives
+/// such characters a case mapping; the alphabet test compares every unit with QChar.
+bool withoutCase(char32_t c) {
+    return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xF8FF);
+}
+
 // Both mappings over the whole UTF-16 range, built once: the run maps every unit of a text
 // and a plain array lookup is much cheaper than QChar's property tables.
 struct CaseTables {
@@ -16,7 +23,7 @@ struct CaseTables {
     CaseTables() {
         for (char32_t c = 0; c < 0x10000; ++c) {
             const auto unit = static_cast<char16_t>(c);
-            if (QChar::isSurrogate(c)) {
+            if (withoutCase(c)) {
                 lower[c] = unit;
                 upper[c] = unit;
                 continue;

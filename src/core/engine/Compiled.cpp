@@ -1,6 +1,7 @@
 #include "engine/Compiled.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -12,60 +13,88 @@ namespace {
 
 constexpr size_t UnitCount = 0x10000;
 
-/// A table of 65,536 pieces built once per process.
-struct BaseTable {
-    template <class F> explicit BaseTable(F f) : entries(new std::uint64_t[UnitCount]) {
-        for (size_t c = 0; c < UnitCount; ++c)
-            entries[c] = f(char16_t(c));
-    }
-    std::unique_ptr<std::uint64_t[]> entries;
-};
-
 std::uint64_t pack(QStringView s) {
     return s.size() <= piece::MaxInline ? piece::pack(s.utf16(), s.size()) : piece::Slow;
 }
 
+// The tables' entries before their letters are laid over them, computed into each unit table
+// (a shared base copied into it would be one more half megabyte to touch per process).
+
 // Latin to Cyrillic for a unit that begins no entry: the fixed rule of w, x and q, or the
 // lower-cased unit, upper-cased again when it counts as a capital.
-const std::uint64_t* latinBase() {
-    static const BaseTable base([](char16_t c) {
-        const char16_t a = lowerTable()[c];
-        const bool capital = latinCapital(c);
+void latinBase(std::uint64_t* entries) {
+    const char16_t* lower = lowerTable();
+    const char16_t* upper = upperTable();
+    for (size_t c = 0; c < UnitCount; ++c) {
+        const char16_t a = lower[c];
+        const bool capital = latinCapital(char16_t(c), upper);
         const QStringView fixed = fixedLatinRule(a, capital);
-        if (!fixed.isEmpty())
-            return piece::markOdd(pack(fixed));
-        return piece::markOdd(piece::unit(capital ? upperTable()[a] : a));
-    });
-    return base.entries.get();
+        entries[c] = piece::markOdd(fixed.isEmpty() ? piece::unit(capital ? upper[a] : a) : pack(fixed));
+    }
 }
 
 // Cyrillic to Latin for a unit that is none of the letters.
-const std::uint64_t* cyrillicBase() {
-    static const BaseTable base([](char16_t c) {
-        const char16_t a = lowerTable()[c];
-        return piece::unit(upperTable()[c] == c ? upperTable()[a] : a);
-    });
-    return base.entries.get();
+void cyrillicBase(std::uint64_t* entries) {
+    const char16_t* lower = lowerTable();
+    const char16_t* upper = upperTable();
+    for (size_t c = 0; c < UnitCount; ++c)
+        entries[c] = piece::unit(upper[c] == c ? upper[lower[c]] : lower[c]);
 }
 
-const std::uint64_t* identityBase() {
-    static const BaseTable base([](char16_t c) { return piece::unit(c); });
-    return base.entries.get();
+void identityBase(std::uint64_t* entries) {
+    for (size_t c = 0; c < UnitCount; ++c)
+        entries[c] = piece::unit(char16_t(c));
 }
 
-/// The inverse of the lower-case mapping, all units at once.
+/// The inverse of the lower-case mapping. Most units are the lower case of themselves alone;
+/// only the few that others lower to keep a list (in unit order), so little memory is touched.
 struct LoweringSets {
-    LoweringSets() : offsets(UnitCount + 1, 0), units(UnitCount) {
+    LoweringSets() {
         const char16_t* lower = lowerTable();
+        std::vector<std::pair<char16_t, char16_t>> moved; // (lower case, unit) where they differ
         for (size_t c = 0; c < UnitCount; ++c)
-            ++offsets[lower[c] + 1];
-        for (size_t i = 1; i <= UnitCount; ++i)
-            offsets[i] += offsets[i - 1];
-        std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
-        for (size_t c = 0; c < UnitCount; ++c)
-            units[next[lower[c]]++] = char16_t(c);
+            if (lower[c] != c)
+                moved.emplace_back(lower[c], char16_t(c));
+        std::sort(moved.begin(), moved.end());
+        for (size_t i = 0; i < moved.size();) {
+            const char16_t l = moved[i].first;
+            heads.push_back(l);
+            starts.push_back(std::uint32_t(units.size()));
+            bool selfAdded = lower[l] != l;
+            for (; i < moved.size() && moved[i].first == l; ++i) {
+                if (!selfAdded && l < moved[i].second) {
+                    units.push_back(l);
+                    selfAdded = true;
+                }
+                units.push_back(moved[i].second);
+            }
+            if (!selfAdded)
+                units.push_back(l);
+        }
+        starts.push_back(std::uint32_t(units.size()));
     }
-    std::vector<std::uint32_t> offsets;
+    std::span<const char16_t> of(char16_t l) const {
+        const auto at = std::lower_bound(heads.begin(), heads.end(), l);
+        if (at != heads.end() && *at == l) {
+            const size_t k = size_t(at - heads.begin());
+            return {units.data() + starts[k], units.data() + starts[k + 1]};
+        }
+        if (lowerTable()[l] != l)
+            return {};
+        return {identityUnits().data() + l, 1};
+    }
+    /// Every unit at its own index: the list of a unit that only it lowers to.
+    static const std::array<char16_t, UnitCount>& identityUnits() {
+        static constexpr std::array<char16_t, UnitCount> identity = [] {
+            std::array<char16_t, UnitCount> a{};
+            for (size_t c = 0; c < UnitCount; ++c)
+                a[c] = char16_t(c);
+            return a;
+        }();
+        return identity;
+    }
+    std::vector<char16_t> heads;       // the lower cases that other units lower to, in order
+    std::vector<std::uint32_t> starts; // where each one's list begins in `units`, and the end
     std::vector<char16_t> units;
 };
 
@@ -76,7 +105,7 @@ bool fixedRuleLetter(char16_t a) {
 } // namespace
 
 bool latinCapital(char16_t c) {
-    return c != u'`' && c != u'\'' && upperTable()[c] == c;
+    return latinCapital(c, upperTable());
 }
 
 QStringView fixedLatinRule(char16_t lower, bool capital) {
@@ -87,8 +116,8 @@ QStringView fixedLatinRule(char16_t lower, bool capital) {
     return QStringView(fixed[capital][rule], rule == 0 ? 1 : 2);
 }
 
-UnitTable::UnitTable(const std::uint64_t* base) : m_data(new std::uint64_t[UnitCount]) {
-    std::memcpy(m_data.get(), base, UnitCount * sizeof(std::uint64_t));
+UnitTable::UnitTable(void (*base)(std::uint64_t* entries)) : m_data(new std::uint64_t[UnitCount]) {
+    base(m_data.get());
 }
 
 void UnitTable::seal() {
@@ -109,11 +138,11 @@ void UnitTable::seal() {
 
 std::span<const char16_t> unitsLoweringTo(char16_t lower) {
     static const LoweringSets sets;
-    return {sets.units.data() + sets.offsets[lower], sets.units.data() + sets.offsets[lower + 1u]};
+    return sets.of(lower);
 }
 
 CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
-    : m_id(new std::uint8_t[UnitCount]()), m_units(latinBase()) {
+    : m_id(new std::uint8_t[UnitCount]()), m_units(latinBase) {
     std::vector<char16_t> idUnits; // the unit of each id, from 1
     auto idOf = [&idUnits](char16_t u) {
         const auto at = std::find(idUnits.begin(), idUnits.end(), u);
@@ -282,7 +311,7 @@ char16_t CompiledLatinTable::stepSlow(const char16_t* text, qsizetype length, qs
     return char16_t((e & piece::Capital) ? letters >> 16 : letters);
 }
 
-CompiledCyrillicTable::CompiledCyrillicTable(const StandardTable& table) : m_units(cyrillicBase()) {
+CompiledCyrillicTable::CompiledCyrillicTable(const StandardTable& table) : m_units(cyrillicBase) {
     for (int i = 0; i < LetterCount; ++i) {
         m_lower[size_t(i)] = table[size_t(i)];
         m_upper[size_t(i)] = upperSimple(table[size_t(i)]);
@@ -412,7 +441,7 @@ void CompiledAdditionalTable::grow() {
     m_mask = mask;
 }
 
-CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) : m_units(identityBase()) {
+CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) : m_units(identityBase) {
     const qsizetype pairs = std::min(table.keys.size(), table.values.size());
     grow();
     // Only a key's first pair is ever found: only its value is kept.

@@ -21,6 +21,10 @@ namespace engine {
 /// Latin to Cyrillic: a unit counts as a capital when upper-casing leaves it unchanged. The grave
 /// accent and the apostrophe stand for ъ and ь and are never capitals.
 bool latinCapital(char16_t c);
+/// The same, with upperTable() at hand.
+inline bool latinCapital(char16_t c, const char16_t* upper) {
+    return c != u'`' && c != u'\'' && upper[c] == c;
+}
 
 /// Latin to Cyrillic: the fixed result of w, x and q (by the lower case of the unit), which comes
 /// before any table entry: "в", "кс", "кв", upper-cased for a capital. Empty for other units.
@@ -37,7 +41,8 @@ std::span<const char16_t> unitsLoweringTo(char16_t lower);
 /// over it. Owned by its compiled table: a run builds its own.
 class UnitTable {
 public:
-    explicit UnitTable(const std::uint64_t* base);
+    /// Every unit's entry as `base` writes them (all 65,536), to be overlaid by set().
+    explicit UnitTable(void (*base)(std::uint64_t* entries));
     void set(char16_t c, std::uint64_t e) { m_data[c] = e; }
     std::uint64_t operator[](char16_t c) const { return m_data[c]; }
     const std::uint64_t* data() const { return m_data.get(); }

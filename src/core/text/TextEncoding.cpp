@@ -275,7 +275,8 @@ struct EncodingSniffer::State {
     qint64 controls[2] = {0, 0}; // control characters read as UTF-16BE, UTF-16LE
     // Byte pairs with at least one byte above ASCII; the text is taken to start and end at a
     // word boundary (a space before and after it).
-    std::vector<quint32> pairCounts = std::vector<quint32>(0x10000, 0);
+    // Made at the first such pair: an ASCII text never needs it.
+    std::vector<quint32> pairCounts;
     std::vector<quint16> touched;
     qint64 sampled = 0;   // pairs counted
     qint64 highPairs = 0; // pairs seen
@@ -293,6 +294,8 @@ struct EncodingSniffer::State {
 
     void count(uchar a, uchar b) {
         const quint16 index = quint16(a << 8 | b);
+        if (pairCounts.empty())
+            pairCounts.assign(0x10000, 0);
         if (pairCounts[index]++ == 0)
             touched.push_back(index);
     }
