@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#endif
 
 namespace cli {
 
@@ -41,6 +44,71 @@ inline bool validPrefix(const unsigned char* p, qsizetype n) {
             return false;
     return true;
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TAVROLIN_SSSE3 1
+
+/// Per mask of the ASCII units among eight (bit k: unit k), the shuffle that takes the bytes of
+/// their 16-bit forms (unit k's lead byte at 2k, its second at 2k + 1) without the second bytes
+/// of the ASCII units.
+struct TwoByteShuffles {
+    alignas(16) unsigned char mask[256][16];
+    unsigned char length[256];
+    TwoByteShuffles() {
+        for (int ascii = 0; ascii < 256; ++ascii) {
+            int n = 0;
+            for (int k = 0; k < 8; ++k) {
+                mask[ascii][n++] = (unsigned char)(2 * k);
+                if (!(ascii >> k & 1))
+                    mask[ascii][n++] = (unsigned char)(2 * k + 1);
+            }
+            length[ascii] = (unsigned char)n;
+            for (; n < 16; ++n)
+                mask[ascii][n] = 0x80; // a zero byte, overwritten by what follows
+        }
+    }
+};
+
+const TwoByteShuffles& twoByteShuffles() {
+    static const TwoByteShuffles shuffles;
+    return shuffles;
+}
+
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+/// Encodes eight units at a time while all eight are below U+0800, one or two bytes each, with
+/// one shuffle; writes up to 16 bytes at `o` per eight units. Returns where it stopped.
+__attribute__((target("ssse3"))) const char16_t* encodeTwoByteRun(const char16_t* s, const char16_t* end,
+                                                                  unsigned char*& out) {
+    const TwoByteShuffles& shuffles = twoByteShuffles();
+    unsigned char* o = out;
+    const __m128i zero = _mm_setzero_si128();
+    while (end - s >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))), zero)) !=
+            0xFFFF)
+            break;
+        const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero);
+        // lead = 0xC0 | u >> 6 in the low byte, next = 0x80 | u & 0x3F in the high byte
+        const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+        const __m128i next =
+            _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
+        const __m128i two = _mm_or_si128(lead, next);
+        const __m128i both = _mm_or_si128(_mm_and_si128(isAscii, v), _mm_andnot_si128(isAscii, two));
+        const int ascii = _mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)) & 0xFF;
+        const __m128i packed =
+            _mm_shuffle_epi8(both, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.mask[ascii])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), packed);
+        o += shuffles.length[ascii];
+        s += 8;
+    }
+    out = o;
+    return s;
+}
+#endif
 
 } // namespace
 
@@ -195,6 +263,10 @@ char* Utf8Encoder::encode(QStringView text, char* out) {
         }
         // Letters below U+0800 (Cyrillic among them) mixed with ASCII: one or two bytes each,
         // without a branch between the two.
+#if defined(TAVROLIN_SSSE3)
+        if (haveSsse3())
+            s = encodeTwoByteRun(s, end, o);
+#endif
         const char16_t* const mixedEnd = end - s > 16 ? s + 16 : end;
         while (s < mixedEnd && *s < 0x800) {
             const char16_t u = *s++;

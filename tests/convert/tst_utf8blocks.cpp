@@ -86,6 +86,7 @@ private slots:
     void decodesValidUtf8AsQtDoes();
     void decodesAnyBytesByteForByte();
     void encodesAsQtDoes();
+    void encodesTwoByteRunsAsQtDoes();
 };
 
 void TestUtf8Blocks::decodesValidUtf8AsQtDoes() {
@@ -146,6 +147,30 @@ void TestUtf8Blocks::encodesAsQtDoes() {
         QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         const QByteArray expected = utf8.encode(text);
         QCOMPARE(encodeInPieces(text, randomCuts(random, text.size())), expected);
+    }
+}
+
+// Russian prose: ASCII and letters below U+0800 in long runs (eight at a time go through one
+// shuffle), with the edges of the one- and two-byte forms and now and then a unit above them.
+void TestUtf8Blocks::encodesTwoByteRunsAsQtDoes() {
+    static constexpr char16_t Edges[] = {0x00, 0x7F, 0x80, 0xFF, 0x100, 0x7FF, 0x800, 0x401, 0x451, u' '};
+    QRandomGenerator random(4);
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = 1 + random.bounded(200);
+        for (int i = 0; i < length; ++i) {
+            const int pick = random.bounded(20);
+            if (pick < 9)
+                text += QChar(char16_t(0x430 + random.bounded(0x20)));
+            else if (pick < 17)
+                text += QChar(char16_t(0x20 + random.bounded(0x5F)));
+            else
+                text += QChar(Edges[random.bounded(int(std::size(Edges)))]);
+        }
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const QByteArray expected = utf8.encode(text);
+        QCOMPARE(encodeInPieces(text, randomCuts(random, text.size())), expected);
+        QCOMPARE(encodeInPieces(text, {}), expected);
     }
 }
 
