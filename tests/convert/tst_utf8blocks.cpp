@@ -85,8 +85,8 @@ class TestUtf8Blocks : public QObject {
 private slots:
     void decodesValidUtf8AsQtDoes();
     void decodesAnyBytesByteForByte();
+    void encodesAsQtDoes_data();
     void encodesAsQtDoes();
-    void encodesTwoByteRunsAsQtDoes();
 };
 
 void TestUtf8Blocks::decodesValidUtf8AsQtDoes() {
@@ -140,25 +140,23 @@ void TestUtf8Blocks::decodesAnyBytesByteForByte() {
     QCOMPARE(decodeInPieces("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
 }
 
-void TestUtf8Blocks::encodesAsQtDoes() {
-    QRandomGenerator random(3);
-    for (int round = 0; round < 300; ++round) {
-        const QString text = randomText(random, 1 + random.bounded(300), true);
-        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        const QByteArray expected = utf8.encode(text);
-        QCOMPARE(encodeInPieces(text, randomCuts(random, text.size())), expected);
-    }
+void TestUtf8Blocks::encodesAsQtDoes_data() {
+    QTest::addColumn<bool>("prose");
+    QTest::newRow("any units") << false;
+    // ASCII and letters below U+0800 in long runs (eight at a time go through one shuffle),
+    // with the edges of the one- and two-byte forms and now and then a unit above them.
+    QTest::newRow("Russian prose") << true;
 }
 
-// Russian prose: ASCII and letters below U+0800 in long runs (eight at a time go through one
-// shuffle), with the edges of the one- and two-byte forms and now and then a unit above them.
-void TestUtf8Blocks::encodesTwoByteRunsAsQtDoes() {
+void TestUtf8Blocks::encodesAsQtDoes() {
+    QFETCH(bool, prose);
     static constexpr char16_t Edges[] = {0x00, 0x7F, 0x80, 0xFF, 0x100, 0x7FF, 0x800, 0x401, 0x451, u' '};
-    QRandomGenerator random(4);
+    QRandomGenerator random(3);
     for (int round = 0; round < 300; ++round) {
         QString text;
-        const int length = 1 + random.bounded(200);
-        for (int i = 0; i < length; ++i) {
+        if (!prose)
+            text = randomText(random, 1 + random.bounded(300), true);
+        for (int i = prose ? 1 + random.bounded(200) : 0; i > 0; --i) {
             const int pick = random.bounded(20);
             if (pick < 9)
                 text += QChar(char16_t(0x430 + random.bounded(0x20)));
