@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -105,13 +107,14 @@ private:
 /// Encodes text pieces as UTF-8 into a reused buffer and hands it on when it is full or asked.
 class Utf8Out {
 public:
-    Utf8Out(const ByteOut& out, qsizetype handOnAt) : m_out(out), m_handOnAt(handOnAt) {
-        m_bytes.resize(size_t(handOnAt + Utf8Encoder::requiredSpace(16384)));
-    }
+    Utf8Out(const ByteOut& out, qsizetype handOnAt) : m_out(out), m_handOnAt(handOnAt) {}
 
     void put(QStringView text) {
         if (m_failed)
             return;
+        // Made at the first text: with the work on worker threads this one may never be used.
+        if (m_bytes.empty())
+            m_bytes.resize(size_t(m_handOnAt + Utf8Encoder::requiredSpace(16384)));
         const qsizetype need = Utf8Encoder::requiredSpace(text.size());
         if (m_used + need > qsizetype(m_bytes.size())) {
             handOn();
@@ -124,6 +127,8 @@ public:
     }
 
     void finish() {
+        if (m_bytes.size() < size_t(m_used + Utf8Encoder::requiredSpace(0)))
+            m_bytes.resize(size_t(m_used + Utf8Encoder::requiredSpace(0)));
         m_used = m_encoder.finish(m_bytes.data() + m_used) - m_bytes.data();
         handOn();
     }
@@ -234,6 +239,14 @@ private:
     bool m_timedHere = false;
 };
 
+/// Units a piece for a worker gathers before it is cut at its last line end.
+constexpr qsizetype PieceUnits = 64 * 1024;
+
+/// What of the text gathered for the workers goes to them: pieces of about PieceUnits that end
+/// at line ends while a shorter rest stays (`Stays`), or also the rest up to its last line end
+/// (`ToLineEnd`), or all of it (`All`).
+enum class Rest { Stays, ToLineEnd, All };
+
 /// Converts pieces that end at line ends on worker threads, each by a run of its own, and
 /// writes their results in order. A run that starts after a line end converts what follows as
 /// the run over the whole text does, so the output is the same bytes.
@@ -258,13 +271,66 @@ public:
         job->text.assign(begin, end);
         give(std::move(job));
     }
-    /// Converts the UTF-8 bytes (which end a line, or the input) after the pieces given before:
-    /// decoded by the worker, as LosslessUtf8Decoder decodes them.
-    void submit(const char* begin, const char* end) {
-        std::shared_ptr<Job> job = nextJob();
-        job->utf8 = true;
-        job->bytes.assign(begin, end);
-        give(std::move(job));
+
+    // UTF-8 is gathered in the buffer of the piece it will be, read there in place, and decoded
+    // by the worker as LosslessUtf8Decoder decodes it: only the part line that follows a cut is
+    // copied, to the next piece.
+
+    /// Room to read the next bytes into, at the end of the bytes gathered: what a piece of
+    /// PieceUnits still lacks, or more for one without a line end in them.
+    std::pair<char*, qsizetype> byteRoom() {
+        Job& job = gathering();
+        const qsizetype size = job.length < PieceUnits ? PieceUnits : job.length + PieceUnits;
+        if (job.bytes.size() < size_t(size))
+            job.bytes.resize(size_t(size));
+        return {job.bytes.data() + job.length, size - job.length};
+    }
+
+    /// Gathers `bytes`, which follow the bytes gathered: read into byteRoom(), or from elsewhere.
+    void addBytes(QByteArrayView bytes) {
+        Job& job = gathering();
+        if (bytes.data() != job.bytes.data() + job.length) {
+            if (job.bytes.size() < size_t(job.length + bytes.size()))
+                job.bytes.resize(size_t(job.length + bytes.size()));
+            std::copy(bytes.begin(), bytes.end(), job.bytes.begin() + job.length);
+        }
+        job.length += bytes.size();
+    }
+
+    /// Gives the bytes gathered to a worker, as `rest` says, cut at their last line end.
+    void giveBytes(Rest rest) {
+        if (!m_gathering)
+            return;
+        const qsizetype length = m_gathering->length;
+        const char* data = m_gathering->bytes.data();
+        qsizetype cut = length;
+        if (rest != Rest::All) {
+            if (rest == Rest::Stays && length < PieceUnits)
+                return;
+            using Back = std::reverse_iterator<const char*>;
+            cut = std::find(Back(data + length), Back(data), '\n').base() - data;
+        }
+        if (cut == 0)
+            return;
+        std::shared_ptr<Job> full = std::move(m_gathering);
+        if (cut < length)
+            addBytes(QByteArrayView(data + cut, length - cut));
+        full->utf8 = true;
+        full->length = cut;
+        give(std::move(full));
+    }
+
+    /// Bytes gathered and not given.
+    qsizetype gatheredBytes() const { return m_gathering ? m_gathering->length : 0; }
+
+    /// Takes the bytes gathered away, to be converted elsewhere.
+    std::vector<char> takeBytes() {
+        if (!m_gathering)
+            return {};
+        std::vector<char> bytes = std::move(m_gathering->bytes);
+        bytes.resize(size_t(m_gathering->length));
+        m_gathering.reset();
+        return bytes;
     }
 
     /// Whether a piece written held NUL: nothing of it or after it was written.
@@ -272,6 +338,12 @@ public:
 
 private:
     struct Job;
+
+    Job& gathering() {
+        if (!m_gathering)
+            m_gathering = nextJob();
+        return *m_gathering;
+    }
 
     std::shared_ptr<Job> nextJob() {
         while (qsizetype(m_order.size()) >= m_inFlight)
@@ -322,7 +394,8 @@ public:
 private:
     struct Job {
         bool utf8 = false;       ///< the piece is `bytes`, else `text`
-        std::vector<char> bytes; ///< UTF-8
+        std::vector<char> bytes; ///< UTF-8, the first `length` of them
+        qsizetype length = 0;
         std::vector<char16_t> text;
         std::vector<char> out;
         qsizetype used = 0;
@@ -366,13 +439,13 @@ private:
             }
             qsizetype length = qsizetype(job->text.size());
             if (job->utf8) {
-                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(qsizetype(job->bytes.size())));
+                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(job->length));
                 if (job->text.size() < need)
                     job->text.resize(need);
                 LosslessUtf8Decoder decoder;
-                length = decoder.decode(QByteArrayView(job->bytes.data(), qsizetype(job->bytes.size())),
-                                        job->text.data(), true) -
-                         job->text.data();
+                length =
+                    decoder.decode(QByteArrayView(job->bytes.data(), job->length), job->text.data(), true) -
+                    job->text.data();
             }
             job->notText =
                 std::find(job->text.data(), job->text.data() + length, u'\0') != job->text.data() + length;
@@ -405,6 +478,7 @@ private:
         if (!job->totals.empty && !m_notText)
             m_runs.add(job->totals);
         job->used = 0;
+        job->length = 0;
         job->totals = run::StreamTotals();
         job->notText = false;
         job->done = false;
@@ -423,13 +497,11 @@ private:
     std::deque<std::shared_ptr<Job>> m_todo;  // not yet taken by a worker
     std::deque<std::shared_ptr<Job>> m_order; // given and not yet written, in order
     std::vector<std::shared_ptr<Job>> m_free; // written, to be used again
+    std::shared_ptr<Job> m_gathering;         // UTF-8 gathered for the next piece
     bool m_stop = false;
     bool m_failed = false;
     bool m_notText = false;
 };
-
-/// Units a piece for a worker gathers before it is cut at its last line end.
-constexpr qsizetype PieceUnits = 64 * 1024;
 
 /// The decoder of the decided or forced encoding.
 class BlockDecoder {
@@ -457,7 +529,8 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                          const ByteOut& report,
                          const std::function<void(std::optional<text::TextEncoding>)>& decided) {
     BlockReader reader(in);
-    std::vector<char> block(static_cast<size_t>(StreamBlockBytes));
+    // Left uncleared: only the pages a read fills are touched.
+    const std::unique_ptr<char[]> block(new char[size_t(StreamBlockBytes)]);
     std::vector<char16_t> units;
     Utf8Out resultOut(result, StreamBlockBytes);
     std::optional<Utf8Out> reportOut;
@@ -473,23 +546,20 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
         parallel.emplace(settings, result, runs, threads);
     std::vector<char16_t> piece; // text for the next worker's piece
-    std::vector<char> bytePiece; // or UTF-8, which the worker decodes
-    bool bytesToWorkers = false;
+    bool bytesToWorkers = false; // UTF-8 goes to the workers undecoded: a byte 0x0A ends a line there
     bool parallelFailed = false;
-    // Gives what `buffer` gathered to the workers in pieces of about PieceUnits that end at line
-    // ends; a shorter rest stays, or goes up to its last line end (`Rest::ToLineEnd`), or all of
-    // it (`Rest::All`). In UTF-8 a byte 0x0A is a line end and nothing else.
-    enum class Rest { Stays, ToLineEnd, All };
-    const auto cutAndGive = [&](auto& buffer, Rest rest) {
-        using Unit = std::remove_reference_t<decltype(buffer[0])>;
-        using Back = std::reverse_iterator<const Unit*>;
-        constexpr Unit lineEnd = Unit('\n');
-        const Unit* const data = buffer.data();
+    // Gives what `piece` gathered to the workers in pieces of about PieceUnits that end at line
+    // ends, and of the rest what `rest` says.
+    const auto cutAndGive = [&](std::vector<char16_t>& buffer, Rest rest) {
+        using Back = std::reverse_iterator<const char16_t*>;
+        constexpr char16_t lineEnd = u'\n';
+        const char16_t* const data = buffer.data();
         const qsizetype size = qsizetype(buffer.size());
         qsizetype from = 0;
         while (size - from >= PieceUnits) {
             // The last line end within PieceUnits, else the first one after them.
-            const Unit* cut = std::find(Back(data + from + PieceUnits), Back(data + from), lineEnd).base();
+            const char16_t* cut =
+                std::find(Back(data + from + PieceUnits), Back(data + from), lineEnd).base();
             if (cut == data + from) {
                 cut = std::find(data + from + PieceUnits, data + size, lineEnd);
                 if (cut == data + size)
@@ -510,7 +580,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     };
     const auto submit = [&](Rest rest) {
         cutAndGive(piece, rest);
-        cutAndGive(bytePiece, rest);
+        parallel->giveBytes(rest);
     };
     // A text without line ends goes on in one run, on this thread.
     const auto toSerial = [&] {
@@ -565,21 +635,18 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     // Decodes and converts; false when the text holds NUL.
     const auto convert = [&](QByteArrayView bytes, bool last) {
         if (bytesToWorkers) {
-            bytePiece.insert(bytePiece.end(), bytes.begin(), bytes.end());
-            cutAndGive(bytePiece, Rest::Stays);
-            if (qsizetype(bytePiece.size()) < 4 * PieceUnits)
+            parallel->addBytes(bytes);
+            parallel->giveBytes(Rest::Stays);
+            if (parallel->gatheredBytes() < 4 * PieceUnits)
                 return true;
             // No line ends: decoded here from now on.
             bytesToWorkers = false;
-            std::vector<char> rest = std::move(bytePiece);
-            bytePiece = std::vector<char>();
-            if (parallel) {
-                parallel->drain();
-                parallelFailed = parallel->failed();
-                if (parallel->notText())
-                    return false;
-                parallel.reset();
-            }
+            const std::vector<char> rest = parallel->takeBytes();
+            parallel->drain();
+            parallelFailed = parallel->failed();
+            if (parallel->notText())
+                return false;
+            parallel.reset();
             const std::optional<QStringView> text =
                 decode(QByteArrayView(rest.data(), qsizetype(rest.size())), last);
             if (text)
@@ -594,14 +661,20 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
 
     StreamOutcome outcome;
     for (;;) {
-        const qint64 got = reader.read(block.data(), qint64(block.size()));
+        // Until the encoding is decided no more than the bytes it is decided on; UTF-8 for the
+        // workers is read straight into their pieces.
+        char* to = block.get();
+        qsizetype room = isDecided ? StreamBlockBytes : SniffBytes - head.size();
+        if (bytesToWorkers)
+            std::tie(to, room) = parallel->byteRoom();
+        const qint64 got = reader.read(to, room);
         if (got < 0) {
             outcome.end = StreamEnd::ReadFailed;
             outcome.reason = reader.reason();
             break;
         }
         const bool last = got == 0;
-        const QByteArrayView bytes(block.data(), got);
+        const QByteArrayView bytes(to, got);
         bool text = true;
         if (isDecided) {
             text = convert(bytes, last);

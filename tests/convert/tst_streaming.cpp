@@ -111,6 +111,10 @@ void TestStreaming::acrossBlockEnds_data() {
         << prose(Block) + QByteArray("Shchja ").repeated(100'000) + prose(Block) << "lr";
     QTest::newRow("lines, then one longer than a block, Cyrillic")
         << prose(Block) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Block) << "rl";
+    QTest::newRow("lines longer than a worker's piece, Cyrillic")
+        << prose(Block) + (QStringLiteral("щука ").toUtf8().repeated(20'000) + "\n").repeated(5) +
+               prose(Block)
+        << "rl";
 
     // UTF-16 with its byte-order mark: a surrogate pair split between two blocks.
     QStringEncoder utf16(QStringEncoder::Utf16LE);
