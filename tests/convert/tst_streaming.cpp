@@ -112,7 +112,7 @@ void TestStreaming::acrossBlockEnds_data() {
     QTest::newRow("lines, then one longer than a block, Cyrillic")
         << prose(Block) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Block) << "rl";
     QTest::newRow("lines longer than a worker's piece, Cyrillic")
-        << prose(Block) + (QStringLiteral("щука ").toUtf8().repeated(20'000) + "\n").repeated(5) +
+        << prose(Block) + QByteArray(QStringLiteral("щука ").toUtf8().repeated(20'000) + '\n').repeated(5) +
                prose(Block)
         << "rl";
 

@@ -3,10 +3,12 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace text {
@@ -135,15 +137,24 @@ Symbol classify(char16_t c) {
     return Sign;
 }
 
-const std::vector<Symbol>& symbolTable() {
-    static const std::vector<Symbol> table = [] {
-        std::vector<Symbol> t(0x10000);
-        for (int c = 0; c < 0x10000; ++c)
-            t[c] = classify(char16_t(c));
-        return t;
-    }();
-    return table;
-}
+/// The symbols of the code units, classified a page of 256 at a time as they are first looked
+/// up: a text touches a few pages (ASCII, Cyrillic, punctuation), and classifying all 65,536
+/// takes longer than scoring the bytes a decision is made on.
+class SymbolPages {
+public:
+    Symbol operator[](char16_t c) {
+        std::unique_ptr<Symbol[]>& page = m_pages[c >> 8];
+        if (!page) [[unlikely]] {
+            page = std::make_unique_for_overwrite<Symbol[]>(256);
+            for (int i = 0; i < 256; ++i)
+                page[i] = classify(char16_t((c & 0xFF00) | i));
+        }
+        return page[c & 0xFF];
+    }
+
+private:
+    std::array<std::unique_ptr<Symbol[]>, 256> m_pages;
+};
 
 int pairScore(Symbol a, Symbol b) {
     const bool ra = isRussian(a);
@@ -241,7 +252,7 @@ const ByteTables& byteTables() {
         QByteArray all(256, '\0');
         for (int i = 0; i < 256; ++i)
             all[i] = char(i);
-        const std::vector<Symbol>& symbols = symbolTable();
+        SymbolPages symbols;
         for (int e = 0; e < EightBitCount; ++e) {
             QStringDecoder decoder(icuName(EightBit[e]), QStringDecoder::Flag::Stateless);
             t.chars[e] = decoder.decode(all);
@@ -287,6 +298,7 @@ struct EncodingSniffer::State {
     bool utf8Valid = true;
     Symbol utf8Previous = Boundary;
     qint64 utf8Score = 0;
+    SymbolPages symbols; // of the UTF-8 reading's characters
     // Decided once, when result() is first asked for.
     bool decided = false;
     TextEncoding encoding = TextEncoding::Utf8;
@@ -301,7 +313,6 @@ struct EncodingSniffer::State {
     }
     /// Scores valid UTF-8, decoding it on the way (cheaper than a decoded copy).
     void scoreUtf8(QByteArrayView valid) {
-        const Symbol* symbols = symbolTable().data();
         const qint16* pairs = pairTable().data();
         const auto* p = reinterpret_cast<const uchar*>(valid.data());
         const auto* end = p + valid.size();
@@ -545,7 +556,7 @@ QString decodeText(const QByteArray& bytes, TextEncoding* used) {
 }
 
 double russianScore(QStringView text) {
-    const std::vector<Symbol>& symbols = symbolTable();
+    SymbolPages symbols;
     qint64 score = 0;
     Symbol prev = Boundary;
     for (const QChar c : text) {
