@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,10 @@ public:
             m_fd = file->handle();
             struct stat st {};
             m_pipe = ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode);
+            if (!m_pipe) {
+                m_start = ::lseek(m_fd, 0, SEEK_CUR);
+                m_size = st.st_size;
+            }
             return;
         }
 #endif
@@ -97,10 +102,62 @@ public:
         return m_reason;
     }
 
+    /// Whether readAt() can read the file: a regular file, read through its descriptor.
+    bool canReadAt() const {
+        return m_start >= 0;
+    }
+    /// Where the bytes read so far began in the file, and where it ended when it was opened.
+    qint64 start() const {
+        return m_start;
+    }
+    qint64 size() const {
+        return m_size;
+    }
+
+    /// Up to `size` bytes from `offset` of the file, fewer only at its end; -1 on a failure
+    /// (`reason` says why). Safe on several threads at once.
+    qint64 readAt(char* to, qint64 size, qint64 offset, QString& reason) const {
+        qint64 got = 0;
+#ifdef Q_OS_UNIX
+        while (got < size) {
+            const ssize_t n = ::pread(m_fd, to + got, size_t(size - got), off_t(offset + got));
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                reason = qt_error_string(errno);
+                return -1;
+            }
+            got += n;
+        }
+#else
+        Q_UNUSED(to);
+        Q_UNUSED(size);
+        Q_UNUSED(offset);
+        Q_UNUSED(reason);
+#endif
+        return got;
+    }
+
+    /// Reads on from `offset` of the file.
+    bool seek(qint64 offset) {
+#ifdef Q_OS_UNIX
+        if (::lseek(m_fd, off_t(offset), SEEK_SET) >= 0)
+            return true;
+        m_reason = qt_error_string(errno);
+#else
+        Q_UNUSED(offset);
+#endif
+        return false;
+    }
+
 private:
     QIODevice& m_device;
     int m_fd = -1;
     bool m_pipe = false;
+    qint64 m_start = -1; // -1: no positioned reads
+    qint64 m_size = 0;
     QString m_reason;
 };
 
@@ -247,6 +304,12 @@ constexpr qsizetype PieceUnits = 64 * 1024;
 /// (`ToLineEnd`), or all of it (`All`).
 enum class Rest { Stays, ToLineEnd, All };
 
+/// How far past its chunk a worker reads a file for the end of its piece.
+constexpr qint64 FileReach = 16 * 1024;
+
+/// Converts on this thread a piece of UTF-8 given in parts, the last with `endsPiece`.
+using SerialPiece = std::function<StreamEnd(QByteArrayView bytes, bool endsPiece)>;
+
 /// Converts pieces that end at line ends on worker threads, each by a run of its own, and
 /// writes their results in order. A run that starts after a line end converts what follows as
 /// the run over the whole text does, so the output is the same bytes.
@@ -320,6 +383,50 @@ public:
         give(std::move(full));
     }
 
+    /// Converts the bytes of a file from `from` to `end` in pieces that the workers read
+    /// themselves, one for each chunk of FileChunkBytes: a piece runs from the first line start
+    /// in its chunk (a byte after a line end, or `from`) to the first line start in the next
+    /// chunk, or the end; so a worker needs no other worker's bytes, and a chunk without a line
+    /// start has an empty piece. A piece that runs more than FileReach bytes past its chunk (a
+    /// long line) is converted by `serial` on this thread, as it is read. `reason` says why
+    /// reading failed.
+    StreamEnd convertFile(const BlockReader& reader, qint64 from, qint64 end, const SerialPiece& serial,
+                          QString& reason) {
+        m_file = {&reader, from, end};
+        m_runs.noteTime();
+        const qint64 chunks = end > from ? (end - from + FileChunkBytes - 1) / FileChunkBytes : 0;
+        qint64 given = 0;
+        for (qint64 chunk = 0; chunk < chunks; ++chunk) {
+            for (; given < chunks && qsizetype(m_order.size()) < m_inFlight; ++given) {
+                std::shared_ptr<Job> job = freeJob();
+                job->chunk = given;
+                give(std::move(job));
+            }
+            std::shared_ptr<Job> job = takeOldest();
+            StreamEnd outcome = StreamEnd::Finished;
+            if (job->read == Job::Read::Failed) {
+                reason = job->reason;
+                outcome = StreamEnd::ReadFailed;
+            } else if (job->read == Job::Read::LongLine) {
+                outcome = convertLongPiece(*job, serial, reason);
+            } else {
+                write(*job);
+            }
+            recycle(std::move(job));
+            if (outcome == StreamEnd::Finished && m_failed)
+                outcome = StreamEnd::WriteFailed;
+            if (outcome == StreamEnd::Finished && m_notText)
+                outcome = StreamEnd::NotText;
+            if (outcome != StreamEnd::Finished) {
+                // The pieces after it are of the text past a failure: none is written.
+                m_stopped = true;
+                return outcome;
+            }
+        }
+        m_runs.noteTime();
+        return StreamEnd::Finished;
+    }
+
     /// Bytes gathered and not given.
     qsizetype gatheredBytes() const { return m_gathering ? m_gathering->length : 0; }
 
@@ -349,6 +456,10 @@ private:
         while (qsizetype(m_order.size()) >= m_inFlight)
             writeOldest();
         m_runs.noteTime();
+        return freeJob();
+    }
+
+    std::shared_ptr<Job> freeJob() {
         // The pieces' buffers are used again, so their pages stay in place.
         if (m_free.empty())
             return std::make_shared<Job>();
@@ -394,8 +505,13 @@ public:
 private:
     struct Job {
         bool utf8 = false;       ///< the piece is `bytes`, else `text`
-        std::vector<char> bytes; ///< UTF-8, the first `length` of them
+        std::vector<char> bytes; ///< UTF-8, `length` of them from `begin`
+        qsizetype begin = 0;
         qsizetype length = 0;
+        qint64 chunk = -1; ///< the file chunk the worker reads the piece of, or none
+        enum class Read { Piece, Empty, LongLine, Failed } read = Read::Piece;
+        qint64 start = 0; ///< where a LongLine piece begins in the file
+        QString reason;   ///< why reading Failed
         std::vector<char16_t> text;
         std::vector<char> out;
         qsizetype used = 0;
@@ -437,15 +553,21 @@ private:
                 job = m_todo.front();
                 m_todo.pop_front();
             }
+            if (job->chunk >= 0) {
+                readChunk(*job);
+                job->utf8 = true;
+            }
             qsizetype length = qsizetype(job->text.size());
-            if (job->utf8) {
+            if (job->chunk >= 0 && job->read != Job::Read::Piece) {
+                length = 0;
+            } else if (job->utf8) {
                 const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(job->length));
                 if (job->text.size() < need)
                     job->text.resize(need);
                 LosslessUtf8Decoder decoder;
-                length =
-                    decoder.decode(QByteArrayView(job->bytes.data(), job->length), job->text.data(), true) -
-                    job->text.data();
+                length = decoder.decode(QByteArrayView(job->bytes.data() + job->begin, job->length),
+                                        job->text.data(), true) -
+                         job->text.data();
             }
             job->notText =
                 std::find(job->text.data(), job->text.data() + length, u'\0') != job->text.data() + length;
@@ -465,24 +587,112 @@ private:
         }
     }
 
-    void writeOldest() {
+    /// Reads the piece of the job's chunk of the file, as convertFile() cuts them.
+    void readChunk(Job& job) const {
+        const qint64 chunkStart = m_file.from + job.chunk * FileChunkBytes;
+        const qint64 nextChunk = chunkStart + FileChunkBytes;
+        // From the byte before the chunk: whether the chunk's first byte starts a line.
+        const qint64 readFrom = job.chunk == 0 ? m_file.from : chunkStart - 1;
+        const qint64 readTo = std::min(m_file.end, nextChunk - 1 + FileReach);
+        if (job.bytes.size() < size_t(FileChunkBytes + FileReach))
+            job.bytes.resize(size_t(FileChunkBytes + FileReach));
+        const char* p = job.bytes.data();
+        const qint64 n = m_file.reader->readAt(job.bytes.data(), readTo - readFrom, readFrom, job.reason);
+        if (n < 0) {
+            job.read = Job::Read::Failed;
+            return;
+        }
+        const auto lineEnd = [&](qint64 from, qint64 to) { // in p, between these
+            return from < to ? static_cast<const char*>(std::memchr(p + from, '\n', size_t(to - from)))
+                             : nullptr;
+        };
+        qsizetype begin = 0;
+        if (job.chunk > 0) {
+            const char* first = lineEnd(0, std::min(n, FileChunkBytes));
+            if (!first) {
+                job.read = Job::Read::Empty;
+                return;
+            }
+            begin = first - p + 1;
+        }
+        // The end: past the first line end from the byte before the next chunk on.
+        qsizetype end = qsizetype(n);
+        if (const char* last = lineEnd(nextChunk - 1 - readFrom, n)) {
+            end = last - p + 1;
+        } else if (readFrom + n < m_file.end && nextChunk - 1 < m_file.end) {
+            job.read = Job::Read::LongLine;
+            job.start = readFrom + begin;
+            return;
+        }
+        job.read = Job::Read::Piece;
+        job.begin = begin;
+        job.length = end - begin;
+    }
+
+    /// Converts the piece of a LongLine job through `serial`, reading it a buffer at a time.
+    StreamEnd convertLongPiece(Job& job, const SerialPiece& serial, QString& reason) {
+        const qint64 endFrom =
+            m_file.from + (job.chunk + 1) * FileChunkBytes - 1; // its end's line end is here or later
+        char* buffer = job.bytes.data();
+        for (qint64 at = job.start;;) {
+            const qint64 n = m_file.reader->readAt(
+                buffer, std::min<qint64>(qint64(job.bytes.size()), m_file.end - at), at, reason);
+            if (n < 0)
+                return StreamEnd::ReadFailed;
+            qint64 cut = n;
+            bool ends = at + n >= m_file.end || n == 0;
+            if (at + n > endFrom) {
+                const qint64 from = std::max<qint64>(0, endFrom - at);
+                if (const void* last = std::memchr(buffer + from, '\n', size_t(n - from))) {
+                    cut = static_cast<const char*>(last) - buffer + 1;
+                    ends = true;
+                }
+            }
+            const StreamEnd outcome = serial(QByteArrayView(buffer, cut), ends);
+            if (outcome != StreamEnd::Finished || ends)
+                return outcome;
+            at += cut;
+        }
+    }
+
+    /// Waits for the oldest piece given and takes it.
+    std::shared_ptr<Job> takeOldest() {
         std::shared_ptr<Job> job = m_order.front();
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, [&] { return job->done; });
         }
         m_order.pop_front();
-        m_notText = m_notText || job->notText;
-        if (!m_failed && !m_notText && job->used > 0)
-            m_failed = !m_out(QByteArrayView(job->out.data(), job->used));
-        if (!job->totals.empty && !m_notText)
-            m_runs.add(job->totals);
+        return job;
+    }
+
+    /// Writes the result of a piece and counts its run.
+    void write(const Job& job) {
+        if (m_stopped)
+            return;
+        m_notText = m_notText || job.notText;
+        if (!m_failed && !m_notText && job.used > 0)
+            m_failed = !m_out(QByteArrayView(job.out.data(), job.used));
+        if (!job.totals.empty && !m_notText)
+            m_runs.add(job.totals);
+    }
+
+    void recycle(std::shared_ptr<Job> job) {
         job->used = 0;
+        job->begin = 0;
         job->length = 0;
+        job->chunk = -1;
+        job->read = Job::Read::Piece;
         job->totals = run::StreamTotals();
         job->notText = false;
         job->done = false;
         m_free.push_back(std::move(job));
+    }
+
+    void writeOldest() {
+        std::shared_ptr<Job> job = takeOldest();
+        write(*job);
+        recycle(std::move(job));
     }
 
     const StreamSettings& m_settings;
@@ -498,6 +708,12 @@ private:
     std::deque<std::shared_ptr<Job>> m_order; // given and not yet written, in order
     std::vector<std::shared_ptr<Job>> m_free; // written, to be used again
     std::shared_ptr<Job> m_gathering;         // UTF-8 gathered for the next piece
+    struct {
+        const BlockReader* reader = nullptr;
+        qint64 from = 0;
+        qint64 end = 0;
+    } m_file;               // read by the workers, with convertFile()
+    bool m_stopped = false; // nothing more is written
     bool m_stop = false;
     bool m_failed = false;
     bool m_notText = false;
@@ -659,6 +875,19 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         return text.has_value();
     };
 
+    // A long line of a file that the workers read themselves, converted here as it is read.
+    const SerialPiece serialPiece = [&](QByteArrayView bytes, bool endsPiece) {
+        const std::optional<QStringView> text = decode(bytes, endsPiece);
+        if (!text)
+            return StreamEnd::NotText;
+        runs.feed(*text);
+        if (endsPiece) {
+            runs.cut();
+            resultOut.handOn();
+        }
+        return resultOut.failed() ? StreamEnd::WriteFailed : StreamEnd::Finished;
+    };
+
     StreamOutcome outcome;
     for (;;) {
         // Until the encoding is decided no more than the bytes it is decided on; UTF-8 for the
@@ -703,7 +932,25 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                     decoder.use(text::decoderFor(encoding));
                 isDecided = true;
                 decided(encoding);
-                text = convert(QByteArrayView(head).sliced(std::max(passed, sniffer.markLength())), last);
+                const qsizetype skip = std::max(passed, sniffer.markLength());
+                if (bytesToWorkers && !last && reader.canReadAt()) {
+                    // The workers read the rest of a file themselves, from the start of the text.
+                    const StreamEnd end = parallel->convertFile(reader, reader.start() + skip, reader.size(),
+                                                                serialPiece, outcome.reason);
+                    if (end == StreamEnd::ReadFailed) {
+                        outcome.end = end;
+                        break;
+                    }
+                    text = end != StreamEnd::NotText;
+                    // Whatever was added to the file since it was opened is read on.
+                    if (end == StreamEnd::Finished && !reader.seek(reader.size())) {
+                        outcome.end = StreamEnd::ReadFailed;
+                        outcome.reason = reader.reason();
+                        break;
+                    }
+                } else {
+                    text = convert(QByteArrayView(head).sliced(skip), last);
+                }
                 head = QByteArray();
             } else if (asciiHead) {
                 asciiHead = std::all_of(bytes.begin(), bytes.end(),

@@ -20,6 +20,9 @@ namespace cli {
 inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
 /// Bytes the encoding is decided on: this much of the start, or all of a shorter input.
 inline constexpr qsizetype SniffBytes = 64 * 1024;
+/// Bytes of a chunk of a UTF-8 file, from the start of its text: the worker threads read and
+/// convert a piece for each.
+inline constexpr qint64 FileChunkBytes = 64 * 1024;
 
 /// Takes the next bytes of the result or of the report; returns false to stop (the caller keeps
 /// the reason).
@@ -65,10 +68,13 @@ struct StreamOutcome {
 /// status in `totals` counts all of them, from the first run's start to the last's end. A
 /// regular file is one run, and its output goes out in pieces of about StreamBlockBytes.
 ///
-/// With the report off, the two standard directions convert on up to six worker threads, in
+/// With the report off, the two standard directions convert on up to twelve worker threads, in
 /// pieces of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
-/// results written in order; a text without line ends goes on in one run. The output is the
-/// same bytes either way.
+/// results written in order; a text without line ends goes on in one run. A regular file in
+/// UTF-8 longer than SniffBytes is read by the workers themselves: each reads the piece of a
+/// chunk of FileChunkBytes, from the first line start in the chunk to the first in the next;
+/// a line that runs far past its chunk is converted on this thread as it is read. The output
+/// is the same bytes either way.
 ///
 /// A NUL character stops the conversion (StreamEnd::NotText): what was handed on by then is
 /// the result of the blocks before the one that held it, less the few characters the run still

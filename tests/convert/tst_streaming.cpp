@@ -12,6 +12,7 @@
 #include "run/TranslationRun.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -52,6 +53,7 @@ QByteArray prose(qsizetype bytes) {
 
 constexpr qsizetype Block = cli::StreamBlockBytes;
 constexpr qsizetype SniffBytes = cli::SniffBytes;
+constexpr qsizetype Chunk = qsizetype(cli::FileChunkBytes);
 
 /// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
 QByteArray atBlockEnd(const QByteArray& middle, qsizetype before) {
@@ -72,6 +74,7 @@ private slots:
     void reportHasNoSizeLimit();
     void standardInputIsNotBounded();
     void nulStopsTheConversion();
+    void standardInputFromAnOffset();
     void slowProducerLineByLine();
     void piecesEndingAtLineEnds();
 
@@ -115,6 +118,20 @@ void TestStreaming::acrossBlockEnds_data() {
         << prose(Block) + QByteArray(QStringLiteral("щука ").toUtf8().repeated(20'000) + '\n').repeated(5) +
                prose(Block)
         << "rl";
+
+    // A UTF-8 file is read by the workers a chunk each, from the first line start in it.
+    const QByteArray lines = prose(3 * Chunk);
+    QTest::newRow("line end as a file chunk's last byte") << lines.left(Chunk - 1) + '\n' + lines << "lr";
+    QTest::newRow("line end as a file chunk's first byte") << lines.left(Chunk) + '\n' + lines << "lr";
+    QTest::newRow("CR LF across two file chunks") << lines.left(Chunk - 1) + "\r\n" + lines << "lr";
+    QTest::newRow("byte-order mark, then file chunks") << "\xEF\xBB\xBF" + lines << "lr";
+    QByteArray aboutAChunk; // lines that end just before, at and after the reach past a chunk
+    for (const qsizetype length :
+         {Chunk - 3, Chunk + 1, Chunk + 16 * 1024 - 2, Chunk + 16 * 1024 + 5, qsizetype(9)})
+        aboutAChunk += prose(length).left(length - 1) + '\n';
+    QTest::newRow("lines about as long as a file chunk") << prose(Chunk) + aboutAChunk.repeated(3) << "lr";
+    QTest::newRow("lines about as long as a file chunk, Cyrillic")
+        << QStringLiteral("щука\n").toUtf8().repeated(int(Chunk)) + aboutAChunk.repeated(3) << "rl";
 
     // UTF-16 with its byte-order mark: a surrogate pair split between two blocks.
     QStringEncoder utf16(QStringEncoder::Utf16LE);
@@ -233,6 +250,37 @@ void TestStreaming::nulStopsTheConversion() {
     QVERIFY(!o.out.isEmpty());
     QVERIFY(o.out.size() < result.size());
     QVERIFY(result.startsWith(o.out));
+
+    // The same in a file, whose pieces the workers read themselves.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nul.dat"));
+    QVERIFY(writeFile(path, input));
+    const Outcome f = convert({QStringLiteral("-t"), path});
+    QCOMPARE(f.status, 2);
+    QVERIFY2(f.err.contains("holds NUL characters"), f.err.constData());
+    QVERIFY(!f.out.isEmpty());
+    QVERIFY(f.out.size() <= result.size()); // here the piece with the NUL begins after `before`
+    QVERIFY(result.startsWith(f.out));
+}
+
+void TestStreaming::standardInputFromAnOffset() {
+    // Standard input that is a file already read into: the text is what follows.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.dat"));
+    const QByteArray skipped = QStringLiteral("Пропущено\n").toUtf8().repeated(1000);
+    const QByteArray text = prose(5 * Chunk);
+    QVERIFY(writeFile(path, skipped + text));
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QVERIFY(in.seek(skipped.size()));
+    QByteArray out;
+    QByteArray err;
+    QBuffer outBuffer(&out);
+    QBuffer errBuffer(&err);
+    outBuffer.open(QIODevice::WriteOnly);
+    errBuffer.open(QIODevice::WriteOnly);
+    QCOMPARE(cli::runConvertTool({QStringLiteral("-t")}, in, outBuffer, errBuffer), 0);
+    QVERIFY(out == convert({QStringLiteral("-t")}, text).out);
 }
 
 void TestStreaming::slowProducerLineByLine() {
