@@ -14,7 +14,8 @@ namespace {
 /// Decodes `bytes` in the pieces that `cuts` (ascending offsets) make.
 QString decodeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& cuts) {
     cli::LosslessUtf8Decoder decoder;
-    std::vector<char16_t> out(size_t(cli::LosslessUtf8Decoder::requiredSpace(bytes.size())) + 16);
+    // No more room than the decoder asks for, so that the sanitizers see a write beyond it.
+    std::vector<char16_t> out(size_t(cli::LosslessUtf8Decoder::requiredSpace(bytes.size())));
     char16_t* at = out.data();
     qsizetype from = 0;
     for (const qsizetype cut : cuts) {
@@ -40,15 +41,41 @@ QByteArray encodeInPieces(const QString& text, const std::vector<qsizetype>& cut
     return out;
 }
 
-std::vector<qsizetype> randomCuts(QRandomGenerator& random, qsizetype size) {
+/// Ascending offsets in (0, `size`), at most `longest` apart.
+std::vector<qsizetype> randomCuts(QRandomGenerator& random, qsizetype size, int longest = 40) {
     std::vector<qsizetype> cuts;
     for (qsizetype at = 0; size > 0;) {
-        at += 1 + random.bounded(int(std::min<qsizetype>(size, 40)));
+        at += 1 + random.bounded(int(std::min<qsizetype>(size, longest)));
         if (at >= size)
             break;
         cuts.push_back(at);
     }
     return cuts;
+}
+
+/// The decoder's rule byte by byte, with Qt as the judge of UTF-8: the sequence at a byte is the
+/// one of one to four bytes that Qt decodes to one code point and encodes back to those bytes; a
+/// byte that begins none stands for its Windows-1251 letter.
+QString decodeByteByByte(const QByteArray& bytes) {
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+    QString text;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype length = 0;
+        for (qsizetype n = 1; n <= 4 && at + n <= bytes.size() && length == 0; ++n) {
+            const QByteArray sequence = bytes.sliced(at, n);
+            const QString letter = QString::fromUtf8(sequence);
+            if (letter.toUcs4().size() == 1 && letter.toUtf8() == sequence)
+                length = n;
+        }
+        if (length > 0) {
+            text += QString::fromUtf8(bytes.sliced(at, length));
+            at += length;
+        } else {
+            text += QString(cp1251.decode(bytes.sliced(at, 1)));
+            ++at;
+        }
+    }
+    return text;
 }
 
 /// Random units: ASCII, Cyrillic, other BMP letters, surrogate pairs and lone surrogates.
@@ -85,6 +112,8 @@ class TestUtf8Blocks : public QObject {
 private slots:
     void decodesValidUtf8AsQtDoes();
     void decodesAnyBytesByteForByte();
+    void decodesProseWithBadBytes_data();
+    void decodesProseWithBadBytes();
     void encodesAsQtDoes_data();
     void encodesAsQtDoes();
 };
@@ -138,6 +167,56 @@ void TestUtf8Blocks::decodesAnyBytesByteForByte() {
     }
     // A sequence cut by the end of the input: its bytes too.
     QCOMPARE(decodeInPieces("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
+}
+
+void TestUtf8Blocks::decodesProseWithBadBytes_data() {
+    // Russian prose goes 16 bytes at a time; each row's bytes are put in at 32 places in a row,
+    // so at every place of such a step, and sprinkled at random.
+    QTest::addColumn<QByteArrayList>("insertions");
+    QTest::newRow("stray continuations")
+        << QByteArrayList{"\x80", "\x98", "\xA0", "\xB6", "\xBF", "\x80\x80"};
+    QTest::newRow("C0 and C1 leads") << QByteArrayList{"\xC0", "\xC1", "\xC0\xAF", "\xC1\xBF", "\xC1\x81"};
+    // Before a continuation of the prose such a lead begins a letter; before ASCII, a lead or
+    // the end of a block or of the input, none.
+    QTest::newRow("two-byte leads alone") << QByteArrayList{"\xC2", "\xD0", "\xD1", "\xDF"};
+    QTest::newRow("two-byte leads before ASCII") << QByteArrayList{"\xD0z", "\xD1 ", "\xC2.", "\xDF\r\n"};
+    QTest::newRow("three- and four-byte letters")
+        << QByteArrayList{"\xE2\x80\x94", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xE0\xA0\x80"};
+    QTest::newRow("broken longer sequences")
+        << QByteArrayList{"\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F", "\xE2\x82",
+                          "\xFE",         "\xFF",         "\xF5\x80"};
+    QTest::newRow("ASCII runs") << QByteArrayList{"Privet, kak dela?", "0123456789abcdef", " "};
+}
+
+void TestUtf8Blocks::decodesProseWithBadBytes() {
+    QFETCH(QByteArrayList, insertions);
+    const QByteArray prose = QStringLiteral(u"Здравствуй, дорогая мама! Пишу тебе из дома: у нас всё хорошо, "
+                                            u"щука в пруду, цыплёнок подрос. Твой сын.\r\n")
+                                 .toUtf8();
+    QRandomGenerator random(4);
+    for (const QByteArray& insertion : insertions) {
+        for (qsizetype at = 40; at < 40 + 32; ++at) {
+            const QByteArray bytes = prose.left(at) + insertion + prose.mid(at);
+            const QByteArray upTo = bytes.left(at + insertion.size());
+            const QString expected = decodeByteByByte(bytes);
+            QCOMPARE(decodeInPieces(bytes, {}), expected);
+            // A block that ends with the insertion, then one that begins with it.
+            QCOMPARE(decodeInPieces(bytes, {upTo.size()}), expected);
+            QCOMPARE(decodeInPieces(bytes, {at}), expected);
+            // The input that ends with it.
+            QCOMPARE(decodeInPieces(upTo, {}), decodeByteByByte(upTo));
+            QCOMPARE(decodeInPieces(bytes, randomCuts(random, bytes.size(), 100)), expected);
+        }
+    }
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = prose + prose + prose;
+        for (int i = 1 + random.bounded(8); i > 0; --i)
+            bytes.insert(random.bounded(int(bytes.size()) + 1),
+                         insertions[random.bounded(int(insertions.size()))]);
+        const QString expected = decodeByteByByte(bytes);
+        QCOMPARE(decodeInPieces(bytes, {}), expected);
+        QCOMPARE(decodeInPieces(bytes, randomCuts(random, bytes.size(), 100)), expected);
+    }
 }
 
 void TestUtf8Blocks::encodesAsQtDoes_data() {
