@@ -561,16 +561,19 @@ private:
             if (job->chunk >= 0 && job->read != Job::Read::Piece) {
                 length = 0;
             } else if (job->utf8) {
+                // In UTF-8 the byte 0 is NUL and nothing else.
+                const char* bytes = job->bytes.data() + job->begin;
+                job->notText = std::memchr(bytes, 0, size_t(job->length)) != nullptr;
                 const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(job->length));
                 if (job->text.size() < need)
                     job->text.resize(need);
                 LosslessUtf8Decoder decoder;
-                length = decoder.decode(QByteArrayView(job->bytes.data() + job->begin, job->length),
-                                        job->text.data(), true) -
+                length = decoder.decode(QByteArrayView(bytes, job->length), job->text.data(), true) -
                          job->text.data();
+            } else {
+                job->notText = std::find(job->text.data(), job->text.data() + length, u'\0') !=
+                               job->text.data() + length;
             }
-            job->notText =
-                std::find(job->text.data(), job->text.data() + length, u'\0') != job->text.data() + length;
             JobSink sink(*job);
             if (!job->notText) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
