@@ -27,6 +27,19 @@ namespace cli {
 
 namespace {
 
+/// An allocator whose vectors leave new elements uninitialised: the buffers below are written
+/// before they are read, and the pages of a buffer's room that are never written are never
+/// touched (each first touch of a page costs more than the conversion of its bytes).
+template <class T> struct Uninitialised : std::allocator<T> {
+    Uninitialised() = default;
+    template <class U> Uninitialised(const Uninitialised<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T> using Buffer = std::vector<T, Uninitialised<T>>;
+
 /// How many bytes at the end of `bytes` begin a UTF-8 sequence that they do not complete (0 to 3).
 qsizetype cutUtf8Tail(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
@@ -201,7 +214,7 @@ public:
 private:
     const ByteOut& m_out;
     qsizetype m_handOnAt;
-    std::vector<char> m_bytes;
+    Buffer<char> m_bytes;
     qsizetype m_used = 0;
     Utf8Encoder m_encoder;
     bool m_failed = false;
@@ -431,10 +444,10 @@ public:
     qsizetype gatheredBytes() const { return m_gathering ? m_gathering->length : 0; }
 
     /// Takes the bytes gathered away, to be converted elsewhere.
-    std::vector<char> takeBytes() {
+    Buffer<char> takeBytes() {
         if (!m_gathering)
             return {};
-        std::vector<char> bytes = std::move(m_gathering->bytes);
+        Buffer<char> bytes = std::move(m_gathering->bytes);
         bytes.resize(size_t(m_gathering->length));
         m_gathering.reset();
         return bytes;
@@ -504,16 +517,16 @@ public:
 
 private:
     struct Job {
-        bool utf8 = false;       ///< the piece is `bytes`, else `text`
-        std::vector<char> bytes; ///< UTF-8, `length` of them from `begin`
+        bool utf8 = false;  ///< the piece is `bytes`, else `text`
+        Buffer<char> bytes; ///< UTF-8, `length` of them from `begin`
         qsizetype begin = 0;
         qsizetype length = 0;
         qint64 chunk = -1; ///< the file chunk the worker reads the piece of, or none
         enum class Read { Piece, Empty, LongLine, Failed } read = Read::Piece;
         qint64 start = 0; ///< where a LongLine piece begins in the file
         QString reason;   ///< why reading Failed
-        std::vector<char16_t> text;
-        std::vector<char> out;
+        Buffer<char16_t> text;
+        Buffer<char> out;
         qsizetype used = 0;
         run::StreamTotals totals;
         bool notText = false;
@@ -578,8 +591,7 @@ private:
             if (!job->notText) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
                                       untimed);
-                run.feed(QStringView(job->text.data(), length), sink);
-                job->totals = run.finish(sink);
+                job->totals = run.convert(QStringView(job->text.data(), length), sink);
             }
             sink.finish();
             {
@@ -750,7 +762,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     BlockReader reader(in);
     // Left uncleared: only the pages a read fills are touched.
     const std::unique_ptr<char[]> block(new char[size_t(StreamBlockBytes)]);
-    std::vector<char16_t> units;
+    Buffer<char16_t> units;
     Utf8Out resultOut(result, StreamBlockBytes);
     std::optional<Utf8Out> reportOut;
     if (settings.report)
@@ -860,7 +872,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                 return true;
             // No line ends: decoded here from now on.
             bytesToWorkers = false;
-            const std::vector<char> rest = parallel->takeBytes();
+            const Buffer<char> rest = parallel->takeBytes();
             parallel->drain();
             parallelFailed = parallel->failed();
             if (parallel->notText())

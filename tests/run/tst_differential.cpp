@@ -137,6 +137,20 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
     QVERIFY2(totals.sourceLength == whole.sourceLength, what.constData());
     QVERIFY2(totals.resultLength == whole.endText.size(), what.constData());
     QVERIFY2(!totals.empty, what.constData());
+
+    // Given whole, the text is walked where it lies.
+    started = false;
+    run::StreamingRun once(in.direction, table, additional, in.showLog, [&] {
+        const QTime t = started ? end : start;
+        started = true;
+        return t;
+    });
+    Gather onceSink;
+    const run::StreamTotals onceTotals = once.convert(in.srcText, onceSink);
+    QVERIFY2(onceSink.text == whole.endText, what.constData());
+    QVERIFY2(onceSink.log == sink.log, what.constData());
+    QVERIFY2(onceTotals.status == whole.status, what.constData());
+    QVERIFY2(onceTotals.sourceLength == whole.sourceLength, what.constData());
 }
 
 } // namespace
@@ -263,6 +277,9 @@ void TestDifferential::streamedAtEverySplitPoint_data() {
     QTest::newRow("Cyrillic to Latin, report")
         << run::NaTranslateRL << true << QStringLiteral("Щука\r\nЁж ъ\r");
     QTest::newRow("additional table, report") << QStringLiteral("Table") << true << latin;
+    // Letters given decomposed are composed first; a mark at the start has no letter before it.
+    QTest::newRow("Cyrillic to Latin, decomposed letters")
+        << run::NaTranslateRL << false << QStringLiteral("\u0306Ие\u0308ж и\u0306\u0306 щ\r\nе\u0308");
 }
 
 // Two pieces at every cut, and one unit a piece.

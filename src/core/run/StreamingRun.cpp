@@ -30,17 +30,29 @@ struct StreamingRun::State {
     /// Steps that begin Hold units before pending's end read only units it has, so they are
     /// what the whole text gives; at the text's end `end` is pending's.
     void walkTo(qsizetype end, StreamSink& sink) {
-        const walk::Text text{pending.data(), qsizetype(pending.size())};
+        const qsizetype consumed = walk({pending.data(), qsizetype(pending.size())}, end, sink);
+        pending.erase(pending.begin(), pending.begin() + consumed);
+    }
+
+    /// Walks the steps that begin before `end` in `text`; returns the units they consumed, from
+    /// which the walk goes on in the text that follows them.
+    qsizetype walk(const walk::Text& text, qsizetype end, StreamSink& sink) {
         while (w.pos < end) {
             walker.chunk(w, std::min(end, w.pos + StepsPerChunk), text, result, writer ? &*writer : nullptr);
             if (result.size() >= EmitUnits || log.size() >= EmitUnits)
                 flush(sink);
         }
         flush(sink);
-        const qsizetype consumed = std::min<qsizetype>(w.pos, qsizetype(pending.size()));
-        pending.erase(pending.begin(), pending.begin() + consumed);
+        const qsizetype consumed = std::min(w.pos, text.length);
         w.pos -= consumed;
         w.last = 0;
+        return consumed;
+    }
+
+    void begin(StreamSink& sink) {
+        started = true;
+        if (report)
+            sink.report(walk::reportHeader(start));
     }
 
     /// The run converts the source with its decomposed Cyrillic letters composed, as the
@@ -88,13 +100,35 @@ StreamingRun::~StreamingRun() = default;
 void StreamingRun::feed(QStringView piece, StreamSink& sink) {
     if (piece.isEmpty() || m->finished)
         return;
-    if (!m->started) {
-        m->started = true;
-        if (m->report)
-            sink.report(walk::reportHeader(m->start));
-    }
+    if (!m->started)
+        m->begin(sink);
     m->composer.feed(piece, [this](QStringView composed) { m->append(composed); });
     m->walkTo(qsizetype(m->pending.size()) - walk::Hold, sink);
+}
+
+StreamTotals StreamingRun::convert(QStringView text, StreamSink& sink) {
+    if (m->started || text.isEmpty()) {
+        feed(text, sink);
+        return finish(sink);
+    }
+    m->begin(sink);
+    // The composer passes the text on as it stands unless it composes a letter: then it is
+    // walked where it lies, and only the units held back at its end are copied, with the few
+    // before them that the last steps read.
+    QStringView inPlace;
+    m->composer.feed(text, [&](QStringView composed) {
+        if (m->pending.empty() && inPlace.isNull() && composed.utf16() == text.utf16())
+            inPlace = composed;
+        else
+            m->append(composed);
+    });
+    if (!inPlace.isNull()) {
+        m->sourceLength += inPlace.size();
+        const auto* units = reinterpret_cast<const char16_t*>(inPlace.utf16());
+        const qsizetype consumed = m->walk({units, inPlace.size()}, inPlace.size() - walk::Hold, sink);
+        m->pending.insert(m->pending.begin(), units + consumed, units + inPlace.size());
+    }
+    return finish(sink);
 }
 
 StreamTotals StreamingRun::finish(StreamSink& sink) {

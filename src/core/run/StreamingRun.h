@@ -67,6 +67,10 @@ public:
     /// the last feed(); the run takes no more pieces afterwards.
     StreamTotals finish(StreamSink& sink);
 
+    /// feed(text) and finish() in one, for a text given whole: it is walked where it lies,
+    /// without the copy that feed() makes of each piece.
+    StreamTotals convert(QStringView text, StreamSink& sink);
+
 private:
     struct State;
     std::unique_ptr<State> m;
