@@ -329,7 +329,7 @@ using SerialPiece = std::function<StreamEnd(QByteArrayView bytes, bool endsPiece
 class ParallelRuns {
 public:
     ParallelRuns(const StreamSettings& settings, const ByteOut& out, Runs& runs, int threads)
-        : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(threads + 2) {}
+        : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(3 * threads) {}
     ~ParallelRuns() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -517,16 +517,16 @@ public:
 
 private:
     struct Job {
-        bool utf8 = false;  ///< the piece is `bytes`, else `text`
-        Buffer<char> bytes; ///< UTF-8, `length` of them from `begin`
-        qsizetype begin = 0;
+        // The piece: the file chunk's, read by the worker; else UTF-8 gathered here, or text.
+        qint64 chunk = -1;
+        bool utf8 = false;
+        Buffer<char> bytes; ///< UTF-8, `length` of them
         qsizetype length = 0;
-        qint64 chunk = -1; ///< the file chunk the worker reads the piece of, or none
+        Buffer<char16_t> text;
         enum class Read { Piece, Empty, LongLine, Failed } read = Read::Piece;
         qint64 start = 0; ///< where a LongLine piece begins in the file
         QString reason;   ///< why reading Failed
-        Buffer<char16_t> text;
-        Buffer<char> out;
+        Buffer<char> out; ///< the result, `used` bytes of UTF-8
         qsizetype used = 0;
         run::StreamTotals totals;
         bool notText = false;
@@ -556,6 +556,10 @@ private:
     void work() {
         // The workers' runs are timed by the caller's clock, on its thread.
         const run::Clock untimed = [] { return QTime(0, 0); };
+        // What a piece is read and decoded into is the worker's: only its result waits for the
+        // main thread, so many pieces can be in flight in little memory.
+        Buffer<char> chunk;
+        Buffer<char16_t> decoded;
         for (;;) {
             std::shared_ptr<Job> job;
             {
@@ -566,32 +570,27 @@ private:
                 job = m_todo.front();
                 m_todo.pop_front();
             }
-            if (job->chunk >= 0) {
-                readChunk(*job);
-                job->utf8 = true;
-            }
-            qsizetype length = qsizetype(job->text.size());
-            if (job->chunk >= 0 && job->read != Job::Read::Piece) {
-                length = 0;
-            } else if (job->utf8) {
+            QStringView text;
+            if (job->chunk >= 0 || job->utf8) {
+                QByteArrayView bytes(job->bytes.data(), job->length);
+                if (job->chunk >= 0)
+                    bytes = readChunk(*job, chunk);
                 // In UTF-8 the byte 0 is NUL and nothing else.
-                const char* bytes = job->bytes.data() + job->begin;
-                job->notText = std::memchr(bytes, 0, size_t(job->length)) != nullptr;
-                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(job->length));
-                if (job->text.size() < need)
-                    job->text.resize(need);
+                job->notText = std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
+                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(bytes.size()));
+                if (decoded.size() < need)
+                    decoded.resize(need);
                 LosslessUtf8Decoder decoder;
-                length = decoder.decode(QByteArrayView(bytes, job->length), job->text.data(), true) -
-                         job->text.data();
+                text = QStringView(decoded.data(), decoder.decode(bytes, decoded.data(), true));
             } else {
-                job->notText = std::find(job->text.data(), job->text.data() + length, u'\0') !=
-                               job->text.data() + length;
+                text = QStringView(job->text.data(), qsizetype(job->text.size()));
+                job->notText = text.contains(u'\0');
             }
             JobSink sink(*job);
             if (!job->notText) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
                                       untimed);
-                job->totals = run.convert(QStringView(job->text.data(), length), sink);
+                job->totals = run.convert(text, sink);
             }
             sink.finish();
             {
@@ -602,20 +601,21 @@ private:
         }
     }
 
-    /// Reads the piece of the job's chunk of the file, as convertFile() cuts them.
-    void readChunk(Job& job) const {
+    /// Reads the piece of the job's chunk of the file into `buffer`, as convertFile() cuts them;
+    /// none when the job says it has none.
+    QByteArrayView readChunk(Job& job, Buffer<char>& buffer) const {
         const qint64 chunkStart = m_file.from + job.chunk * FileChunkBytes;
         const qint64 nextChunk = chunkStart + FileChunkBytes;
         // From the byte before the chunk: whether the chunk's first byte starts a line.
         const qint64 readFrom = job.chunk == 0 ? m_file.from : chunkStart - 1;
         const qint64 readTo = std::min(m_file.end, nextChunk - 1 + FileReach);
-        if (job.bytes.size() < size_t(FileChunkBytes + FileReach))
-            job.bytes.resize(size_t(FileChunkBytes + FileReach));
-        const char* p = job.bytes.data();
-        const qint64 n = m_file.reader->readAt(job.bytes.data(), readTo - readFrom, readFrom, job.reason);
+        if (buffer.size() < size_t(FileChunkBytes + FileReach))
+            buffer.resize(size_t(FileChunkBytes + FileReach));
+        const char* p = buffer.data();
+        const qint64 n = m_file.reader->readAt(buffer.data(), readTo - readFrom, readFrom, job.reason);
         if (n < 0) {
             job.read = Job::Read::Failed;
-            return;
+            return {};
         }
         const auto lineEnd = [&](qint64 from, qint64 to) { // in p, between these
             return from < to ? static_cast<const char*>(std::memchr(p + from, '\n', size_t(to - from)))
@@ -626,7 +626,7 @@ private:
             const char* first = lineEnd(0, std::min(n, FileChunkBytes));
             if (!first) {
                 job.read = Job::Read::Empty;
-                return;
+                return {};
             }
             begin = first - p + 1;
         }
@@ -637,21 +637,21 @@ private:
         } else if (readFrom + n < m_file.end && nextChunk - 1 < m_file.end) {
             job.read = Job::Read::LongLine;
             job.start = readFrom + begin;
-            return;
+            return {};
         }
         job.read = Job::Read::Piece;
-        job.begin = begin;
-        job.length = end - begin;
+        return QByteArrayView(p + begin, end - begin);
     }
 
     /// Converts the piece of a LongLine job through `serial`, reading it a buffer at a time.
     StreamEnd convertLongPiece(Job& job, const SerialPiece& serial, QString& reason) {
         const qint64 endFrom =
             m_file.from + (job.chunk + 1) * FileChunkBytes - 1; // its end's line end is here or later
-        char* buffer = job.bytes.data();
+        Buffer<char> bytes(static_cast<size_t>(StreamBlockBytes));
+        char* buffer = bytes.data();
         for (qint64 at = job.start;;) {
             const qint64 n = m_file.reader->readAt(
-                buffer, std::min<qint64>(qint64(job.bytes.size()), m_file.end - at), at, reason);
+                buffer, std::min<qint64>(StreamBlockBytes, m_file.end - at), at, reason);
             if (n < 0)
                 return StreamEnd::ReadFailed;
             qint64 cut = n;
@@ -694,7 +694,6 @@ private:
 
     void recycle(std::shared_ptr<Job> job) {
         job->used = 0;
-        job->begin = 0;
         job->length = 0;
         job->chunk = -1;
         job->read = Job::Read::Piece;
