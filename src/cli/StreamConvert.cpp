@@ -575,19 +575,21 @@ private:
                 QByteArrayView bytes(job->bytes.data(), job->length);
                 if (job->chunk >= 0)
                     bytes = readChunk(*job, chunk);
-                // In UTF-8 the byte 0 is NUL and nothing else.
-                job->notText = std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
-                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(bytes.size()));
-                if (decoded.size() < need)
-                    decoded.resize(need);
-                LosslessUtf8Decoder decoder;
-                text = QStringView(decoded.data(), decoder.decode(bytes, decoded.data(), true));
+                if (!bytes.isEmpty()) {
+                    // In UTF-8 the byte 0 is NUL and nothing else.
+                    job->notText = std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
+                    const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(bytes.size()));
+                    if (decoded.size() < need)
+                        decoded.resize(need);
+                    LosslessUtf8Decoder decoder;
+                    text = QStringView(decoded.data(), decoder.decode(bytes, decoded.data(), true));
+                }
             } else {
                 text = QStringView(job->text.data(), qsizetype(job->text.size()));
                 job->notText = text.contains(u'\0');
             }
             JobSink sink(*job);
-            if (!job->notText) {
+            if (!job->notText && !text.isEmpty()) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
                                       untimed);
                 job->totals = run.convert(text, sink);
