@@ -61,6 +61,31 @@ private:
     char16_t m_oddMark = 0;
 };
 
+/// What a block kernel needs to walk text of ASCII units (below 128) without resolving every
+/// Odd unit: per unit its step when it consumes just itself, and four tables by nibble that
+/// mark the units `a` followed by `b` where a step may be more than that:
+/// firstLo[a & 15] & firstHi[a >> 4] & nextLo[b & 15] & nextHi[b >> 4] is not 0. The mark may
+/// stand where the resolver gives singles[a] with advance 1; it never lacks where it does not.
+struct AsciiClasses {
+    static constexpr int Units = 128;
+    alignas(16) std::uint8_t firstLo[16] = {};
+    alignas(16) std::uint8_t firstHi[16] = {};
+    alignas(16) std::uint8_t nextLo[16] = {};
+    alignas(16) std::uint8_t nextHi[16] = {};
+    char16_t singles[Units] = {};
+
+    /// What a compiled table tells per unit below 128.
+    struct Unit {
+        char16_t single = 0;        ///< the one unit a step of the unit alone writes, when it is one
+        bool always = false;        ///< its step is to be resolved whatever follows
+        std::uint64_t next[2] = {}; ///< the units after it that may continue a longer step, as bits
+    };
+    /// Gathers units of equal `next` into classes of their own, up to seven; the eighth bit
+    /// marks the `always` units.
+    explicit AsciiClasses(const std::array<Unit, Units>& units);
+    AsciiClasses() = default;
+};
+
 /// One step done the general way: what it writes, how far the position moves on, and what the
 /// report names as consumed.
 struct Step {
@@ -155,6 +180,7 @@ public:
         }
     };
     Resolver resolver() const { return {m_id.get(), m_pairSteps.data(), m_thirdSteps.data()}; }
+    const AsciiClasses& asciiClasses() const { return m_ascii; }
 
 private:
     /// The letters (small | capital << 16) of the longest entry at text[pos..], groups shortened
@@ -174,6 +200,7 @@ private:
     std::vector<std::uint64_t> m_pairSteps;
     std::vector<std::uint64_t> m_thirdSteps;
     UnitTable m_units;
+    AsciiClasses m_ascii;
 };
 
 /// The compiled form of `table`, shared: a run on any thread that converts with the same table
@@ -268,6 +295,9 @@ public:
     Resolver resolver() const {
         return {m_candidates.data()};
     }
+    const AsciiClasses& asciiClasses() const {
+        return m_ascii;
+    }
 
     /// The value of the key numbered `key` (in the order keys were first met).
     QStringView value(std::uint32_t key) const {
@@ -297,6 +327,7 @@ private:
     std::vector<std::uint32_t> m_valueStart;
     std::vector<Candidates> m_candidates;
     UnitTable m_units;
+    AsciiClasses m_ascii;
 };
 
 /// The compiled form of `table`, shared like compiledLatin() when the table is small (up to

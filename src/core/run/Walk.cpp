@@ -2,6 +2,10 @@
 
 #include "run/TranslationRun.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#endif
+
 namespace run::walk {
 
 namespace {
@@ -19,6 +23,62 @@ QString elapsedText(const QTime& start, const QTime& end) {
 }
 
 } // namespace
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+
+bool haveAsciiBlocks() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// Sixteen units at a time: their low bytes, each looked up by nibble in the four tables.
+__attribute__((target("ssse3"))) bool asciiCandidates(const char16_t* s, const engine::AsciiClasses& classes,
+                                                      std::uint64_t& candidates) {
+    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 1);
+    auto load = [](const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto table = [](const std::uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+    const __m128i firstLo = table(classes.firstLo);
+    const __m128i firstHi = table(classes.firstHi);
+    const __m128i nextLo = table(classes.nextLo);
+    const __m128i nextHi = table(classes.nextHi);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    __m128i any = _mm_setzero_si128();
+    std::uint64_t marked = 0;
+    for (int k = 0; k < bounds::BlockUnits; k += 16) {
+        const __m128i a0 = load(s + k);
+        const __m128i a1 = load(s + k + 8);
+        const __m128i b0 = load(s + k + 1);
+        const __m128i b1 = load(s + k + 9);
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(a0, a1), b1));
+        const __m128i a = _mm_packus_epi16(a0, a1);
+        const __m128i b = _mm_packus_epi16(b0, b1);
+        const __m128i first =
+            _mm_and_si128(_mm_shuffle_epi8(firstLo, _mm_and_si128(a, nibble)),
+                          _mm_shuffle_epi8(firstHi, _mm_and_si128(_mm_srli_epi16(a, 4), nibble)));
+        const __m128i next =
+            _mm_and_si128(_mm_shuffle_epi8(nextLo, _mm_and_si128(b, nibble)),
+                          _mm_shuffle_epi8(nextHi, _mm_and_si128(_mm_srli_epi16(b, 4), nibble)));
+        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(first, next), _mm_setzero_si128());
+        marked |= std::uint64_t(std::uint32_t(~_mm_movemask_epi8(none) & 0xFFFF)) << k;
+    }
+    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    candidates = marked;
+    return true;
+}
+
+#else
+
+bool haveAsciiBlocks() {
+    return false;
+}
+
+bool asciiCandidates(const char16_t*, const engine::AsciiClasses&, std::uint64_t&) {
+    return false;
+}
+
+#endif
 
 Direction directionOf(const QString& entry, const QString& latinToCyrillic, const QString& cyrillicToLatin) {
     return entry == latinToCyrillic   ? Direction::LatinToCyrillic

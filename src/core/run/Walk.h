@@ -357,24 +357,37 @@ TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMar
 #endif
 }
 
+/// Whether the block kernels can test blocks of ASCII text with asciiCandidates().
+bool haveAsciiBlocks();
+
+/// For the block at `s`: false when one of its units or the unit after it is not ASCII, else
+/// true with the units that may begin a step other than their AsciiClasses::singles entry with
+/// advance 1 as bits in `candidates`. Reads one unit past the block. Only when haveAsciiBlocks().
+bool asciiCandidates(const char16_t* s, const engine::AsciiClasses& classes, std::uint64_t& candidates);
+
+/// Each unit of the block at `s` through `singles`.
+TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const char16_t* __restrict singles,
+                                          char16_t* __restrict v) {
+#pragma GCC unroll 8
+    for (int k = 0; k < bounds::BlockUnits; ++k)
+        v[k] = singles[s[k]];
+}
+
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
-/// through `out`: the units whose step is one unit of output are gathered first, then each run
-/// of them up to the next Odd unit is written with fixed-size copies. Reads BlockReach units
-/// past the block and writes at most bounds::result(BlockUnits + MaxAdvance) units. Returns how
-/// many units the steps consumed: at least BlockUnits, or fewer when a step needs the general
-/// way (the block then ends where that step begins). Adds the steps to `steps` and, when there
-/// were any, sets `lastStart` to where the last began.
+/// through `out`: `v` holds per unit its step when that is one unit of output, and `odd` marks
+/// the units whose step may be other (whatever `v` holds there); each run of units up to the
+/// next of those is written with fixed-size copies. `v` has RunCopy units of room past the
+/// block. Reads BlockReach units past the block and writes at most
+/// bounds::result(BlockUnits + MaxAdvance) units. Returns how many units the steps consumed: at
+/// least BlockUnits, or fewer when a step needs the general way (the block then ends where that
+/// step begins). Adds the steps to `steps` and, when there were any, sets `lastStart` to where
+/// the last began.
 template <class Resolver>
 TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
-                                      const char16_t* __restrict singles, char16_t oddMark, Resolver resolve,
+                                      const char16_t* __restrict v, std::uint64_t odd, Resolver resolve,
                                       char16_t*& out, qint64& steps, int& lastStart) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
-    alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
-#pragma GCC unroll 8
-    for (int k = 0; k < BlockUnits; ++k)
-        v[k] = singles[s[k]];
-    std::uint64_t odd = oddUnits(v, oddMark);
     char16_t* __restrict o = out;
     int cur = 0; // the first unit the steps so far have not consumed
     int count = 0;
@@ -579,6 +592,8 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     const std::uint64_t* units = table.units();
     const char16_t* singles = table.unitTable().singles();
     const char16_t oddMark = table.unitTable().oddMark();
+    const engine::AsciiClasses& ascii = table.asciiClasses();
+    const bool asciiBlocks = !Report && haveAsciiBlocks();
     const auto resolve = table.resolver();
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
@@ -594,7 +609,15 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             if constexpr (!Report) {
                 int lastStart = 0;
                 const qint64 before = count;
-                const int used = writeBlock(s + i, units, singles, oddMark, resolve, out, count, lastStart);
+                alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
+                std::uint64_t odd;
+                if (asciiBlocks && asciiCandidates(s + i, ascii, odd)) {
+                    gatherSingles(s + i, ascii.singles, v);
+                } else {
+                    gatherSingles(s + i, singles, v);
+                    odd = oddUnits(v, oddMark);
+                }
+                const int used = writeBlock(s + i, units, v, odd, resolve, out, count, lastStart);
                 if (count != before)
                     last = i + lastStart;
                 i += used;
