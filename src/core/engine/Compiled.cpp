@@ -305,6 +305,24 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
                 ascii[a].next[b >> 6] |= std::uint64_t(1) << (b & 63);
     }
     m_ascii = AsciiClasses(ascii);
+    // A row of cells for each unit that the classes may mark; the others keep row 0, never read.
+    static_assert((2 * LetterCount + 1) * (3 * LetterCount + 1) <= 0x10000,
+                  "a third row's offset fits its 16 bits");
+    m_asciiRow.assign(AsciiClasses::Units, 0);
+    for (size_t a = 0; a < ascii.size(); ++a) {
+        if (!(m_ascii.firstLo[a & 15] & m_ascii.firstHi[a >> 4]))
+            continue;
+        m_asciiRow[a] = std::uint16_t(m_asciiCells.size());
+        const std::uint64_t e = m_units[char16_t(a)];
+        const std::uint64_t alone = piece::withAdvance(e & (paircell::LettersMask | piece::LengthMask), 1);
+        const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
+        for (size_t b = 0; b < ascii.size(); ++b) {
+            const std::uint64_t p = (e & piece::Slow) ? m_pairSteps[row + m_id[b]] : 0;
+            const std::uint64_t two = p & paircell::StepMask;
+            m_asciiCells.push_back((two ? two : alone) | (p >> paircell::StepRowShift & 0xFFFF)
+                                                             << paircell::AsciiThirdShift);
+        }
+    }
 }
 
 std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos,

@@ -182,6 +182,30 @@ public:
     Resolver resolver() const { return {m_id.get(), m_pairSteps.data(), m_thirdSteps.data()}; }
     const AsciiClasses& asciiClasses() const { return m_ascii; }
 
+    /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the unit after
+    /// them is ASCII too: a row of cells per unit that may be marked, by the unit after it, each
+    /// the step of the pair with its advance, or the unit's own step when no entry begins with
+    /// the pair, and the row of its third cells as in Resolver (paircell::AsciiThirdShift).
+    struct AsciiResolver {
+        const std::uint16_t* row;
+        const std::uint64_t* cells;
+        const std::uint8_t* id;
+        const std::uint64_t* thirdSteps;
+
+        static constexpr bool MayBeSlow = false;
+
+        /// The step at text[0], text[0] and text[1] below 128, one more unit following.
+        std::uint64_t operator()(const char16_t* text) const {
+            const std::uint64_t p = cells[size_t(row[text[0]]) + text[1]];
+            const std::uint64_t three =
+                thirdSteps[size_t(p >> paircell::AsciiThirdShift & 0xFFFF) + id[text[2]]];
+            return piece::select(p & ~paircell::AsciiThirdMask, three, three != 0);
+        }
+    };
+    AsciiResolver asciiResolver() const {
+        return {m_asciiRow.data(), m_asciiCells.data(), m_id.get(), m_thirdSteps.data()};
+    }
+
 private:
     /// The letters (small | capital << 16) of the longest entry at text[pos..], groups shortened
     /// at the end of the text, and in `nominal` how far the step moves on; 0 when none matched.
@@ -201,6 +225,8 @@ private:
     std::vector<std::uint64_t> m_thirdSteps;
     UnitTable m_units;
     AsciiClasses m_ascii;
+    std::vector<std::uint16_t> m_asciiRow;
+    std::vector<std::uint64_t> m_asciiCells;
 };
 
 /// The compiled form of `table`, shared: a run on any thread that converts with the same table

@@ -382,10 +382,11 @@ TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const ch
 /// least BlockUnits, or fewer when a step needs the general way (the block then ends where that
 /// step begins). Adds the steps to `steps` and, when there were any, sets `lastStart` to where
 /// the last began.
-template <class Resolver>
-TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
-                                      const char16_t* __restrict v, std::uint64_t odd, Resolver resolve,
-                                      char16_t*& out, qint64& steps, int& lastStart) {
+/// `stepAt(p)` gives the step at `p` with its advance, or Slow only when `MayBeSlow`.
+template <bool MayBeSlow, class StepAt>
+TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16_t* __restrict v,
+                                      std::uint64_t odd, StepAt stepAt, char16_t*& out, qint64& steps,
+                                      int& lastStart) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
     char16_t* __restrict o = out;
@@ -399,11 +400,11 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
         const int j = std::countr_zero(odd);
         if (j < cur)
             continue;
-        const std::uint64_t r = resolve(s + j, table[s[j]]);
+        const std::uint64_t r = stepAt(s + j);
         copyRun(o, v + cur, j - cur);
         o += j - cur;
         count += j - cur;
-        if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]] {
+        if (MayBeSlow && (r & Slow)) [[unlikely]] {
             out = o;
             steps += count;
             if (j > cur)
@@ -595,6 +596,14 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     const engine::AsciiClasses& ascii = table.asciiClasses();
     const bool asciiBlocks = !Report && haveAsciiBlocks();
     const auto resolve = table.resolver();
+    using Resolver = decltype(resolve);
+    const auto resolveAt = [resolve, units](const char16_t* p) { return resolve(p, units[*p]); };
+    const auto asciiResolve = [&table] {
+        if constexpr (D == Direction::LatinToCyrillic)
+            return table.asciiResolver();
+        else
+            return 0;
+    }();
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
     const qsizetype length = t.length;
@@ -611,13 +620,19 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
                 const qint64 before = count;
                 alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
                 std::uint64_t odd;
+                int used;
                 if (asciiBlocks && asciiCandidates(s + i, ascii, odd)) {
                     gatherSingles(s + i, ascii.singles, v);
+                    if constexpr (D == Direction::LatinToCyrillic)
+                        used = writeBlock<false>(s + i, v, odd, asciiResolve, out, count, lastStart);
+                    else
+                        used =
+                            writeBlock<Resolver::MayBeSlow>(s + i, v, odd, resolveAt, out, count, lastStart);
                 } else {
                     gatherSingles(s + i, singles, v);
                     odd = oddUnits(v, oddMark);
+                    used = writeBlock<Resolver::MayBeSlow>(s + i, v, odd, resolveAt, out, count, lastStart);
                 }
-                const int used = writeBlock(s + i, units, v, odd, resolve, out, count, lastStart);
                 if (count != before)
                     last = i + lastStart;
                 i += used;
