@@ -3,7 +3,7 @@
 #include "run/TranslationRun.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace run::walk {
@@ -27,45 +27,91 @@ QString elapsedText(const QTime& start, const QTime& end) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 
 bool haveAsciiBlocks() {
-    static const bool have = __builtin_cpu_supports("ssse3");
+    static const bool have =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     return have;
 }
 
-// Sixteen units at a time: their low bytes, each looked up by nibble in the four tables.
-__attribute__((target("ssse3"))) bool asciiCandidates(const char16_t* s, const engine::AsciiClasses& classes,
-                                                      std::uint64_t& candidates) {
-    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 1);
-    auto load = [](const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+namespace {
+
+#define TAVROLIN_ASCII_TARGET __attribute__((target("avx2,bmi,bmi2")))
+
+TAVROLIN_ASCII_TARGET inline __m256i load32(const char16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+/// The 32 units at x and y as bytes (saturated), in order.
+TAVROLIN_ASCII_TARGET inline __m256i bytesOf(__m256i x, __m256i y) {
+    // Packing works within each 128-bit half: the quarters come back in order 0, 2, 1, 3.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(x, y), 0xD8);
+}
+
+/// The class bits of the bytes `b` by the tables of their low and high nibbles.
+TAVROLIN_ASCII_TARGET inline __m256i classesOf(const std::uint8_t* lo, const std::uint8_t* hi, __m256i b) {
     auto table = [](const std::uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
-    const __m128i firstLo = table(classes.firstLo);
-    const __m128i firstHi = table(classes.firstHi);
-    const __m128i nextLo = table(classes.nextLo);
-    const __m128i nextHi = table(classes.nextHi);
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    __m128i any = _mm_setzero_si128();
-    std::uint64_t marked = 0;
-    for (int k = 0; k < bounds::BlockUnits; k += 16) {
-        const __m128i a0 = load(s + k);
-        const __m128i a1 = load(s + k + 8);
-        const __m128i b0 = load(s + k + 1);
-        const __m128i b1 = load(s + k + 9);
-        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(a0, a1), b1));
-        const __m128i a = _mm_packus_epi16(a0, a1);
-        const __m128i b = _mm_packus_epi16(b0, b1);
-        const __m128i first =
-            _mm_and_si128(_mm_shuffle_epi8(firstLo, _mm_and_si128(a, nibble)),
-                          _mm_shuffle_epi8(firstHi, _mm_and_si128(_mm_srli_epi16(a, 4), nibble)));
-        const __m128i next =
-            _mm_and_si128(_mm_shuffle_epi8(nextLo, _mm_and_si128(b, nibble)),
-                          _mm_shuffle_epi8(nextHi, _mm_and_si128(_mm_srli_epi16(b, 4), nibble)));
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(first, next), _mm_setzero_si128());
-        marked |= std::uint64_t(std::uint32_t(~_mm_movemask_epi8(none) & 0xFFFF)) << k;
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return _mm256_and_si256(
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(table(lo)), _mm256_and_si256(b, nibble)),
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(table(hi)),
+                            _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+}
+
+/// The units of the block at `s` that `classes` mark, as bits; false when one of its units or
+/// the unit after it is not ASCII. Reads one unit past the block.
+TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiClasses& classes,
+                                         std::uint64_t& units) {
+    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 1);
+    __m256i any = _mm256_setzero_si256();
+    std::uint64_t found = 0;
+    for (int k = 0; k < bounds::BlockUnits; k += 32) {
+        const __m256i a0 = load32(s + k);
+        const __m256i a1 = load32(s + k + 16);
+        const __m256i b0 = load32(s + k + 1);
+        const __m256i b1 = load32(s + k + 17);
+        any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(a0, a1), b1));
+        const __m256i both = _mm256_and_si256(classesOf(classes.firstLo, classes.firstHi, bytesOf(a0, a1)),
+                                              classesOf(classes.nextLo, classes.nextHi, bytesOf(b0, b1)));
+        const auto none =
+            std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+        found |= std::uint64_t(~none) << k;
     }
-    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(short(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+    if (!_mm256_testz_si256(any, _mm256_set1_epi16(short(0xFF80))))
         return false;
-    candidates = marked;
+    units = found;
     return true;
+}
+
+template <bool MayBeSlow, class Table, class StepAt>
+TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_t* s, const Table& table,
+                                                                   StepAt stepAt, char16_t* out) {
+    const engine::AsciiClasses& classes = table.asciiClasses();
+    std::uint64_t odd;
+    if (!marked(s, classes, odd))
+        return {out, 0, 0, 0};
+    alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
+    gatherSingles(s, classes.singles, v);
+    qint64 steps = 0;
+    int lastStart = 0;
+    const int used = writeBlock<MayBeSlow>(s, v, odd, stepAt, out, steps, lastStart);
+    return {out, used, int(steps), lastStart};
+}
+
+} // namespace
+
+TAVROLIN_ASCII_TARGET AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table,
+                                                 char16_t* out) {
+    const engine::CompiledLatinTable::AsciiResolver resolve = table.asciiResolver();
+    return asciiBlock<false>(
+        s, table, [resolve](const char16_t* p) { return resolve(p); }, out);
+}
+
+TAVROLIN_ASCII_TARGET AsciiBlock additionalAsciiBlock(const char16_t* s,
+                                                      const engine::CompiledAdditionalTable& table,
+                                                      char16_t* out) {
+    const engine::CompiledAdditionalTable::Resolver resolve = table.resolver();
+    const std::uint64_t* units = table.units();
+    return asciiBlock<true>(
+        s, table, [resolve, units](const char16_t* p) { return resolve(p, units[*p]); }, out);
 }
 
 #else
@@ -74,8 +120,12 @@ bool haveAsciiBlocks() {
     return false;
 }
 
-bool asciiCandidates(const char16_t*, const engine::AsciiClasses&, std::uint64_t&) {
-    return false;
+AsciiBlock latinAsciiBlock(const char16_t*, const engine::CompiledLatinTable&, char16_t* out) {
+    return {out, 0, 0, 0};
+}
+
+AsciiBlock additionalAsciiBlock(const char16_t*, const engine::CompiledAdditionalTable&, char16_t* out) {
+    return {out, 0, 0, 0};
 }
 
 #endif

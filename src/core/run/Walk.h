@@ -357,14 +357,6 @@ TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMar
 #endif
 }
 
-/// Whether the block kernels can test blocks of ASCII text with asciiCandidates().
-bool haveAsciiBlocks();
-
-/// For the block at `s`: false when one of its units or the unit after it is not ASCII, else
-/// true with the units that may begin a step other than their AsciiClasses::singles entry with
-/// advance 1 as bits in `candidates`. Reads one unit past the block. Only when haveAsciiBlocks().
-bool asciiCandidates(const char16_t* s, const engine::AsciiClasses& classes, std::uint64_t& candidates);
-
 /// Each unit of the block at `s` through `singles`.
 TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const char16_t* __restrict singles,
                                           char16_t* __restrict v) {
@@ -430,6 +422,25 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
     steps += count;
     return std::max(cur, BlockUnits);
 }
+
+/// What a block of ASCII text gave: as writeBlock returns and sets, `used` 0 when the block
+/// was not ASCII and nothing was written.
+struct AsciiBlock {
+    char16_t* out;
+    int used;
+    int steps;
+    int lastStart;
+};
+
+/// Whether this processor runs the kernels for blocks of ASCII text below.
+bool haveAsciiBlocks();
+
+/// writeBlock for the block at `s` when its units and the unit after it are all ASCII (below
+/// 128), resolving only the units that the table's AsciiClasses mark. Only when
+/// haveAsciiBlocks().
+AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table, char16_t* out);
+AsciiBlock additionalAsciiBlock(const char16_t* s, const engine::CompiledAdditionalTable& table,
+                                char16_t* out);
 
 /// A block resolved for a walk with report.
 struct Block {
@@ -593,17 +604,10 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     const std::uint64_t* units = table.units();
     const char16_t* singles = table.unitTable().singles();
     const char16_t oddMark = table.unitTable().oddMark();
-    const engine::AsciiClasses& ascii = table.asciiClasses();
     const bool asciiBlocks = !Report && haveAsciiBlocks();
     const auto resolve = table.resolver();
     using Resolver = decltype(resolve);
     const auto resolveAt = [resolve, units](const char16_t* p) { return resolve(p, units[*p]); };
-    const auto asciiResolve = [&table] {
-        if constexpr (D == Direction::LatinToCyrillic)
-            return table.asciiResolver();
-        else
-            return 0;
-    }();
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
     const qsizetype length = t.length;
@@ -618,20 +622,23 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             if constexpr (!Report) {
                 int lastStart = 0;
                 const qint64 before = count;
-                alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
-                std::uint64_t odd;
-                int used;
-                if (asciiBlocks && asciiCandidates(s + i, ascii, odd)) {
-                    gatherSingles(s + i, ascii.singles, v);
+                int used = 0;
+                if (asciiBlocks) {
+                    AsciiBlock a;
                     if constexpr (D == Direction::LatinToCyrillic)
-                        used = writeBlock<false>(s + i, v, odd, asciiResolve, out, count, lastStart);
+                        a = latinAsciiBlock(s + i, table, out);
                     else
-                        used =
-                            writeBlock<Resolver::MayBeSlow>(s + i, v, odd, resolveAt, out, count, lastStart);
-                } else {
+                        a = additionalAsciiBlock(s + i, table, out);
+                    used = a.used;
+                    out = a.out;
+                    count += a.steps;
+                    lastStart = a.lastStart;
+                }
+                if (!used) {
+                    alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
                     gatherSingles(s + i, singles, v);
-                    odd = oddUnits(v, oddMark);
-                    used = writeBlock<Resolver::MayBeSlow>(s + i, v, odd, resolveAt, out, count, lastStart);
+                    used = writeBlock<Resolver::MayBeSlow>(s + i, v, oddUnits(v, oddMark), resolveAt, out,
+                                                           count, lastStart);
                 }
                 if (count != before)
                     last = i + lastStart;
