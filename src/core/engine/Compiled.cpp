@@ -628,6 +628,33 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
         }
     }
     m_ascii = AsciiClasses(ascii);
+    // A row of cells for each unit that the classes may mark; the others keep row 0, never read.
+    m_asciiRow.assign(AsciiClasses::Units, 0);
+    for (size_t a = 0; a < ascii.size(); ++a) {
+        if (!(m_ascii.firstLo[a & 15] & m_ascii.firstHi[a >> 4]))
+            continue;
+        m_asciiRow[a] = std::uint16_t(m_asciiCells.size());
+        const size_t at = m_asciiCells.size();
+        const std::uint64_t e = m_units[char16_t(a)];
+        if (ascii[a].always) {
+            m_asciiCells.resize(at + ascii.size(), piece::Slow);
+            continue;
+        }
+        if (!(e & piece::Slow)) {
+            m_asciiCells.resize(at + ascii.size(), piece::withAdvance(e, 1));
+            continue;
+        }
+        const Candidates& c = m_candidates[std::uint32_t(e) - 1];
+        m_asciiCells.resize(at + ascii.size(), c.single);
+        // A key of two units where one begins with the pair; a longer key overrides it.
+        for (const bool three : {false, true}) {
+            for (int n = 0; n < Candidates::Size; ++n) {
+                const size_t b = size_t(c.key[n] >> 16) & 0xFFFF;
+                if ((c.mask[n] >> 16 & 0xFFFF) && b < ascii.size() && ((c.mask[n] >> 32) != 0) == three)
+                    m_asciiCells[at + b] = three ? piece::Slow : c.step[n];
+            }
+        }
+    }
 }
 
 Step CompiledAdditionalTable::step(const char16_t* text, qsizetype length, qsizetype pos) const {

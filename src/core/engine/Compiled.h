@@ -311,8 +311,9 @@ public:
             std::uint64_t r = c.single;
 #pragma GCC unroll 4
             for (int k = Candidates::Size - 1; k >= 0; --k) {
+                // One test of both parts: two flags made apart cost a register the loop lacks.
                 const bool hit =
-                    ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
+                    (((head & c.mask[k]) ^ c.key[k]) | ((fifth ^ c.fifth[k]) & c.fifthMask[k])) == 0;
                 r = piece::select(r, c.step[k], hit);
             }
             return r;
@@ -323,6 +324,30 @@ public:
     }
     const AsciiClasses& asciiClasses() const {
         return m_ascii;
+    }
+
+    /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the unit after
+    /// them is ASCII too: a row of cells per unit that may be marked, by the unit after it, each
+    /// the step with its advance when no key of three units or more begins with the pair (the
+    /// pair's key, else the unit's own step), else Slow: then Resolver decides.
+    struct AsciiResolver {
+        const std::uint16_t* row;
+        const std::uint64_t* cells;
+        Resolver resolve;
+        const std::uint64_t* units;
+
+        static constexpr bool MayBeSlow = true;
+
+        /// The step at text[0], text[0] and text[1] below 128, four more units following.
+        std::uint64_t operator()(const char16_t* text) const {
+            const std::uint64_t p = cells[size_t(row[text[0]]) + text[1]];
+            if (!(p & piece::Slow)) [[likely]]
+                return p;
+            return resolve(text, units[text[0]]);
+        }
+    };
+    AsciiResolver asciiResolver() const {
+        return {m_asciiRow.data(), m_asciiCells.data(), resolver(), m_units.data()};
     }
 
     /// The value of the key numbered `key` (in the order keys were first met).
@@ -354,6 +379,8 @@ private:
     std::vector<Candidates> m_candidates;
     UnitTable m_units;
     AsciiClasses m_ascii;
+    std::vector<std::uint16_t> m_asciiRow;
+    std::vector<std::uint64_t> m_asciiCells;
 };
 
 /// The compiled form of `table`, shared like compiledLatin() when the table is small (up to

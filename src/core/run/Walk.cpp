@@ -108,10 +108,9 @@ TAVROLIN_ASCII_TARGET AsciiBlock latinAsciiBlock(const char16_t* s, const engine
 TAVROLIN_ASCII_TARGET AsciiBlock additionalAsciiBlock(const char16_t* s,
                                                       const engine::CompiledAdditionalTable& table,
                                                       char16_t* out) {
-    const engine::CompiledAdditionalTable::Resolver resolve = table.resolver();
-    const std::uint64_t* units = table.units();
+    const engine::CompiledAdditionalTable::AsciiResolver resolve = table.asciiResolver();
     return asciiBlock<true>(
-        s, table, [resolve, units](const char16_t* p) { return resolve(p, units[*p]); }, out);
+        s, table, [resolve](const char16_t* p) { return resolve(p); }, out);
 }
 
 #else
