@@ -192,7 +192,10 @@ public:
         const std::uint8_t* id;
         const std::uint64_t* thirdSteps;
 
-        static constexpr bool MayBeSlow = false;
+        /// As Resolver's.
+        static constexpr int Reach = Resolver::Reach;
+        static constexpr int MaxAdvance = Resolver::MaxAdvance;
+        static constexpr bool MayBeSlow = Resolver::MayBeSlow;
 
         /// The step at text[0], text[0] and text[1] below 128, one more unit following.
         std::uint64_t operator()(const char16_t* text) const {
@@ -336,7 +339,10 @@ public:
         Resolver resolve;
         const std::uint64_t* units;
 
-        static constexpr bool MayBeSlow = true;
+        /// As Resolver's.
+        static constexpr int Reach = Resolver::Reach;
+        static constexpr int MaxAdvance = Resolver::MaxAdvance;
+        static constexpr bool MayBeSlow = Resolver::MayBeSlow;
 
         /// The step at text[0], text[0] and text[1] below 128, four more units following.
         std::uint64_t operator()(const char16_t* text) const {

@@ -32,9 +32,12 @@ bool haveAsciiBlocks() {
     return have;
 }
 
-namespace {
-
+// Only the functions marked so are built for these instructions, and only called once
+// haveAsciiBlocks() said yes. The header's inline functions they call are inlined into them;
+// any copy of those made on its own is built for every processor, as they carry no target.
 #define TAVROLIN_ASCII_TARGET __attribute__((target("avx2,bmi,bmi2")))
+
+namespace {
 
 TAVROLIN_ASCII_TARGET inline __m256i load32(const char16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

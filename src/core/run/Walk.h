@@ -53,7 +53,12 @@ inline constexpr int GroupCopy = 8;
 static_assert(GroupCopy >= engine::piece::MaxAdvance);
 /// Units past its end that a block reads: its resolvers look ahead, its report copies groups.
 inline constexpr int BlockReach = std::max({GroupCopy, engine::CompiledLatinTable::Resolver::Reach + 1,
-                                            engine::CompiledAdditionalTable::Resolver::Reach + 1});
+                                            engine::CompiledAdditionalTable::Resolver::Reach + 1,
+                                            engine::CompiledLatinTable::AsciiResolver::Reach + 1,
+                                            engine::CompiledAdditionalTable::AsciiResolver::Reach + 1});
+// A block's step consumes at most MaxAdvance units, whichever resolver gives it.
+static_assert(engine::CompiledLatinTable::AsciiResolver::MaxAdvance <= engine::piece::MaxAdvance &&
+              engine::CompiledAdditionalTable::AsciiResolver::MaxAdvance <= engine::piece::MaxAdvance);
 /// A run of one-unit steps within a block is copied in pieces of this many units.
 inline constexpr int RunCopy = 32;
 static_assert(BlockUnits % RunCopy == 0);
@@ -423,8 +428,8 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
     return std::max(cur, BlockUnits);
 }
 
-/// What a block of ASCII text gave: as writeBlock returns and sets, `used` 0 when the block
-/// was not ASCII and nothing was written.
+/// What a block of ASCII text gave, as writeBlock returns and sets it; `used` 0 when nothing
+/// was written: the block was not ASCII, or its first step needs the general way.
 struct AsciiBlock {
     char16_t* out;
     int used;
