@@ -629,12 +629,15 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
     }
     m_ascii = AsciiClasses(ascii);
     // A row of cells for each unit that the classes may mark; the others keep row 0, never read.
+    // Third row 0 holds no key.
     m_asciiRow.assign(AsciiClasses::Units, 0);
+    m_asciiThirds.assign(AsciiClasses::Units, 0);
     for (size_t a = 0; a < ascii.size(); ++a) {
         if (!(m_ascii.firstLo[a & 15] & m_ascii.firstHi[a >> 4]))
             continue;
         m_asciiRow[a] = std::uint16_t(m_asciiCells.size());
         const size_t at = m_asciiCells.size();
+        m_asciiThirdRow.resize(at + ascii.size(), 0);
         const std::uint64_t e = m_units[char16_t(a)];
         if (ascii[a].always) {
             m_asciiCells.resize(at + ascii.size(), piece::Slow);
@@ -646,13 +649,25 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
         }
         const Candidates& c = m_candidates[std::uint32_t(e) - 1];
         m_asciiCells.resize(at + ascii.size(), c.single);
-        // A key of two units where one begins with the pair; a longer key overrides it.
-        for (const bool three : {false, true}) {
-            for (int n = 0; n < Candidates::Size; ++n) {
-                const size_t b = size_t(c.key[n] >> 16) & 0xFFFF;
-                if ((c.mask[n] >> 16 & 0xFFFF) && b < ascii.size() && ((c.mask[n] >> 32) != 0) == three)
-                    m_asciiCells[at + b] = three ? piece::Slow : c.step[n];
+        // The candidates stand longest first: a longer key's mark is made last and stays.
+        for (int n = Candidates::Size - 1; n >= 0; --n) {
+            if (!(c.mask[n] >> 16 & 0xFFFF))
+                continue; // unused
+            const size_t b = size_t(c.key[n] >> 16) & 0xFFFF;
+            const size_t third = size_t(c.key[n] >> 32) & 0xFFFF;
+            if (b >= ascii.size() || third >= ascii.size())
+                continue; // never matches in ASCII text
+            if (!(c.mask[n] >> 32)) {
+                m_asciiCells[at + b] = c.step[n];
+                continue;
             }
+            // At most four rows a unit: the row numbers fit 16 bits.
+            if (m_asciiThirdRow[at + b] == 0) {
+                m_asciiThirdRow[at + b] = std::uint16_t(m_asciiThirds.size() / ascii.size());
+                m_asciiThirds.resize(m_asciiThirds.size() + ascii.size(), 0);
+            }
+            const bool four = (c.mask[n] >> 48) || c.fifthMask[n];
+            m_asciiThirds[m_asciiThirdRow[at + b] * ascii.size() + third] = four ? piece::Slow : c.step[n];
         }
     }
 }

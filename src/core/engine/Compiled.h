@@ -329,13 +329,17 @@ public:
         return m_ascii;
     }
 
-    /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the unit after
-    /// them is ASCII too: a row of cells per unit that may be marked, by the unit after it, each
-    /// the step with its advance when no key of three units or more begins with the pair (the
-    /// pair's key, else the unit's own step), else Slow: then Resolver decides.
+    /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the two units
+    /// after them are ASCII too: a row of cells per unit that may be marked, by the unit after
+    /// it, each the step with its advance when no key of three units begins with the pair and
+    /// the unit after (the pair's key, else the unit's own step), and the row of its third
+    /// cells: per third unit the key of three units, 0 for none, or Slow where a longer key may
+    /// begin there or the unit's keys are too many for the cells: then Resolver decides.
     struct AsciiResolver {
         const std::uint16_t* row;
         const std::uint64_t* cells;
+        const std::uint16_t* thirdRow; ///< per cell, the number of its row
+        const std::uint64_t* thirds;
         Resolver resolve;
         const std::uint64_t* units;
 
@@ -344,16 +348,19 @@ public:
         static constexpr int MaxAdvance = Resolver::MaxAdvance;
         static constexpr bool MayBeSlow = Resolver::MayBeSlow;
 
-        /// The step at text[0], text[0] and text[1] below 128, four more units following.
+        /// The step at text[0], text[0] to text[2] below 128, four more units following.
         std::uint64_t operator()(const char16_t* text) const {
-            const std::uint64_t p = cells[size_t(row[text[0]]) + text[1]];
-            if (!(p & piece::Slow)) [[likely]]
-                return p;
+            const size_t cell = size_t(row[text[0]]) + text[1];
+            const std::uint64_t three = thirds[size_t(thirdRow[cell]) * AsciiClasses::Units + text[2]];
+            const std::uint64_t r = piece::select(cells[cell], three, three != 0);
+            if (!(r & piece::Slow)) [[likely]]
+                return r;
             return resolve(text, units[text[0]]);
         }
     };
     AsciiResolver asciiResolver() const {
-        return {m_asciiRow.data(), m_asciiCells.data(), resolver(), m_units.data()};
+        return {m_asciiRow.data(),    m_asciiCells.data(), m_asciiThirdRow.data(),
+                m_asciiThirds.data(), resolver(),          m_units.data()};
     }
 
     /// The value of the key numbered `key` (in the order keys were first met).
@@ -387,6 +394,8 @@ private:
     AsciiClasses m_ascii;
     std::vector<std::uint16_t> m_asciiRow;
     std::vector<std::uint64_t> m_asciiCells;
+    std::vector<std::uint16_t> m_asciiThirdRow;
+    std::vector<std::uint64_t> m_asciiThirds;
 };
 
 /// The compiled form of `table`, shared like compiledLatin() when the table is small (up to

@@ -60,10 +60,10 @@ TAVROLIN_ASCII_TARGET inline __m256i classesOf(const std::uint8_t* lo, const std
 }
 
 /// The units of the block at `s` that `classes` mark, as bits; false when one of its units or
-/// the unit after it is not ASCII. Reads one unit past the block.
+/// the two after it is not ASCII. Reads two units past the block.
 TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiClasses& classes,
                                          std::uint64_t& units) {
-    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 1);
+    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 2);
     __m256i any = _mm256_setzero_si256();
     std::uint64_t found = 0;
     for (int k = 0; k < bounds::BlockUnits; k += 32) {
@@ -78,6 +78,7 @@ TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiC
             std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
         found |= std::uint64_t(~none) << k;
     }
+    any = _mm256_or_si256(any, load32(s + bounds::BlockUnits + 2 - 16));
     if (!_mm256_testz_si256(any, _mm256_set1_epi16(short(0xFF80))))
         return false;
     units = found;

@@ -440,7 +440,7 @@ struct AsciiBlock {
 /// Whether this processor runs the kernels for blocks of ASCII text below.
 bool haveAsciiBlocks();
 
-/// writeBlock for the block at `s` when its units and the unit after it are all ASCII (below
+/// writeBlock for the block at `s` when its units and the two after it are all ASCII (below
 /// 128), resolving only the units that the table's AsciiClasses mark. Only when
 /// haveAsciiBlocks().
 AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table, char16_t* out);
