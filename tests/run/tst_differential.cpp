@@ -1,3 +1,4 @@
+#include "RandomCases.h"
 #include "ReferenceRun.h"
 
 #include "run/StreamingRun.h"
@@ -7,73 +8,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace randomcases;
 
 namespace {
-
-// Characters that make the tables and texts interesting: letters that start digraphs, the
-// fixed-rule letters in both cases, the signs for ъ and ь, Cyrillic in both cases, line breaks,
-// a surrogate pair, a character whose full upper case is longer than itself, and characters
-// whose lower case is a plain letter (the Kelvin sign, dotted capital I) or ß (capital sharp s).
-const QString Pool = QStringLiteral("aAsScChHzZjJeEoOwWxXqQ`' \r\nжЖщЩёЁяЯъь5,ß\u212A\u0130\u1E9EЀ") +
-                     QString::fromUcs4(U"\U0001F600");
-
-// How many random cases each direction gets; TAVROLIN_DIFFERENTIAL_CASES raises it for a long run.
-int caseCount(int usual) {
-    const int asked = qEnvironmentVariableIntValue("TAVROLIN_DIFFERENTIAL_CASES");
-    return asked > 0 ? asked : usual;
-}
-
-QString randomString(QRandomGenerator& rng, int minLen, int maxLen) {
-    const int n = minLen + int(rng.bounded(maxLen - minLen + 1));
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += Pool[int(rng.bounded(int(Pool.size())))];
-    return s;
-}
-
-engine::StandardTable randomTable(QRandomGenerator& rng) {
-    engine::StandardTable t = engine::defaultStandardTable();
-    const int changes = int(rng.bounded(34));
-    for (int i = 0; i < changes; ++i) {
-        QString& e = t[rng.bounded(33u)];
-        switch (rng.bounded(5)) {
-        case 0:
-            e = randomString(rng, 0, 4);
-            break; // any, empty and too long included
-        case 4:
-            e = randomString(rng, 5, 40);
-            break; // long: long report lines
-        case 1:
-            e = t[rng.bounded(33u)];
-            break; // a duplicate entry
-        case 2:
-            e = QString(QLatin1Char("wxq"[rng.bounded(3)])) + randomString(rng, 0, 2);
-            break;
-        default:
-            e = engine::upperSimple(randomString(rng, 1, 3)); // capitals
-        }
-    }
-    return t;
-}
-
-engine::AdditionalTable randomAdditional(QRandomGenerator& rng) {
-    engine::AdditionalTable t;
-    const int pairs = int(rng.bounded(40));
-    for (int i = 0; i < pairs; ++i) {
-        QString key = rng.bounded(5) == 0 && !t.keys.isEmpty() ? t.keys[rng.bounded(int(t.keys.size()))]
-                                                               : randomString(rng, 0, 6);
-        t.keys << key;
-        t.values << (rng.bounded(6) == 0 ? randomString(rng, 5, 40) : randomString(rng, 0, 4));
-    }
-    t.count = qint32(t.keys.size());
-    return t;
-}
-
-class StepCounter : public run::RunObserver {
-public:
-    void progress(const run::RunProgress& p) override { value = p.value; }
-    qint64 value = -1;
-};
 
 /// Gathers what a streaming run emits.
 class Gather : public run::StreamSink {
@@ -179,38 +116,6 @@ void TestDifferential::realRunMatchesTheStepAlgorithm_data() {
     QTest::newRow("Cyrillic to Latin") << run::NaTranslateRL;
     QTest::newRow("additional table") << QStringLiteral("Table");
 }
-
-namespace {
-
-void compareRuns(const QString& direction, QRandomGenerator& rng, int cases, int minLength, int maxLength) {
-    const QTime start(11, 59, 59);
-    const QTime end(12, 0, 3);
-    for (int i = 0; i < cases; ++i) {
-        run::RunInput in;
-        in.direction = direction;
-        in.srcText = randomString(rng, minLength, maxLength);
-        in.showLog = rng.bounded(2) == 1;
-        in.visibleProcess = true;
-        const engine::StandardTable table = randomTable(rng);
-        const engine::AdditionalTable additional = randomAdditional(rng);
-
-        engine::EngineState state;
-        StepCounter counter;
-        const run::RunResult real =
-            run::convertLoaded(in, start, table, additional, state, &counter, [end] { return end; });
-        qint64 steps = 0;
-        const run::RunResult expected = referenceRun(in, table, additional, start, end, &steps);
-
-        const QByteArray what = "case " + QByteArray::number(i) + ": " + in.srcText.toUtf8();
-        QVERIFY2(real.endText == expected.endText, what.left(300).constData());
-        QVERIFY2(real.txtLog == expected.txtLog, what.left(300).constData());
-        QVERIFY2(real.status == expected.status, what.left(300).constData());
-        QVERIFY2(real.progressMaximum == expected.progressMaximum, what.left(300).constData());
-        QVERIFY2(counter.value == steps, what.left(300).constData());
-    }
-}
-
-} // namespace
 
 void TestDifferential::realRunMatchesTheStepAlgorithm() {
     QFETCH(QString, direction);

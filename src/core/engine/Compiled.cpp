@@ -136,6 +136,44 @@ void UnitTable::seal() {
         m_singles[c] = (m_data[c] & piece::Odd) ? m_oddMark : char16_t(m_data[c]);
 }
 
+AsciiClasses::AsciiClasses(const std::array<Unit, Units>& units) {
+    constexpr std::uint8_t Always = 0x80;
+    constexpr size_t Classes = 7;
+    std::array<std::uint64_t, 2> sets[Classes] = {};
+    size_t used = 0;
+    for (int a = 0; a < Units; ++a) {
+        const Unit& u = units[size_t(a)];
+        singles[a] = u.single;
+        std::uint8_t bit = 0;
+        if (u.always) {
+            bit = Always;
+        } else if (u.next[0] | u.next[1]) {
+            const std::array<std::uint64_t, 2> set = {u.next[0], u.next[1]};
+            size_t c = 0;
+            while (c < used && sets[c] != set)
+                ++c;
+            // Past seven sets, a unit shares the class of an earlier one: the union of the two
+            // marks more, never less.
+            if (c == used && used < Classes)
+                sets[used++] = set;
+            c = c < used ? c : size_t(a) % Classes;
+            bit = std::uint8_t(1u << c);
+            for (int b = 0; b < Units; ++b) {
+                if (set[size_t(b) >> 6] >> (b & 63) & 1) {
+                    nextLo[b & 15] |= bit;
+                    nextHi[b >> 4] |= bit;
+                }
+            }
+        }
+        firstLo[a & 15] |= bit;
+        firstHi[a >> 4] |= bit;
+    }
+    for (int n = 0; n < 16; ++n) {
+        nextLo[n] |= Always;
+        nextHi[n] |= Always;
+    }
+}
+
 std::span<const char16_t> unitsLoweringTo(char16_t lower) {
     static const LoweringSets sets;
     return sets.of(lower);
@@ -249,6 +287,42 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         }
     }
     m_units.seal();
+    // A Slow unit followed by a unit that begins no pair with it resolves to its fallback; x
+    // and q, Odd for their two units, always take the resolver.
+    std::array<AsciiClasses::Unit, AsciiClasses::Units> ascii;
+    for (size_t a = 0; a < ascii.size(); ++a) {
+        const std::uint64_t e = m_units[char16_t(a)];
+        ascii[a].single = char16_t(e);
+        if (!(e & piece::Odd))
+            continue;
+        if (!(e & piece::Slow)) {
+            ascii[a].always = true;
+            continue;
+        }
+        const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
+        for (size_t b = 0; b < ascii.size(); ++b)
+            if (m_pairSteps[row + m_id[b]] != 0)
+                ascii[a].next[b >> 6] |= std::uint64_t(1) << (b & 63);
+    }
+    m_ascii = AsciiClasses(ascii);
+    // A row of cells for each unit that the classes may mark; the others keep row 0, never read.
+    static_assert((2 * LetterCount + 1) * (3 * LetterCount + 1) <= 0x10000,
+                  "a third row's offset fits its 16 bits");
+    m_asciiRow.assign(AsciiClasses::Units, 0);
+    for (size_t a = 0; a < ascii.size(); ++a) {
+        if (!(m_ascii.firstLo[a & 15] & m_ascii.firstHi[a >> 4]))
+            continue;
+        m_asciiRow[a] = std::uint16_t(m_asciiCells.size());
+        const std::uint64_t e = m_units[char16_t(a)];
+        const std::uint64_t alone = piece::withAdvance(e & (paircell::LettersMask | piece::LengthMask), 1);
+        const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
+        for (size_t b = 0; b < ascii.size(); ++b) {
+            const std::uint64_t p = (e & piece::Slow) ? m_pairSteps[row + m_id[b]] : 0;
+            const std::uint64_t two = p & paircell::StepMask;
+            m_asciiCells.push_back((two ? two : alone) | (p >> paircell::StepRowShift & 0xFFFF)
+                                                             << paircell::AsciiThirdShift);
+        }
+    }
 }
 
 std::uint32_t CompiledLatinTable::find(const char16_t* text, qsizetype length, qsizetype pos,
@@ -529,6 +603,73 @@ CompiledAdditionalTable::CompiledAdditionalTable(const AdditionalTable& table) :
         m_units.set(first, piece::Slow | piece::Odd | std::uint64_t(at + 1));
     }
     m_units.seal();
+    // A unit whose keys' second unit differs from the unit after it resolves to its single
+    // step; the others that are Odd (a value of other than one unit, many keys) always take
+    // the resolver.
+    std::array<AsciiClasses::Unit, AsciiClasses::Units> ascii;
+    for (size_t a = 0; a < ascii.size(); ++a) {
+        const std::uint64_t e = m_units[char16_t(a)];
+        ascii[a].single = char16_t(e);
+        if (!(e & piece::Odd))
+            continue;
+        // Only a Slow unit's low bits number its candidates.
+        const std::uint32_t g = (e & piece::Slow) ? std::uint32_t(e) : 0;
+        if (g == 0 || (m_candidates[g - 1].single & piece::Slow) ||
+            piece::length(m_candidates[g - 1].single) != 1) {
+            ascii[a].always = true;
+            continue;
+        }
+        const Candidates& c = m_candidates[g - 1];
+        ascii[a].single = char16_t(c.single);
+        for (int n = 0; n < Candidates::Size; ++n) {
+            const size_t b = size_t(c.key[n] >> 16) & 0xFFFF;
+            if ((c.mask[n] >> 16 & 0xFFFF) && b < ascii.size())
+                ascii[a].next[b >> 6] |= std::uint64_t(1) << (b & 63);
+        }
+    }
+    m_ascii = AsciiClasses(ascii);
+    // A row of cells for each unit that the classes may mark; the others keep row 0, never read.
+    // Third row 0 holds no key.
+    m_asciiRow.assign(AsciiClasses::Units, 0);
+    m_asciiThirds.assign(AsciiClasses::Units, 0);
+    for (size_t a = 0; a < ascii.size(); ++a) {
+        if (!(m_ascii.firstLo[a & 15] & m_ascii.firstHi[a >> 4]))
+            continue;
+        m_asciiRow[a] = std::uint16_t(m_asciiCells.size());
+        const size_t at = m_asciiCells.size();
+        m_asciiThirdRow.resize(at + ascii.size(), 0);
+        const std::uint64_t e = m_units[char16_t(a)];
+        if (ascii[a].always) {
+            m_asciiCells.resize(at + ascii.size(), piece::Slow);
+            continue;
+        }
+        if (!(e & piece::Slow)) {
+            m_asciiCells.resize(at + ascii.size(), piece::withAdvance(e, 1));
+            continue;
+        }
+        const Candidates& c = m_candidates[std::uint32_t(e) - 1];
+        m_asciiCells.resize(at + ascii.size(), c.single);
+        // The candidates stand longest first: a longer key's mark is made last and stays.
+        for (int n = Candidates::Size - 1; n >= 0; --n) {
+            if (!(c.mask[n] >> 16 & 0xFFFF))
+                continue; // unused
+            const size_t b = size_t(c.key[n] >> 16) & 0xFFFF;
+            const size_t third = size_t(c.key[n] >> 32) & 0xFFFF;
+            if (b >= ascii.size() || third >= ascii.size())
+                continue; // never matches in ASCII text
+            if (!(c.mask[n] >> 32)) {
+                m_asciiCells[at + b] = c.step[n];
+                continue;
+            }
+            // At most four rows a unit: the row numbers fit 16 bits.
+            if (m_asciiThirdRow[at + b] == 0) {
+                m_asciiThirdRow[at + b] = std::uint16_t(m_asciiThirds.size() / ascii.size());
+                m_asciiThirds.resize(m_asciiThirds.size() + ascii.size(), 0);
+            }
+            const bool four = (c.mask[n] >> 48) || c.fifthMask[n];
+            m_asciiThirds[m_asciiThirdRow[at + b] * ascii.size() + third] = four ? piece::Slow : c.step[n];
+        }
+    }
 }
 
 Step CompiledAdditionalTable::step(const char16_t* text, qsizetype length, qsizetype pos) const {

@@ -61,6 +61,31 @@ private:
     char16_t m_oddMark = 0;
 };
 
+/// What a block kernel needs to walk text of ASCII units (below 128) without resolving every
+/// Odd unit: per unit its step when it consumes just itself, and four tables by nibble that
+/// mark the units `a` followed by `b` where a step may be more than that:
+/// firstLo[a & 15] & firstHi[a >> 4] & nextLo[b & 15] & nextHi[b >> 4] is not 0. The mark may
+/// stand where the resolver gives singles[a] with advance 1; it never lacks where it does not.
+struct AsciiClasses {
+    static constexpr int Units = 128;
+    alignas(16) std::uint8_t firstLo[16] = {};
+    alignas(16) std::uint8_t firstHi[16] = {};
+    alignas(16) std::uint8_t nextLo[16] = {};
+    alignas(16) std::uint8_t nextHi[16] = {};
+    char16_t singles[Units] = {};
+
+    /// What a compiled table tells per unit below 128.
+    struct Unit {
+        char16_t single = 0;        ///< the one unit a step of the unit alone writes, when it is one
+        bool always = false;        ///< its step is to be resolved whatever follows
+        std::uint64_t next[2] = {}; ///< the units after it that may continue a longer step, as bits
+    };
+    /// Gathers units of equal `next` into classes of their own, up to seven; the eighth bit
+    /// marks the `always` units.
+    explicit AsciiClasses(const std::array<Unit, Units>& units);
+    AsciiClasses() = default;
+};
+
 /// One step done the general way: what it writes, how far the position moves on, and what the
 /// report names as consumed.
 struct Step {
@@ -155,6 +180,34 @@ public:
         }
     };
     Resolver resolver() const { return {m_id.get(), m_pairSteps.data(), m_thirdSteps.data()}; }
+    const AsciiClasses& asciiClasses() const { return m_ascii; }
+
+    /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the unit after
+    /// them is ASCII too: a row of cells per unit that may be marked, by the unit after it, each
+    /// the step of the pair with its advance, or the unit's own step when no entry begins with
+    /// the pair, and the row of its third cells as in Resolver (paircell::AsciiThirdShift).
+    struct AsciiResolver {
+        const std::uint16_t* row;
+        const std::uint64_t* cells;
+        const std::uint8_t* id;
+        const std::uint64_t* thirdSteps;
+
+        /// As Resolver's.
+        static constexpr int Reach = Resolver::Reach;
+        static constexpr int MaxAdvance = Resolver::MaxAdvance;
+        static constexpr bool MayBeSlow = Resolver::MayBeSlow;
+
+        /// The step at text[0], text[0] and text[1] below 128, one more unit following.
+        std::uint64_t operator()(const char16_t* text) const {
+            const std::uint64_t p = cells[size_t(row[text[0]]) + text[1]];
+            const std::uint64_t three =
+                thirdSteps[size_t(p >> paircell::AsciiThirdShift & 0xFFFF) + id[text[2]]];
+            return piece::select(p & ~paircell::AsciiThirdMask, three, three != 0);
+        }
+    };
+    AsciiResolver asciiResolver() const {
+        return {m_asciiRow.data(), m_asciiCells.data(), m_id.get(), m_thirdSteps.data()};
+    }
 
 private:
     /// The letters (small | capital << 16) of the longest entry at text[pos..], groups shortened
@@ -174,6 +227,9 @@ private:
     std::vector<std::uint64_t> m_pairSteps;
     std::vector<std::uint64_t> m_thirdSteps;
     UnitTable m_units;
+    AsciiClasses m_ascii;
+    std::vector<std::uint16_t> m_asciiRow;
+    std::vector<std::uint64_t> m_asciiCells;
 };
 
 /// The compiled form of `table`, shared: a run on any thread that converts with the same table
@@ -258,8 +314,9 @@ public:
             std::uint64_t r = c.single;
 #pragma GCC unroll 4
             for (int k = Candidates::Size - 1; k >= 0; --k) {
+                // One test of both parts: two flags made apart cost a register the loop lacks.
                 const bool hit =
-                    ((head & c.mask[k]) == c.key[k]) & (((fifth ^ c.fifth[k]) & c.fifthMask[k]) == 0);
+                    (((head & c.mask[k]) ^ c.key[k]) | ((fifth ^ c.fifth[k]) & c.fifthMask[k])) == 0;
                 r = piece::select(r, c.step[k], hit);
             }
             return r;
@@ -267,6 +324,43 @@ public:
     };
     Resolver resolver() const {
         return {m_candidates.data()};
+    }
+    const AsciiClasses& asciiClasses() const {
+        return m_ascii;
+    }
+
+    /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the two units
+    /// after them are ASCII too: a row of cells per unit that may be marked, by the unit after
+    /// it, each the step with its advance when no key of three units begins with the pair and
+    /// the unit after (the pair's key, else the unit's own step), and the row of its third
+    /// cells: per third unit the key of three units, 0 for none, or Slow where a longer key may
+    /// begin there or the unit's keys are too many for the cells: then Resolver decides.
+    struct AsciiResolver {
+        const std::uint16_t* row;
+        const std::uint64_t* cells;
+        const std::uint16_t* thirdRow; ///< per cell, the number of its row
+        const std::uint64_t* thirds;
+        Resolver resolve;
+        const std::uint64_t* units;
+
+        /// As Resolver's.
+        static constexpr int Reach = Resolver::Reach;
+        static constexpr int MaxAdvance = Resolver::MaxAdvance;
+        static constexpr bool MayBeSlow = Resolver::MayBeSlow;
+
+        /// The step at text[0], text[0] to text[2] below 128, four more units following.
+        std::uint64_t operator()(const char16_t* text) const {
+            const size_t cell = size_t(row[text[0]]) + text[1];
+            const std::uint64_t three = thirds[size_t(thirdRow[cell]) * AsciiClasses::Units + text[2]];
+            const std::uint64_t r = piece::select(cells[cell], three, three != 0);
+            if (!(r & piece::Slow)) [[likely]]
+                return r;
+            return resolve(text, units[text[0]]);
+        }
+    };
+    AsciiResolver asciiResolver() const {
+        return {m_asciiRow.data(),    m_asciiCells.data(), m_asciiThirdRow.data(),
+                m_asciiThirds.data(), resolver(),          m_units.data()};
     }
 
     /// The value of the key numbered `key` (in the order keys were first met).
@@ -297,6 +391,11 @@ private:
     std::vector<std::uint32_t> m_valueStart;
     std::vector<Candidates> m_candidates;
     UnitTable m_units;
+    AsciiClasses m_ascii;
+    std::vector<std::uint16_t> m_asciiRow;
+    std::vector<std::uint64_t> m_asciiCells;
+    std::vector<std::uint16_t> m_asciiThirdRow;
+    std::vector<std::uint64_t> m_asciiThirds;
 };
 
 /// The compiled form of `table`, shared like compiledLatin() when the table is small (up to

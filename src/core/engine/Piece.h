@@ -98,6 +98,12 @@ static_assert(piece::detail::apart(StepMask, std::uint64_t(0xFFFFFFFF) << StepRo
 inline constexpr int UnitRowShift = 32;
 static_assert(UnitRowShift >= 16 * 2 && UnitRowShift + 16 <= piece::LengthShift,
               "the row bits lie past the two units of a Latin piece");
+/// A cell of the resolver for ASCII text holds a whole Latin step (two units at most, its
+/// length and advance) and the offset of its row of third cells in these bits.
+inline constexpr int AsciiThirdShift = 32;
+inline constexpr std::uint64_t AsciiThirdMask = std::uint64_t(0xFFFF) << AsciiThirdShift;
+static_assert(AsciiThirdShift >= 16 * 2 && AsciiThirdShift + 16 <= piece::LengthShift,
+              "the row bits lie past the two units of a Latin piece");
 } // namespace paircell
 
 } // namespace engine

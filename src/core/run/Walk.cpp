@@ -2,6 +2,10 @@
 
 #include "run/TranslationRun.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace run::walk {
 
 namespace {
@@ -19,6 +23,115 @@ QString elapsedText(const QTime& start, const QTime& end) {
 }
 
 } // namespace
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+
+bool haveAsciiBlocks() {
+    static const bool have =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return have;
+}
+
+// Only the functions marked so are built for these instructions, and only called once
+// haveAsciiBlocks() said yes. The header's inline functions they call are inlined into them;
+// any copy of those made on its own is built for every processor, as they carry no target.
+#define TAVROLIN_ASCII_TARGET __attribute__((target("avx2,bmi,bmi2")))
+
+namespace {
+
+TAVROLIN_ASCII_TARGET inline __m256i load32(const char16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+/// The 32 units at x and y as bytes (saturated), in order.
+TAVROLIN_ASCII_TARGET inline __m256i bytesOf(__m256i x, __m256i y) {
+    // Packing works within each 128-bit half: the quarters come back in order 0, 2, 1, 3.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(x, y), 0xD8);
+}
+
+/// The class bits of the bytes `b` by the tables of their low and high nibbles.
+TAVROLIN_ASCII_TARGET inline __m256i classesOf(const std::uint8_t* lo, const std::uint8_t* hi, __m256i b) {
+    auto table = [](const std::uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return _mm256_and_si256(
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(table(lo)), _mm256_and_si256(b, nibble)),
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(table(hi)),
+                            _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+}
+
+/// The units of the block at `s` that `classes` mark, as bits; false when one of its units or
+/// the two after it is not ASCII. Reads two units past the block.
+TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiClasses& classes,
+                                         std::uint64_t& units) {
+    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 2);
+    __m256i any = _mm256_setzero_si256();
+    std::uint64_t found = 0;
+    for (int k = 0; k < bounds::BlockUnits; k += 32) {
+        const __m256i a0 = load32(s + k);
+        const __m256i a1 = load32(s + k + 16);
+        const __m256i b0 = load32(s + k + 1);
+        const __m256i b1 = load32(s + k + 17);
+        any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(a0, a1), b1));
+        const __m256i both = _mm256_and_si256(classesOf(classes.firstLo, classes.firstHi, bytesOf(a0, a1)),
+                                              classesOf(classes.nextLo, classes.nextHi, bytesOf(b0, b1)));
+        const auto none =
+            std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+        found |= std::uint64_t(~none) << k;
+    }
+    any = _mm256_or_si256(any, load32(s + bounds::BlockUnits + 2 - 16));
+    if (!_mm256_testz_si256(any, _mm256_set1_epi16(short(0xFF80))))
+        return false;
+    units = found;
+    return true;
+}
+
+template <bool MayBeSlow, class Table, class StepAt>
+TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_t* s, const Table& table,
+                                                                   StepAt stepAt, char16_t* out) {
+    const engine::AsciiClasses& classes = table.asciiClasses();
+    std::uint64_t odd;
+    if (!marked(s, classes, odd))
+        return {out, 0, 0, 0};
+    alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
+    gatherSingles(s, classes.singles, v);
+    qint64 steps = 0;
+    int lastStart = 0;
+    const int used = writeBlock<MayBeSlow>(s, v, odd, stepAt, out, steps, lastStart);
+    return {out, used, int(steps), lastStart};
+}
+
+} // namespace
+
+TAVROLIN_ASCII_TARGET AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table,
+                                                 char16_t* out) {
+    const engine::CompiledLatinTable::AsciiResolver resolve = table.asciiResolver();
+    return asciiBlock<false>(
+        s, table, [resolve](const char16_t* p) { return resolve(p); }, out);
+}
+
+TAVROLIN_ASCII_TARGET AsciiBlock additionalAsciiBlock(const char16_t* s,
+                                                      const engine::CompiledAdditionalTable& table,
+                                                      char16_t* out) {
+    const engine::CompiledAdditionalTable::AsciiResolver resolve = table.asciiResolver();
+    return asciiBlock<true>(
+        s, table, [resolve](const char16_t* p) { return resolve(p); }, out);
+}
+
+#else
+
+bool haveAsciiBlocks() {
+    return false;
+}
+
+AsciiBlock latinAsciiBlock(const char16_t*, const engine::CompiledLatinTable&, char16_t* out) {
+    return {out, 0, 0, 0};
+}
+
+AsciiBlock additionalAsciiBlock(const char16_t*, const engine::CompiledAdditionalTable&, char16_t* out) {
+    return {out, 0, 0, 0};
+}
+
+#endif
 
 Direction directionOf(const QString& entry, const QString& latinToCyrillic, const QString& cyrillicToLatin) {
     return entry == latinToCyrillic   ? Direction::LatinToCyrillic

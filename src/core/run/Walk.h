@@ -53,7 +53,12 @@ inline constexpr int GroupCopy = 8;
 static_assert(GroupCopy >= engine::piece::MaxAdvance);
 /// Units past its end that a block reads: its resolvers look ahead, its report copies groups.
 inline constexpr int BlockReach = std::max({GroupCopy, engine::CompiledLatinTable::Resolver::Reach + 1,
-                                            engine::CompiledAdditionalTable::Resolver::Reach + 1});
+                                            engine::CompiledAdditionalTable::Resolver::Reach + 1,
+                                            engine::CompiledLatinTable::AsciiResolver::Reach + 1,
+                                            engine::CompiledAdditionalTable::AsciiResolver::Reach + 1});
+// A block's step consumes at most MaxAdvance units, whichever resolver gives it.
+static_assert(engine::CompiledLatinTable::AsciiResolver::MaxAdvance <= engine::piece::MaxAdvance &&
+              engine::CompiledAdditionalTable::AsciiResolver::MaxAdvance <= engine::piece::MaxAdvance);
 /// A run of one-unit steps within a block is copied in pieces of this many units.
 inline constexpr int RunCopy = 32;
 static_assert(BlockUnits % RunCopy == 0);
@@ -357,24 +362,30 @@ TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMar
 #endif
 }
 
+/// Each unit of the block at `s` through `singles`.
+TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const char16_t* __restrict singles,
+                                          char16_t* __restrict v) {
+#pragma GCC unroll 8
+    for (int k = 0; k < bounds::BlockUnits; ++k)
+        v[k] = singles[s[k]];
+}
+
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
-/// through `out`: the units whose step is one unit of output are gathered first, then each run
-/// of them up to the next Odd unit is written with fixed-size copies. Reads BlockReach units
-/// past the block and writes at most bounds::result(BlockUnits + MaxAdvance) units. Returns how
-/// many units the steps consumed: at least BlockUnits, or fewer when a step needs the general
-/// way (the block then ends where that step begins). Adds the steps to `steps` and, when there
-/// were any, sets `lastStart` to where the last began.
-template <class Resolver>
-TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::uint64_t* __restrict table,
-                                      const char16_t* __restrict singles, char16_t oddMark, Resolver resolve,
-                                      char16_t*& out, qint64& steps, int& lastStart) {
+/// through `out`: `v` holds per unit its step when that is one unit of output, and `odd` marks
+/// the units whose step may be other (whatever `v` holds there); each run of units up to the
+/// next of those is written with fixed-size copies. `v` has RunCopy units of room past the
+/// block. Reads BlockReach units past the block and writes at most
+/// bounds::result(BlockUnits + MaxAdvance) units. Returns how many units the steps consumed: at
+/// least BlockUnits, or fewer when a step needs the general way (the block then ends where that
+/// step begins). Adds the steps to `steps` and, when there were any, sets `lastStart` to where
+/// the last began.
+/// `stepAt(p)` gives the step at `p` with its advance, or Slow only when `MayBeSlow`.
+template <bool MayBeSlow, class StepAt>
+TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16_t* __restrict v,
+                                      std::uint64_t odd, StepAt stepAt, char16_t*& out, qint64& steps,
+                                      int& lastStart) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
-    alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
-#pragma GCC unroll 8
-    for (int k = 0; k < BlockUnits; ++k)
-        v[k] = singles[s[k]];
-    std::uint64_t odd = oddUnits(v, oddMark);
     char16_t* __restrict o = out;
     int cur = 0; // the first unit the steps so far have not consumed
     int count = 0;
@@ -386,11 +397,11 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
         const int j = std::countr_zero(odd);
         if (j < cur)
             continue;
-        const std::uint64_t r = resolve(s + j, table[s[j]]);
+        const std::uint64_t r = stepAt(s + j);
         copyRun(o, v + cur, j - cur);
         o += j - cur;
         count += j - cur;
-        if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]] {
+        if (MayBeSlow && (r & Slow)) [[unlikely]] {
             out = o;
             steps += count;
             if (j > cur)
@@ -416,6 +427,25 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const std::u
     steps += count;
     return std::max(cur, BlockUnits);
 }
+
+/// What a block of ASCII text gave, as writeBlock returns and sets it; `used` 0 when nothing
+/// was written: the block was not ASCII, or its first step needs the general way.
+struct AsciiBlock {
+    char16_t* out;
+    int used;
+    int steps;
+    int lastStart;
+};
+
+/// Whether this processor runs the kernels for blocks of ASCII text below.
+bool haveAsciiBlocks();
+
+/// writeBlock for the block at `s` when its units and the two after it are all ASCII (below
+/// 128), resolving only the units that the table's AsciiClasses mark. Only when
+/// haveAsciiBlocks().
+AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table, char16_t* out);
+AsciiBlock additionalAsciiBlock(const char16_t* s, const engine::CompiledAdditionalTable& table,
+                                char16_t* out);
 
 /// A block resolved for a walk with report.
 struct Block {
@@ -579,7 +609,10 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     const std::uint64_t* units = table.units();
     const char16_t* singles = table.unitTable().singles();
     const char16_t oddMark = table.unitTable().oddMark();
+    const bool asciiBlocks = !Report && haveAsciiBlocks();
     const auto resolve = table.resolver();
+    using Resolver = decltype(resolve);
+    const auto resolveAt = [resolve, units](const char16_t* p) { return resolve(p, units[*p]); };
     const char16_t* lowerOf = engine::lowerTable();
     const char16_t* s = t.s;
     const qsizetype length = t.length;
@@ -594,7 +627,24 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
             if constexpr (!Report) {
                 int lastStart = 0;
                 const qint64 before = count;
-                const int used = writeBlock(s + i, units, singles, oddMark, resolve, out, count, lastStart);
+                int used = 0;
+                if (asciiBlocks) {
+                    AsciiBlock a;
+                    if constexpr (D == Direction::LatinToCyrillic)
+                        a = latinAsciiBlock(s + i, table, out);
+                    else
+                        a = additionalAsciiBlock(s + i, table, out);
+                    used = a.used;
+                    out = a.out;
+                    count += a.steps;
+                    lastStart = a.lastStart;
+                }
+                if (!used) {
+                    alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
+                    gatherSingles(s + i, singles, v);
+                    used = writeBlock<Resolver::MayBeSlow>(s + i, v, oddUnits(v, oddMark), resolveAt, out,
+                                                           count, lastStart);
+                }
                 if (count != before)
                     last = i + lastStart;
                 i += used;
