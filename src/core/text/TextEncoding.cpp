@@ -650,16 +650,20 @@ bool isCyrillicLetter(char16_t c) {
 bool holdsMark(const char16_t* s, qsizetype n) {
     qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i base = _mm_set1_epi16(0x300);
-    const __m128i last = _mm_set1_epi16(0x6F);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        // x - 0x300 <= 0x6F, unsigned: saturating subtraction of 0x6F leaves 0.
-        const __m128i over = _mm_subs_epu16(_mm_sub_epi16(x, base), last);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero)))
+    // x - 0x300 < 0x70 unsigned is x + 0x7D00 < -0x8000 + 0x70 signed: two instructions a
+    // vector, and one test for four of them.
+    const auto marks = [s](qsizetype at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        return _mm_cmplt_epi16(_mm_add_epi16(x, _mm_set1_epi16(0x7D00)),
+                               _mm_set1_epi16(short(-0x8000 + 0x70)));
+    };
+    for (; i + 32 <= n; i += 32)
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks(i), marks(i + 8)),
+                                           _mm_or_si128(marks(i + 16), marks(i + 24)))))
             return true;
-    }
+    for (; i + 8 <= n; i += 8)
+        if (_mm_movemask_epi8(marks(i)))
+            return true;
 #endif
     for (; i < n; ++i)
         if (isCombiningMark(s[i]))
