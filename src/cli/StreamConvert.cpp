@@ -329,7 +329,7 @@ using SerialPiece = std::function<StreamEnd(QByteArrayView bytes, bool endsPiece
 class ParallelRuns {
 public:
     ParallelRuns(const StreamSettings& settings, const ByteOut& out, Runs& runs, int threads)
-        : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(3 * threads) {}
+        : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(2 * threads) {}
     ~ParallelRuns() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);

@@ -22,7 +22,7 @@ inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
 inline constexpr qsizetype SniffBytes = 64 * 1024;
 /// Bytes of a chunk of a UTF-8 file, from the start of its text: the worker threads read and
 /// convert a piece for each.
-inline constexpr qint64 FileChunkBytes = 64 * 1024;
+inline constexpr qint64 FileChunkBytes = 32 * 1024;
 
 /// Takes the next bytes of the result or of the report; returns false to stop (the caller keeps
 /// the reason).
