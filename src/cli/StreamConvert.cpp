@@ -949,8 +949,10 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                 isDecided = true;
                 decided(encoding);
                 const qsizetype skip = std::max(passed, sniffer.markLength());
-                if (bytesToWorkers && !last && reader.canReadAt()) {
-                    // The workers read the rest of a file themselves, from the start of the text.
+                // The workers read the rest of a file themselves, from the start of the text, when
+                // its size holds what was read (a file of /proc says 0).
+                if (bytesToWorkers && !last && reader.canReadAt() &&
+                    reader.size() >= reader.start() + head.size()) {
                     const StreamEnd end = parallel->convertFile(reader, reader.start() + skip, reader.size(),
                                                                 serialPiece, outcome.reason);
                     if (end == StreamEnd::ReadFailed) {

@@ -75,6 +75,7 @@ private slots:
     void standardInputIsNotBounded();
     void nulStopsTheConversion();
     void standardInputFromAnOffset();
+    void fileLongerThanItsSize();
     void slowProducerLineByLine();
     void piecesEndingAtLineEnds();
 
@@ -261,6 +262,20 @@ void TestStreaming::nulStopsTheConversion() {
     QVERIFY(!f.out.isEmpty());
     QVERIFY(f.out.size() <= result.size()); // here the piece with the NUL begins after `before`
     QVERIFY(result.startsWith(f.out));
+}
+
+void TestStreaming::fileLongerThanItsSize() {
+    // A file of /proc says its size is 0: it is read on as it reads, not by its size.
+    const QString path = QStringLiteral("/proc/kallsyms");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("no /proc/kallsyms here");
+    const QByteArray bytes = file.readAll();
+    if (file.size() != 0 || bytes.size() <= SniffBytes)
+        QSKIP("/proc/kallsyms is no file of size 0 longer than the bytes the encoding is decided on");
+    const Outcome o = convert({QStringLiteral("-t"), path});
+    QCOMPARE(o.status, 0);
+    QVERIFY(o.out == convert({QStringLiteral("-t")}, bytes).out);
 }
 
 void TestStreaming::standardInputFromAnOffset() {
