@@ -80,6 +80,15 @@ private slots:
     void piecesEndingAtLineEnds();
 
 private:
+    /// Starts the console program with the standard table, its settings kept in m_settings.
+    void startConverter(QProcess& p) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_settings->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+    }
+
     std::unique_ptr<TempSettings> m_settings;
 };
 
@@ -301,11 +310,7 @@ void TestStreaming::standardInputFromAnOffset() {
 void TestStreaming::slowProducerLineByLine() {
     // Each line's result must come out before the next line is written.
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_settings->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+    startConverter(p);
     QVERIFY(p.waitForStarted());
     const QList<QByteArray> lines{"privet\n", "Shchuka SHCH\r\n", "jozh sh\n", "schast'e\n", "kak dela?\n"};
     QByteArray out;
@@ -355,11 +360,7 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QCOMPARE(w.status, 0);
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_settings->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+    startConverter(p);
     QVERIFY(p.waitForStarted());
     qsizetype at = 0;
     while (at < text.size()) {

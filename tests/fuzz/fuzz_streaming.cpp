@@ -3,22 +3,11 @@
 // first byte says so): any difference in result, report, status or counts aborts.
 #include "FuzzInput.h"
 
+#include "GatherSink.h"
 #include "run/StreamingRun.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-class Gather : public run::StreamSink {
-public:
-    void result(QStringView units) override { text += units; }
-    void report(QStringView units) override { log += units; }
-    QString text;
-    QString log;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Case c = fuzz::readCase(data, size);
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         started = true;
         return t;
     });
-    Gather sink;
+    GatherSink sink;
     qsizetype from = 0;
     for (qsizetype i = 1; i <= source.size(); ++i) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;

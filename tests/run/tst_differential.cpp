@@ -1,6 +1,7 @@
 #include "RandomCases.h"
 #include "ReferenceRun.h"
 
+#include "GatherSink.h"
 #include "run/StreamingRun.h"
 #include "run/TranslationRun.h"
 
@@ -11,15 +12,6 @@ using namespace Qt::StringLiterals;
 using namespace randomcases;
 
 namespace {
-
-/// Gathers what a streaming run emits.
-class Gather : public run::StreamSink {
-public:
-    void result(QStringView units) override { text += units; }
-    void report(QStringView units) override { log += units; }
-    QString text;
-    QString log;
-};
 
 /// The text cut into pieces at `cuts` (ascending positions), pieces may be empty.
 QList<QStringView> piecesAt(const QString& text, const QList<qsizetype>& cuts) {
@@ -64,7 +56,7 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
         started = true;
         return t;
     });
-    Gather sink;
+    GatherSink sink;
     for (const QStringView piece : piecesAt(in.srcText, cuts))
         streaming.feed(piece, sink);
     const run::StreamTotals totals = streaming.finish(sink);
@@ -82,7 +74,7 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
         started = true;
         return t;
     });
-    Gather onceSink;
+    GatherSink onceSink;
     const run::StreamTotals onceTotals = once.convert(in.srcText, onceSink);
     QVERIFY2(onceSink.text == whole.endText, what.constData());
     QVERIFY2(onceSink.log == sink.log, what.constData());
@@ -210,7 +202,7 @@ void TestDifferential::streamedAtEverySplitPoint() {
 
 void TestDifferential::streamedEmptyTextEmitsNothing() {
     run::StreamingRun streaming(run::NaTranslateLR, engine::defaultStandardTable(), {}, true);
-    Gather sink;
+    GatherSink sink;
     streaming.feed(QStringView(), sink);
     const run::StreamTotals totals = streaming.finish(sink);
     QVERIFY(totals.empty);
@@ -231,7 +223,7 @@ void TestDifferential::streamedOutputComesPieceByPiece() {
     const run::RunResult whole =
         run::convertLoaded(in, QTime(1, 0), table, {}, state, nullptr, [] { return QTime(1, 0); });
     run::StreamingRun streaming(in.direction, table, {}, true, [] { return QTime(1, 0); });
-    Gather sink;
+    GatherSink sink;
     const QStringView source(in.srcText);
     for (qsizetype from = 0; from < source.size(); from += 4096) {
         streaming.feed(source.mid(from, 4096), sink);
