@@ -71,9 +71,10 @@ struct StreamOutcome {
 /// With the report off, the two standard directions convert on up to twelve worker threads, in
 /// pieces of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
 /// results written in order; a text without line ends goes on in one run. A regular file in
-/// UTF-8 longer than SniffBytes is read by the workers themselves: each reads the piece of a
-/// chunk of FileChunkBytes, from the first line start in the chunk to the first in the next;
-/// a line that runs far past its chunk is converted on this thread as it is read. The output
+/// UTF-8 longer than SniffBytes, whose size holds what was read by then (a file of /proc says
+/// 0), is read by the workers themselves: each reads the piece of a chunk of FileChunkBytes,
+/// from the first line start in the chunk to the first in the next; a line that runs far past
+/// its chunk is converted on this thread as it is read. The output
 /// is the same bytes either way.
 ///
 /// A NUL character stops the conversion (StreamEnd::NotText): what was handed on by then is
