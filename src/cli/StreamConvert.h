@@ -74,8 +74,8 @@ struct StreamOutcome {
 /// UTF-8 longer than SniffBytes, whose size holds what was read by then (a file of /proc says
 /// 0), is read by the workers themselves: each reads the piece of a chunk of FileChunkBytes,
 /// from the first line start in the chunk to the first in the next; a line that runs far past
-/// its chunk is converted on this thread as it is read. The output
-/// is the same bytes either way.
+/// its chunk is converted on this thread as it is read. The output is the same bytes either
+/// way.
 ///
 /// A NUL character stops the conversion (StreamEnd::NotText): what was handed on by then is
 /// the result of the blocks before the one that held it, less the few characters the run still
