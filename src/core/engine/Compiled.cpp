@@ -143,7 +143,6 @@ AsciiClasses::AsciiClasses(const std::array<Unit, Units>& units) {
     size_t used = 0;
     for (int a = 0; a < Units; ++a) {
         const Unit& u = units[size_t(a)];
-        singles[a] = u.single;
         std::uint8_t bit = 0;
         if (u.always) {
             bit = Always;
@@ -171,6 +170,19 @@ AsciiClasses::AsciiClasses(const std::array<Unit, Units>& units) {
     for (int n = 0; n < 16; ++n) {
         nextLo[n] |= Always;
         nextHi[n] |= Always;
+    }
+    for (int g = 0; g < Groups; ++g) {
+        bool kept = true;
+        for (int n = 0; n < 16; ++n) {
+            const Unit& u = units[size_t(g * 16 + n)];
+            const char16_t single = u.always ? char16_t(g * 16 + n) : u.single;
+            low[g][n] = std::uint8_t(single);
+            high[g][n] = std::uint8_t(single >> 8);
+            kept = kept && single == g * 16 + n;
+        }
+        keep[g] = kept ? 0xFF : 0;
+        if (!kept)
+            changed[changedCount++] = std::uint8_t(g);
     }
 }
 

@@ -62,17 +62,33 @@ private:
 };
 
 /// What a block kernel needs to walk text of ASCII units (below 128) without resolving every
-/// Odd unit: per unit its step when it consumes just itself, and four tables by nibble that
-/// mark the units `a` followed by `b` where a step may be more than that:
+/// Odd unit: per unit its step when it consumes just itself (its single), and four tables by
+/// nibble that mark the units `a` followed by `b` where a step may be more than that:
 /// firstLo[a & 15] & firstHi[a >> 4] & nextLo[b & 15] & nextHi[b >> 4] is not 0. The mark may
-/// stand where the resolver gives singles[a] with advance 1; it never lacks where it does not.
+/// stand where the resolver gives the single of `a` with advance 1; it never lacks where it
+/// does not.
 struct AsciiClasses {
     static constexpr int Units = 128;
+    static constexpr int Groups = Units / 16;
     alignas(16) std::uint8_t firstLo[16] = {};
     alignas(16) std::uint8_t firstHi[16] = {};
     alignas(16) std::uint8_t nextLo[16] = {};
     alignas(16) std::uint8_t nextHi[16] = {};
-    char16_t singles[Units] = {};
+    // The singles, by the units' groups of 16 (their high nibble), as a shuffle looks them up:
+    // keep[g] is 0xFF when every unit of group g is its own single; the other groups are listed
+    // in `changed`, with the low and high bytes of their singles by low nibble. A unit whose
+    // step is always resolved counts as its own single.
+    alignas(16) std::uint8_t keep[16] = {};
+    alignas(16) std::uint8_t low[Groups][16] = {};
+    alignas(16) std::uint8_t high[Groups][16] = {};
+    std::uint8_t changed[Groups] = {};
+    int changedCount = 0;
+
+    /// The single of `a`, from the groups.
+    char16_t single(int a) const {
+        const int g = a >> 4;
+        return keep[g] ? char16_t(a) : char16_t(low[g][a & 15] | high[g][a & 15] << 8);
+    }
 
     /// What a compiled table tells per unit below 128.
     struct Unit {

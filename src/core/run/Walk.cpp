@@ -49,14 +49,17 @@ TAVROLIN_ASCII_TARGET inline __m256i bytesOf(__m256i x, __m256i y) {
     return _mm256_permute4x64_epi64(_mm256_packus_epi16(x, y), 0xD8);
 }
 
+/// A table of 16 bytes in both halves, for shuffles that look bytes up by nibble.
+TAVROLIN_ASCII_TARGET inline __m256i table(const std::uint8_t* t) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
 /// The class bits of the bytes `b` by the tables of their low and high nibbles.
 TAVROLIN_ASCII_TARGET inline __m256i classesOf(const std::uint8_t* lo, const std::uint8_t* hi, __m256i b) {
-    auto table = [](const std::uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     return _mm256_and_si256(
-        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(table(lo)), _mm256_and_si256(b, nibble)),
-        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(table(hi)),
-                            _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+        _mm256_shuffle_epi8(table(lo), _mm256_and_si256(b, nibble)),
+        _mm256_shuffle_epi8(table(hi), _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
 }
 
 /// The units of the block at `s` that `classes` mark, as bits; false when one of its units or
@@ -85,6 +88,31 @@ TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiC
     return true;
 }
 
+/// The singles of the block at `s`, all of whose units are ASCII, into `v`, 32 at a time.
+TAVROLIN_ASCII_TARGET inline void singlesOf(const char16_t* s, const engine::AsciiClasses& classes,
+                                            char16_t* v) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    for (int k = 0; k < bounds::BlockUnits; k += 32) {
+        // Packed in the order of units 0-7, 16-23 | 8-15, 24-31, which interleaving the low
+        // and high bytes at the end puts back.
+        const __m256i b = _mm256_packus_epi16(load32(s + k), load32(s + k + 16));
+        __m256i lo = _mm256_and_si256(
+            b, _mm256_shuffle_epi8(table(classes.keep), _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+        __m256i hi = _mm256_setzero_si256();
+        for (int q = 0; q < classes.changedCount; ++q) {
+            const int g = classes.changed[q];
+            // The group's units come to 0x70 to 0x7F, which the shuffle looks up by their low
+            // nibble; the others to 0x80 and above, which it gives as 0.
+            const __m256i at =
+                _mm256_add_epi8(_mm256_xor_si256(b, _mm256_set1_epi8(char(g << 4))), _mm256_set1_epi8(0x70));
+            lo = _mm256_or_si256(lo, _mm256_shuffle_epi8(table(classes.low[g]), at));
+            hi = _mm256_or_si256(hi, _mm256_shuffle_epi8(table(classes.high[g]), at));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + k), _mm256_unpacklo_epi8(lo, hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + k + 16), _mm256_unpackhi_epi8(lo, hi));
+    }
+}
+
 template <bool MayBeSlow, class Table, class StepAt>
 TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_t* s, const Table& table,
                                                                    StepAt stepAt, char16_t* out) {
@@ -93,7 +121,7 @@ TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_
     if (!marked(s, classes, odd))
         return {out, 0, 0, 0};
     alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
-    gatherSingles(s, classes.singles, v);
+    singlesOf(s, classes, v);
     qint64 steps = 0;
     int lastStart = 0;
     const int used = writeBlock<MayBeSlow>(s, v, odd, stepAt, out, steps, lastStart);
