@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -321,6 +322,11 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
     static_assert((2 * LetterCount + 1) * (3 * LetterCount + 1) <= 0x10000,
                   "a third row's offset fits its 16 bits");
     m_asciiRow.assign(AsciiClasses::Units, 0);
+    m_asciiThirds.assign(m_stride, 0); // row 0: no third
+    // By the offset of the row of third steps and the cell that reaches it: one cell reaches
+    // each such row, so there are at most as many of these rows, and their offsets fit the
+    // same bits.
+    std::map<std::pair<size_t, std::uint64_t>, size_t> asciiThirdRow;
     for (size_t a = 0; a < ascii.size(); ++a) {
         if (!(m_ascii.firstLo[a & 15] & m_ascii.firstHi[a >> 4]))
             continue;
@@ -331,8 +337,17 @@ CompiledLatinTable::CompiledLatinTable(const StandardTable& table)
         for (size_t b = 0; b < ascii.size(); ++b) {
             const std::uint64_t p = (e & piece::Slow) ? m_pairSteps[row + m_id[b]] : 0;
             const std::uint64_t two = p & paircell::StepMask;
-            m_asciiCells.push_back((two ? two : alone) | (p >> paircell::StepRowShift & 0xFFFF)
-                                                             << paircell::AsciiThirdShift);
+            std::uint64_t cell = two ? two : alone;
+            if (const size_t from = size_t(p >> paircell::StepRowShift & 0xFFFF)) {
+                auto [at, made] = asciiThirdRow.try_emplace({from, cell}, m_asciiThirds.size());
+                cell |= std::uint64_t(at->second) << paircell::AsciiThirdShift;
+                if (made)
+                    for (size_t c = 0; c < m_stride; ++c) {
+                        const std::uint64_t three = m_thirdSteps[from + c];
+                        m_asciiThirds.push_back(three ? cell ^ three : cell & paircell::AsciiThirdMask);
+                    }
+            }
+            m_asciiCells.push_back(cell);
         }
     }
 }

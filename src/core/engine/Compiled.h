@@ -201,12 +201,15 @@ public:
     /// Resolves the units that AsciiClasses marks in a block of ASCII text, where the unit after
     /// them is ASCII too: a row of cells per unit that may be marked, by the unit after it, each
     /// the step of the pair with its advance, or the unit's own step when no entry begins with
-    /// the pair, and the row of its third cells as in Resolver (paircell::AsciiThirdShift).
+    /// the pair, and the row of its third cells (paircell::AsciiThirdShift). A third cell, by
+    /// the third unit's id, turns its pair cell into the step: the cell XOR the three-unit step,
+    /// or just the cell's row bits where there is none. Row 0, of the cells without a third,
+    /// is all 0.
     struct AsciiResolver {
         const std::uint16_t* row;
         const std::uint64_t* cells;
         const std::uint8_t* id;
-        const std::uint64_t* thirdSteps;
+        const std::uint64_t* thirds;
 
         /// As Resolver's.
         static constexpr int Reach = Resolver::Reach;
@@ -216,13 +219,11 @@ public:
         /// The step at text[0], text[0] and text[1] below 128, one more unit following.
         std::uint64_t operator()(const char16_t* text) const {
             const std::uint64_t p = cells[size_t(row[text[0]]) + text[1]];
-            const std::uint64_t three =
-                thirdSteps[size_t(p >> paircell::AsciiThirdShift & 0xFFFF) + id[text[2]]];
-            return piece::select(p & ~paircell::AsciiThirdMask, three, three != 0);
+            return p ^ thirds[size_t(p >> paircell::AsciiThirdShift & 0xFFFF) + id[text[2]]];
         }
     };
     AsciiResolver asciiResolver() const {
-        return {m_asciiRow.data(), m_asciiCells.data(), m_id.get(), m_thirdSteps.data()};
+        return {m_asciiRow.data(), m_asciiCells.data(), m_id.get(), m_asciiThirds.data()};
     }
 
 private:
@@ -246,6 +247,7 @@ private:
     AsciiClasses m_ascii;
     std::vector<std::uint16_t> m_asciiRow;
     std::vector<std::uint64_t> m_asciiCells;
+    std::vector<std::uint64_t> m_asciiThirds;
 };
 
 /// The compiled form of `table`, shared: a run on any thread that converts with the same table
