@@ -113,6 +113,21 @@ TAVROLIN_ASCII_TARGET inline void singlesOf(const char16_t* s, const engine::Asc
     }
 }
 
+/// walk::copyRun in 256-bit moves, where a compiler copies in 128-bit ones. Not forced inline:
+/// writeBlock, which calls it, is built for every processor until it is inlined here.
+struct WideRunCopier {
+    TAVROLIN_ASCII_TARGET void operator()(char16_t* to, const char16_t* from, int n) const {
+        static_assert(bounds::RunCopy == 32);
+        copy32(to, from);
+        for (int k = bounds::RunCopy; k < n; k += bounds::RunCopy)
+            [[unlikely]] copy32(to + k, from + k);
+    }
+    TAVROLIN_ASCII_TARGET static void copy32(char16_t* to, const char16_t* from) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), load32(from));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), load32(from + 16));
+    }
+};
+
 template <bool MayBeSlow, class Table, class StepAt>
 TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_t* s, const Table& table,
                                                                    StepAt stepAt, char16_t* out) {
@@ -124,7 +139,7 @@ TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_
     singlesOf(s, classes, v);
     qint64 steps = 0;
     int lastStart = 0;
-    const int used = writeBlock<MayBeSlow>(s, v, odd, stepAt, out, steps, lastStart);
+    const int used = writeBlock<MayBeSlow>(s, v, odd, stepAt, out, steps, lastStart, WideRunCopier{});
     return {out, used, int(steps), lastStart};
 }
 

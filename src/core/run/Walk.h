@@ -342,6 +342,13 @@ TAVROLIN_KERNEL_INLINE void copyRun(char16_t* to, const char16_t* from, int n) {
         [[unlikely]] std::memcpy(to + k, from + k, bounds::RunCopy * sizeof(char16_t));
 }
 
+/// copyRun as a kernel takes it: a kernel built for wider vectors passes its own.
+struct RunCopier {
+    TAVROLIN_KERNEL_INLINE void operator()(char16_t* to, const char16_t* from, int n) const {
+        copyRun(to, from, n);
+    }
+};
+
 /// The Odd units of a block as bits, from its units' engine::UnitTable::singles().
 TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
     static_assert(bounds::BlockUnits % 16 == 0 && bounds::BlockUnits <= 64);
@@ -379,11 +386,12 @@ TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const ch
 /// least BlockUnits, or fewer when a step needs the general way (the block then ends where that
 /// step begins). Adds the steps to `steps` and, when there were any, sets `lastStart` to where
 /// the last began.
-/// `stepAt(p)` gives the step at `p` with its advance, or Slow only when `MayBeSlow`.
-template <bool MayBeSlow, class StepAt>
+/// `stepAt(p)` gives the step at `p` with its advance, or Slow only when `MayBeSlow`; `copyRun`
+/// copies as walk::copyRun does.
+template <bool MayBeSlow, class StepAt, class CopyRun = RunCopier>
 TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16_t* __restrict v,
                                       std::uint64_t odd, StepAt stepAt, char16_t*& out, qint64& steps,
-                                      int& lastStart) {
+                                      int& lastStart, CopyRun copyRun = {}) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
     char16_t* __restrict o = out;
