@@ -129,35 +129,48 @@ struct WideRunCopier {
 };
 
 template <bool MayBeSlow, class Table, class StepAt>
-TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiBlock asciiBlock(const char16_t* s, const Table& table,
-                                                                   StepAt stepAt, char16_t* out) {
+TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiRun asciiRun(const char16_t* s, qsizetype pos,
+                                                               qsizetype until, const Table& table,
+                                                               StepAt stepAt, char16_t* out) {
     const engine::AsciiClasses& classes = table.asciiClasses();
-    std::uint64_t odd;
-    if (!marked(s, classes, odd))
-        return {out, 0, 0, 0};
-    alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
-    singlesOf(s, classes, v);
-    qint64 steps = 0;
-    int lastStart = 0;
-    const int used = writeBlock<MayBeSlow>(s, v, odd, stepAt, out, steps, lastStart, WideRunCopier{});
-    return {out, used, int(steps), lastStart};
+    AsciiRun run{out, pos, 0, 0, false};
+    while (run.pos <= until) {
+        const char16_t* block = s + run.pos;
+        std::uint64_t odd;
+        if (!marked(block, classes, odd))
+            break;
+        alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
+        singlesOf(block, classes, v);
+        const qint64 before = run.steps;
+        int lastStart = 0;
+        const int used =
+            writeBlock<MayBeSlow>(block, v, odd, stepAt, run.out, run.steps, lastStart, WideRunCopier{});
+        if (run.steps != before)
+            run.last = run.pos + lastStart;
+        run.pos += used;
+        if (used < bounds::BlockUnits) {
+            run.partial = used > 0;
+            break;
+        }
+    }
+    return run;
 }
 
 } // namespace
 
-TAVROLIN_ASCII_TARGET AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table,
-                                                 char16_t* out) {
+TAVROLIN_ASCII_TARGET AsciiRun latinAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
+                                             const engine::CompiledLatinTable& table, char16_t* out) {
     const engine::CompiledLatinTable::AsciiResolver resolve = table.asciiResolver();
-    return asciiBlock<false>(
-        s, table, [resolve](const char16_t* p) { return resolve(p); }, out);
+    return asciiRun<false>(
+        s, pos, until, table, [resolve](const char16_t* p) { return resolve(p); }, out);
 }
 
-TAVROLIN_ASCII_TARGET AsciiBlock additionalAsciiBlock(const char16_t* s,
-                                                      const engine::CompiledAdditionalTable& table,
-                                                      char16_t* out) {
+TAVROLIN_ASCII_TARGET AsciiRun additionalAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
+                                                  const engine::CompiledAdditionalTable& table,
+                                                  char16_t* out) {
     const engine::CompiledAdditionalTable::AsciiResolver resolve = table.asciiResolver();
-    return asciiBlock<true>(
-        s, table, [resolve](const char16_t* p) { return resolve(p); }, out);
+    return asciiRun<true>(
+        s, pos, until, table, [resolve](const char16_t* p) { return resolve(p); }, out);
 }
 
 #else
@@ -166,12 +179,14 @@ bool haveAsciiBlocks() {
     return false;
 }
 
-AsciiBlock latinAsciiBlock(const char16_t*, const engine::CompiledLatinTable&, char16_t* out) {
-    return {out, 0, 0, 0};
+AsciiRun latinAsciiRun(const char16_t*, qsizetype pos, qsizetype, const engine::CompiledLatinTable&,
+                       char16_t* out) {
+    return {out, pos, 0, 0, false};
 }
 
-AsciiBlock additionalAsciiBlock(const char16_t*, const engine::CompiledAdditionalTable&, char16_t* out) {
-    return {out, 0, 0, 0};
+AsciiRun additionalAsciiRun(const char16_t*, qsizetype pos, qsizetype, const engine::CompiledAdditionalTable&,
+                            char16_t* out) {
+    return {out, pos, 0, 0, false};
 }
 
 #endif

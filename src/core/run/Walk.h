@@ -436,24 +436,28 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
     return std::max(cur, BlockUnits);
 }
 
-/// What a block of ASCII text gave, as writeBlock returns and sets it; `used` 0 when nothing
-/// was written: the block was not ASCII, or its first step needs the general way.
-struct AsciiBlock {
+/// What the blocks of ASCII text from a position gave: where they stopped, the cursor, the
+/// steps and where the last of them began (when there were any). `partial` when the last block
+/// ended early, at `pos`, where a step needs the general way; otherwise the block at `pos` is
+/// not ASCII, or its first step needs the general way, or it lies past the limit.
+struct AsciiRun {
     char16_t* out;
-    int used;
-    int steps;
-    int lastStart;
+    qsizetype pos;
+    qint64 steps;
+    qsizetype last;
+    bool partial;
 };
 
 /// Whether this processor runs the kernels for blocks of ASCII text below.
 bool haveAsciiBlocks();
 
-/// writeBlock for the block at `s` when its units and the two after it are all ASCII (below
-/// 128), resolving only the units that the table's AsciiClasses mark. Only when
-/// haveAsciiBlocks().
-AsciiBlock latinAsciiBlock(const char16_t* s, const engine::CompiledLatinTable& table, char16_t* out);
-AsciiBlock additionalAsciiBlock(const char16_t* s, const engine::CompiledAdditionalTable& table,
-                                char16_t* out);
+/// writeBlock for each block from `pos` that begins at or before `until` and whose units and
+/// the two after it are all ASCII (below 128), resolving only the units that the table's
+/// AsciiClasses mark. Only when haveAsciiBlocks().
+AsciiRun latinAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
+                       const engine::CompiledLatinTable& table, char16_t* out);
+AsciiRun additionalAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
+                            const engine::CompiledAdditionalTable& table, char16_t* out);
 
 /// A block resolved for a walk with report.
 struct Block {
@@ -633,31 +637,37 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
         qsizetype generalEnd = chunkEnd;
         if (i <= blockLimit) {
             if constexpr (!Report) {
-                int lastStart = 0;
-                const qint64 before = count;
-                int used = 0;
+                bool blockAtI = true;
                 if (asciiBlocks) {
-                    AsciiBlock a;
+                    const qsizetype until = std::min(blockLimit, chunkEnd - 1);
+                    AsciiRun a;
                     if constexpr (D == Direction::LatinToCyrillic)
-                        a = latinAsciiBlock(s + i, table, out);
+                        a = latinAsciiRun(s, i, until, table, out);
                     else
-                        a = additionalAsciiBlock(s + i, table, out);
-                    used = a.used;
+                        a = additionalAsciiRun(s, i, until, table, out);
                     out = a.out;
                     count += a.steps;
-                    lastStart = a.lastStart;
+                    if (a.steps)
+                        last = a.last;
+                    i = a.pos;
+                    if (a.partial)
+                        blockAtI = false;
+                    else if (i > until)
+                        continue;
                 }
-                if (!used) {
+                if (blockAtI) {
+                    int lastStart = 0;
+                    const qint64 before = count;
                     alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
                     gatherSingles(s + i, singles, v);
-                    used = writeBlock<Resolver::MayBeSlow>(s + i, v, oddUnits(v, oddMark), resolveAt, out,
-                                                           count, lastStart);
+                    const int used = writeBlock<Resolver::MayBeSlow>(s + i, v, oddUnits(v, oddMark),
+                                                                     resolveAt, out, count, lastStart);
+                    if (count != before)
+                        last = i + lastStart;
+                    i += used;
+                    if (used >= BlockUnits) [[likely]]
+                        continue;
                 }
-                if (count != before)
-                    last = i + lastStart;
-                i += used;
-                if (used >= BlockUnits) [[likely]]
-                    continue;
             } else {
                 Block b;
                 if (resolveBlock(s + i, units, resolve, b)) [[likely]] {
