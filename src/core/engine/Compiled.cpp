@@ -173,17 +173,18 @@ AsciiClasses::AsciiClasses(const std::array<Unit, Units>& units) {
         nextHi[n] |= Always;
     }
     for (int g = 0; g < Groups; ++g) {
+        Group& group = changed[changedCount];
         bool kept = true;
         for (int n = 0; n < 16; ++n) {
             const Unit& u = units[size_t(g * 16 + n)];
             const char16_t single = u.always ? char16_t(g * 16 + n) : u.single;
-            low[g][n] = std::uint8_t(single);
-            high[g][n] = std::uint8_t(single >> 8);
+            group.key[n] = std::uint8_t(g << 4);
+            group.low[n] = std::uint8_t(single);
+            group.high[n] = std::uint8_t(single >> 8);
             kept = kept && single == g * 16 + n;
         }
         keep[g] = kept ? 0xFF : 0;
-        if (!kept)
-            changed[changedCount++] = std::uint8_t(g);
+        changedCount += kept ? 0 : 1;
     }
 }
 

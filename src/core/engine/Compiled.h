@@ -76,19 +76,15 @@ struct AsciiClasses {
     alignas(16) std::uint8_t nextHi[16] = {};
     // The singles, by the units' groups of 16 (their high nibble), as a shuffle looks them up:
     // keep[g] is 0xFF when every unit of group g is its own single; the other groups are listed
-    // in `changed`, with the low and high bytes of their singles by low nibble. A unit whose
-    // step is always resolved counts as its own single.
+    // in `changed`. A unit whose step is always resolved counts as its own single.
     alignas(16) std::uint8_t keep[16] = {};
-    alignas(16) std::uint8_t low[Groups][16] = {};
-    alignas(16) std::uint8_t high[Groups][16] = {};
-    std::uint8_t changed[Groups] = {};
+    struct Group {
+        alignas(16) std::uint8_t key[16];  ///< the group's high nibble as a byte's (g << 4), in each byte
+        alignas(16) std::uint8_t low[16];  ///< the low bytes of its singles, by low nibble
+        alignas(16) std::uint8_t high[16]; ///< their high bytes
+    };
+    Group changed[Groups] = {};
     int changedCount = 0;
-
-    /// The single of `a`, from the groups.
-    char16_t single(int a) const {
-        const int g = a >> 4;
-        return keep[g] ? char16_t(a) : char16_t(low[g][a & 15] | high[g][a & 15] << 8);
-    }
 
     /// What a compiled table tells per unit below 128.
     struct Unit {

@@ -88,29 +88,43 @@ TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiC
     return true;
 }
 
-/// The singles of the block at `s`, all of whose units are ASCII, into `v`, 32 at a time.
+/// The singles of the block at `s`, all of whose units are ASCII, into `v`.
 TAVROLIN_ASCII_TARGET inline void singlesOf(const char16_t* s, const engine::AsciiClasses& classes,
                                             char16_t* v) {
+    static_assert(bounds::BlockUnits == 64);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    for (int k = 0; k < bounds::BlockUnits; k += 32) {
-        // Packed in the order of units 0-7, 16-23 | 8-15, 24-31, which interleaving the low
-        // and high bytes at the end puts back.
-        const __m256i b = _mm256_packus_epi16(load32(s + k), load32(s + k + 16));
-        __m256i lo = _mm256_and_si256(
-            b, _mm256_shuffle_epi8(table(classes.keep), _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
-        __m256i hi = _mm256_setzero_si256();
-        for (int q = 0; q < classes.changedCount; ++q) {
-            const int g = classes.changed[q];
-            // The group's units come to 0x70 to 0x7F, which the shuffle looks up by their low
-            // nibble; the others to 0x80 and above, which it gives as 0.
-            const __m256i at =
-                _mm256_add_epi8(_mm256_xor_si256(b, _mm256_set1_epi8(char(g << 4))), _mm256_set1_epi8(0x70));
-            lo = _mm256_or_si256(lo, _mm256_shuffle_epi8(table(classes.low[g]), at));
-            hi = _mm256_or_si256(hi, _mm256_shuffle_epi8(table(classes.high[g]), at));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + k), _mm256_unpacklo_epi8(lo, hi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + k + 16), _mm256_unpackhi_epi8(lo, hi));
+    // Packed in the order of units 0-7, 16-23 | 8-15, 24-31 (and 32 on), which interleaving the
+    // low and high bytes at the end puts back.
+    const __m256i b0 = _mm256_packus_epi16(load32(s), load32(s + 16));
+    const __m256i b1 = _mm256_packus_epi16(load32(s + 32), load32(s + 48));
+    const __m256i keep = table(classes.keep);
+    __m256i lo0 =
+        _mm256_and_si256(b0, _mm256_shuffle_epi8(keep, _mm256_and_si256(_mm256_srli_epi16(b0, 4), nibble)));
+    __m256i lo1 =
+        _mm256_and_si256(b1, _mm256_shuffle_epi8(keep, _mm256_and_si256(_mm256_srli_epi16(b1, 4), nibble)));
+    __m256i hi0 = _mm256_setzero_si256();
+    __m256i hi1 = _mm256_setzero_si256();
+    const __m256i lift = _mm256_set1_epi8(0x70);
+    for (int q = 0; q < classes.changedCount; ++q) {
+        const engine::AsciiClasses::Group& g = classes.changed[q];
+        const __m256i key = table(g.key);
+        const __m256i low = table(g.low);
+        const __m256i high = table(g.high);
+        // The group's units come to 0x70 to 0x7F, which the shuffle looks up by their low
+        // nibble; the others to 0x80 and above, which it gives as 0.
+        const __m256i at0 = _mm256_add_epi8(_mm256_xor_si256(b0, key), lift);
+        const __m256i at1 = _mm256_add_epi8(_mm256_xor_si256(b1, key), lift);
+        lo0 = _mm256_or_si256(lo0, _mm256_shuffle_epi8(low, at0));
+        hi0 = _mm256_or_si256(hi0, _mm256_shuffle_epi8(high, at0));
+        lo1 = _mm256_or_si256(lo1, _mm256_shuffle_epi8(low, at1));
+        hi1 = _mm256_or_si256(hi1, _mm256_shuffle_epi8(high, at1));
     }
+    auto store = [](char16_t* to, __m256i x)
+                     TAVROLIN_ASCII_TARGET { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x); };
+    store(v, _mm256_unpacklo_epi8(lo0, hi0));
+    store(v + 16, _mm256_unpackhi_epi8(lo0, hi0));
+    store(v + 32, _mm256_unpacklo_epi8(lo1, hi1));
+    store(v + 48, _mm256_unpackhi_epi8(lo1, hi1));
 }
 
 /// walk::copyRun in 256-bit moves, where a compiler copies in 128-bit ones. Not forced inline:
