@@ -1,9 +1,11 @@
 #include "ReferenceRun.h"
 #include "TempSettings.h"
 
+#include "engine/StandardTable.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
+#include "text/TextEncoding.h"
 
 #include <QTest>
 
@@ -67,6 +69,8 @@ private slots:
     void elapsedAcrossMidnight();
     void refusesHugeReport();
     void decomposedLettersAreComposed();
+    void decomposedLettersWatchedOrNot_data();
+    void decomposedLettersWatchedOrNot();
 
 private:
     run::RunResult runText(const QString& text, const QString& direction, bool report = false,
@@ -387,6 +391,77 @@ void TestTranslationRun::decomposedLettersAreComposed() {
     QCOMPARE(runText(QStringLiteral("е\u0308ж"), NaTranslateRL).endText,
              runText(QStringLiteral("ёж"), NaTranslateRL).endText);
     QCOMPARE(runText(QStringLiteral("e\u0301"), NaTranslateLR).endText.right(1), QStringLiteral("\u0301"));
+}
+
+// A run that someone watches composes its text before it starts; any other composes it when its
+// walk meets the first decomposed letter, and walks again. Both must give what a run of the
+// composed text gives, wherever that letter stands: after blocks of ASCII text, across chunks of
+// the walk, at the end, or inside a step of the additional table.
+void TestTranslationRun::decomposedLettersWatchedOrNot_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<QString>("text");
+    const QString latin = QStringLiteral("Shchuka zhila-byla v reke. ");
+    QString prose;
+    while (prose.size() < 9000)
+        prose += latin;
+    const QString letter = QStringLiteral("и\u0306");
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"first unit", QStringLiteral("е\u0308") + prose},
+        {"after a block", prose.left(64) + letter + prose},
+        {"within ASCII blocks", prose.left(1000) + letter + prose.left(3000)},
+        {"across a chunk", prose.left(4095) + letter + prose},
+        {"after a chunk", prose.left(4097) + letter + prose.left(200)},
+        {"last units", prose + letter},
+        {"a mark alone, then one after a letter", QStringLiteral("\u0306") + prose + letter + prose.left(10)},
+        {"no letter before its mark", prose + QStringLiteral("\u0306")},
+        // The step of the key at unit 63 of a block would consume the letter and its mark.
+        {"inside a key", QString(63, u'a') + QStringLiteral("xyzи\u0306") + prose.left(100)},
+    };
+    for (const auto& t : texts) {
+        QTest::addRow("Latin to Cyrillic, %s", t.name) << NaTranslateLR << false << t.text;
+        QTest::addRow("additional table, %s", t.name) << QStringLiteral("Table") << false << t.text;
+    }
+    QTest::newRow("Latin to Cyrillic, report") << NaTranslateLR << true << texts[2].text;
+    QTest::newRow("additional table, report") << QStringLiteral("Table") << true << texts[8].text;
+    QTest::newRow("Cyrillic to Latin")
+        << NaTranslateRL << false << QStringLiteral("Щука ") + letter + QStringLiteral("од");
+    QTest::newRow("Cyrillic to Latin, report") << NaTranslateRL << true << QString(5000, u'ж') + letter;
+}
+
+void TestTranslationRun::decomposedLettersWatchedOrNot() {
+    QFETCH(QString, direction);
+    QFETCH(bool, report);
+    QFETCH(QString, text);
+    const engine::StandardTable table = engine::defaultStandardTable();
+    engine::AdditionalTable additional;
+    additional.keys = {QStringLiteral("xyzи\u0306"), QStringLiteral("xyzй"), QStringLiteral("sh"),
+                       QStringLiteral("a")};
+    // Values of up to three units: the block kernels take such steps themselves.
+    additional.values = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("ш"), QStringLiteral("а")};
+    additional.count = qint32(additional.keys.size());
+    additional.AddDirection = 1;
+    run::RunInput in = input(text, direction, report);
+    const auto clock = [] { return QTime(12, 0, 0); };
+    Recorder watcher;
+    const run::RunResult watched =
+        run::convertLoaded(in, QTime(12, 0, 0), table, additional, m_engine, &watcher, clock);
+    const run::RunResult unwatched =
+        run::convertLoaded(in, QTime(12, 0, 0), table, additional, m_engine, nullptr, clock);
+    in.srcText = text::composedCyrillic(text);
+    const run::RunResult composed =
+        run::convertLoaded(in, QTime(12, 0, 0), table, additional, m_engine, nullptr, clock);
+    for (const run::RunResult* r : {&watched, &unwatched}) {
+        QCOMPARE(r->endText, composed.endText);
+        QCOMPARE(r->txtLog, composed.txtLog);
+        QCOMPARE(r->status, composed.status);
+        QCOMPARE(r->sourceLength, composed.sourceLength);
+        QCOMPARE(r->progressMaximum, composed.progressMaximum);
+    }
+    QCOMPARE(watcher.start.progressMaximum, composed.progressMaximum);
 }
 
 QTEST_GUILESS_MAIN(TestTranslationRun)

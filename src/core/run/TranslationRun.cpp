@@ -22,25 +22,30 @@ using walk::Direction;
 constexpr qsizetype StepsPerChunk = 4096;
 constexpr qint64 ProgressIntervalMs = 40;
 
+enum class WalkEnd { Finished, Stopped, MetDecomposed };
+
 /// Walks the whole source chunk by chunk, serving the stop flag and the progress display
-/// between chunks. Returns false when a stop was asked for.
-bool walkWhole(const walk::Walker& walker, walk::Text text, bool report, TextBuffer& result, TextBuffer& log,
-               engine::EngineState& engine, RunObserver* observer) {
+/// between chunks. With `watchDecomposed`, ends as soon as a chunk held a decomposed letter.
+WalkEnd walkWhole(const walk::Walker& walker, walk::Text text, bool report, bool watchDecomposed,
+                  TextBuffer& result, TextBuffer& log, engine::EngineState& engine, RunObserver* observer) {
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     std::optional<walk::ReportWriter> writer;
     if (report)
         writer.emplace(log, walker.direction());
     walk::Walk w;
+    w.watchDecomposed = watchDecomposed;
     auto showProgress = [&] {
         const engine::Step step = walker.step(text, w.last);
         observer->progress({w.steps, QString(QChar(step.unit)), step.result().toString()});
     };
     while (w.pos < text.length) {
         if (engine.StopTrans.load(std::memory_order_relaxed) == 1)
-            return false;
+            return WalkEnd::Stopped;
         walker.chunk(w, std::min(text.length, w.pos + StepsPerChunk), text, result,
                      writer ? &*writer : nullptr);
+        if (w.metDecomposed)
+            return WalkEnd::MetDecomposed;
         if (observer && sinceProgress.elapsed() >= ProgressIntervalMs) {
             sinceProgress.restart();
             showProgress();
@@ -48,7 +53,7 @@ bool walkWhole(const walk::Walker& walker, walk::Text text, bool report, TextBuf
     }
     if (observer)
         showProgress();
-    return true;
+    return WalkEnd::Finished;
 }
 
 const QString& sourceOf(const RunInput& input) {
@@ -104,47 +109,63 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
                         const engine::AdditionalTable& additional, engine::EngineState& engine,
                         RunObserver* observer, const Clock& clock) {
     RunResult result;
-    // Decomposed Cyrillic letters (и + U+0306) would convert as the base letter plus a stray mark.
-    const QString source = text::composedCyrillic(sourceOf(input));
-    const qsizetype length = source.size();
-    result.sourceLength = length;
-    result.progressMaximum =
-        length == 1 ? 2 : int(std::min<qsizetype>(length, std::numeric_limits<int>::max()));
+    // Decomposed Cyrillic letters (и + U+0306) would convert as the base letter plus a stray
+    // mark, so they are composed first. A run that someone watches composes the text before it
+    // starts, as it announces the composed length; any other walks the text as it stands and
+    // watches for them, and on meeting one walks again, composed: a text without them is read
+    // once.
+    QString source = observer ? text::composedCyrillic(sourceOf(input)) : sourceOf(input);
+    bool composed = observer;
     result.showLog = input.showLog;
-
-    RunStarted started;
-    started.progressMaximum = result.progressMaximum;
-    started.showProgress = input.visibleProcess;
-    started.showLog = input.showLog;
-    if (input.showLog)
-        started.reportHeader = walk::reportHeader(start);
-    started.status = QStringLiteral("Идет кодирование/декодирование, подождите...");
-    if (observer)
+    const QString reportHeader = input.showLog ? walk::reportHeader(start) : QString();
+    auto progressMaximum = [](qsizetype length) {
+        return length == 1 ? 2 : int(std::min<qsizetype>(length, std::numeric_limits<int>::max()));
+    };
+    if (observer) {
+        RunStarted started;
+        started.progressMaximum = progressMaximum(source.size());
+        started.showProgress = input.visibleProcess;
+        started.showLog = input.showLog;
+        started.reportHeader = reportHeader;
+        started.status = QStringLiteral("Идет кодирование/декодирование, подождите...");
         observer->started(started);
+    }
 
     const Direction direction = directionOf(input);
-    // Room for the usual result at once; a longer one grows as it goes.
-    TextBuffer resultText(direction == Direction::LatinToCyrillic ? length + 16 : length + length / 4 + 16);
-    TextBuffer log(input.showLog ? started.reportHeader.size() + length * 20 + 64 : 0);
-    if (input.showLog)
-        log.append(started.reportHeader);
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
     const walk::Walker walker(direction, StandardTable, additional);
-    const bool finished =
-        walkWhole(walker, {units(source), length}, input.showLog, resultText, log, engine, progress);
+    std::optional<TextBuffer> resultText;
+    std::optional<TextBuffer> log;
+    WalkEnd walked;
+    do {
+        const qsizetype length = source.size();
+        // Room for the usual result at once; a longer one grows as it goes.
+        resultText.emplace(direction == Direction::LatinToCyrillic ? length + 16 : length + length / 4 + 16);
+        log.emplace(input.showLog ? reportHeader.size() + length * 20 + 64 : 0);
+        log->append(reportHeader);
+        walked = walkWhole(walker, {units(source), length}, input.showLog, !composed, *resultText, *log,
+                           engine, progress);
+        if (walked == WalkEnd::MetDecomposed) {
+            source = text::composedCyrillic(source);
+            composed = true;
+        }
+    } while (walked == WalkEnd::MetDecomposed);
+    const qsizetype length = source.size();
+    result.sourceLength = length;
+    result.progressMaximum = progressMaximum(length);
 
     result.reportWritten = true;
-    if (!finished) {
+    if (walked == WalkEnd::Stopped) {
         result.outcome = RunOutcome::Stopped;
-        result.txtLog = log.take();
+        result.txtLog = log->take();
         result.status = QStringLiteral("Перевод остановлен.");
         return result;
     }
     const QTime end = clock();
-    log.append(walk::reportEnd(end));
+    log->append(walk::reportEnd(end));
     result.outcome = RunOutcome::Finished;
-    result.txtLog = log.take();
-    result.endText = resultText.take();
+    result.txtLog = log->take();
+    result.endText = resultText->take();
     result.status = finishedStatus(length, result.endText.size(), start, end);
     return result;
 }

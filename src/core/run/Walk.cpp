@@ -62,11 +62,14 @@ TAVROLIN_ASCII_TARGET inline __m256i classesOf(const std::uint8_t* lo, const std
         _mm256_shuffle_epi8(table(hi), _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
 }
 
-/// The units of the block at `s` that `classes` mark, as bits; false when one of its units or
-/// the two after it is not ASCII. Reads two units past the block.
+/// The units of the block at `s` that `classes` mark, as bits; false when one of its units, or
+/// of the units after it that its steps may consume, is not ASCII. Reads MaxAdvance - 1 units
+/// past the block.
 TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiClasses& classes,
                                          std::uint64_t& units) {
-    static_assert(bounds::BlockUnits == 64 && bounds::BlockReach >= 2);
+    // The classes read the unit after each; the last step may consume MaxAdvance - 1 past it.
+    constexpr int Past = engine::piece::MaxAdvance - 1;
+    static_assert(bounds::BlockUnits == 64 && Past >= 2 && Past <= 16 && bounds::BlockReach >= Past);
     __m256i any = _mm256_setzero_si256();
     std::uint64_t found = 0;
     for (int k = 0; k < bounds::BlockUnits; k += 32) {
@@ -81,7 +84,7 @@ TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiC
             std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
         found |= std::uint64_t(~none) << k;
     }
-    any = _mm256_or_si256(any, load32(s + bounds::BlockUnits + 2 - 16));
+    any = _mm256_or_si256(any, load32(s + bounds::BlockUnits + Past - 16));
     if (!_mm256_testz_si256(any, _mm256_set1_epi16(short(0xFF80))))
         return false;
     units = found;

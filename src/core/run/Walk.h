@@ -5,6 +5,7 @@
 
 #include "engine/Compiled.h"
 #include "run/TextBuffer.h"
+#include "text/TextEncoding.h"
 
 #include <QString>
 #include <QStringView>
@@ -257,6 +258,10 @@ struct Walk {
     qsizetype pos = 0;
     qsizetype last = 0; ///< where the last step began
     qint64 steps = 0;
+    /// Whether the kernels look in the units they consume for a combining mark after a Cyrillic
+    /// letter (a text with one was to be composed before the walk), and whether they met one.
+    bool watchDecomposed = false;
+    bool metDecomposed = false;
 };
 
 /// The text a walk reads: `length` units at `s`. A streaming walk passes what it holds so far.
@@ -264,6 +269,13 @@ struct Text {
     const char16_t* s;
     qsizetype length;
 };
+
+/// What a kernel does at the end of a chunk when `w` watches for decomposed letters: looks at
+/// the units from..to it consumed, except those it knows to be ASCII.
+inline void watchDecomposed(Walk& w, Text t, qsizetype from, qsizetype to) {
+    if (w.watchDecomposed && !w.metDecomposed)
+        w.metDecomposed = text::holdsDecomposed(t.s, from, std::min(to, t.length));
+}
 
 /// The result buffer as a kernel writes it: through a cursor the kernel keeps in a local (see
 /// ReportWriter), with the room of the contract, and the general way for pieces of any length.
@@ -451,9 +463,9 @@ struct AsciiRun {
 /// Whether this processor runs the kernels for blocks of ASCII text below.
 bool haveAsciiBlocks();
 
-/// writeBlock for each block from `pos` that begins at or before `until` and whose units and
-/// the two after it are all ASCII (below 128), resolving only the units that the table's
-/// AsciiClasses mark. Only when haveAsciiBlocks().
+/// writeBlock for each block from `pos` that begins at or before `until` and whose units, and
+/// those after it that its steps may consume, are all ASCII (below 128), resolving only the
+/// units that the table's AsciiClasses mark. Only when haveAsciiBlocks().
 AsciiRun latinAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
                        const engine::CompiledLatinTable& table, char16_t* out);
 AsciiRun additionalAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
@@ -597,6 +609,7 @@ void cyrillicChunk(Walk& w, qsizetype chunkEnd, Text t, const engine::CompiledCy
     result.close(out);
     if constexpr (Report)
         report->close(logOut);
+    watchDecomposed(w, t, w.pos, i);
     w.pos = i;
     w.last = last;
     w.steps += count;
@@ -631,6 +644,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     qsizetype i = w.pos;
     qint64 count = 0;
     qsizetype last = w.last;
+    qsizetype plainFrom = i; // the first unit consumed since the last blocks of ASCII text
     // Blocks may start up to here: their steps then read only units of the text.
     const qsizetype blockLimit = length - BlockUnits - bounds::BlockReach;
     while (i < chunkEnd) {
@@ -649,6 +663,10 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
                     count += a.steps;
                     if (a.steps)
                         last = a.last;
+                    if (a.pos != i) {
+                        watchDecomposed(w, t, plainFrom, i);
+                        plainFrom = a.pos;
+                    }
                     i = a.pos;
                     if (a.partial)
                         blockAtI = false;
@@ -729,6 +747,7 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
     result.close(out);
     if constexpr (Report)
         report->close(logOut);
+    watchDecomposed(w, t, plainFrom, i);
     w.pos = i;
     w.last = last;
     w.steps += count;

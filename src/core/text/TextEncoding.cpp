@@ -710,6 +710,11 @@ QString composedFrom(QStringView text, qsizetype firstMark) {
 
 } // namespace
 
+bool holdsDecomposed(const char16_t* s, qsizetype from, qsizetype to) {
+    const qsizetype begin = std::max<qsizetype>(from, 1) - 1;
+    return begin < to && firstDecomposed(QStringView(s + begin, to - begin)) != to - begin;
+}
+
 QString composedCyrillic(const QString& text) {
     const qsizetype first = firstDecomposed(text);
     return first == text.size() ? text : composedFrom(text, first);

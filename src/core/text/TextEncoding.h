@@ -92,6 +92,10 @@ std::optional<uchar> windows1251Byte(char16_t c);
 /// marks comes back as it is, without a copy.
 QString composedCyrillic(const QString& text);
 
+/// Whether a unit of s[from, to) is a combining mark after a Cyrillic letter, one that
+/// composedCyrillic would compose (the unit before `from` counts as the one before it).
+bool holdsDecomposed(const char16_t* s, qsizetype from, qsizetype to);
+
 /// composedCyrillic over a text given in pieces of any size: what it passes to `out`, put
 /// together, is composedCyrillic of the whole text. It holds back the last character of each
 /// piece with the marks after it (marks in the next piece may belong to it); a piece without
