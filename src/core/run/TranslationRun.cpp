@@ -139,8 +139,9 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     WalkEnd walked;
     do {
         const qsizetype length = source.size();
-        // Room for the usual result at once; a longer one grows as it goes.
-        resultText.emplace(direction == Direction::LatinToCyrillic ? length + 16 : length + length / 4 + 16);
+        // Room for the usual result at once (Latin letters in pairs take one Cyrillic letter; the
+        // other way, pairs for one letter); a longer one grows as it goes.
+        resultText.emplace(direction == Direction::CyrillicToLatin ? length + length / 4 + 16 : length + 16);
         log.emplace(input.showLog ? reportHeader.size() + length * 20 + 64 : 0);
         log->append(reportHeader);
         walked = walkWhole(walker, {units(source), length}, input.showLog, !composed, *resultText, *log,
