@@ -59,10 +59,11 @@ public:
     void setEnd(char16_t* e) { m_size = e - m_data; }
 
     /// The text built so far; the buffer is empty afterwards. Room reserved beyond the text is
-    /// given back when it is more than an eighth of it.
+    /// given back when it is more than a quarter of it: less is kept, as a string shrunk to its
+    /// text makes the allocator hand the next run's buffer of the same room fresh pages.
     QString take() {
         m_text.truncate(m_size);
-        if (m_capacity - m_size > m_size / 8 + 64)
+        if (m_capacity - m_size > m_size / 4 + 64)
             m_text.squeeze();
         QString out = std::move(m_text);
         m_text = QString();
