@@ -79,7 +79,7 @@ struct AsciiClasses {
     // in `changed`. A unit whose step is always resolved counts as its own single.
     alignas(16) std::uint8_t keep[16] = {};
     struct Group {
-        alignas(16) std::uint8_t key[16];  ///< the group's high nibble as a byte's (g << 4), in each byte
+        alignas(16) std::uint8_t key[16];  ///< g << 4 in each byte, g the group's high nibble
         alignas(16) std::uint8_t low[16];  ///< the low bytes of its singles, by low nibble
         alignas(16) std::uint8_t high[16]; ///< their high bytes
     };

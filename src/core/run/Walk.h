@@ -273,8 +273,9 @@ struct Text {
 /// What a kernel does at the end of a chunk when `w` watches for decomposed letters: looks at
 /// the units from..to it consumed, except those it knows to be ASCII.
 inline void watchDecomposed(Walk& w, Text t, qsizetype from, qsizetype to) {
-    if (w.watchDecomposed && !w.metDecomposed)
-        w.metDecomposed = text::holdsDecomposed(t.s, from, std::min(to, t.length));
+    to = std::min(to, t.length);
+    if (w.watchDecomposed && !w.metDecomposed && from < to)
+        w.metDecomposed = text::holdsDecomposed(t.s, from, to);
 }
 
 /// The result buffer as a kernel writes it: through a cursor the kernel keeps in a local (see
