@@ -115,7 +115,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     // watches for them, and on meeting one walks again, composed: a text without them is read
     // once.
     QString source = observer ? text::composedCyrillic(sourceOf(input)) : sourceOf(input);
-    bool composed = observer;
+    bool composed = observer != nullptr;
     result.showLog = input.showLog;
     const QString reportHeader = input.showLog ? walk::reportHeader(start) : QString();
     auto progressMaximum = [](qsizetype length) {
@@ -136,7 +136,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     const walk::Walker walker(direction, StandardTable, additional);
     std::optional<TextBuffer> resultText;
     std::optional<TextBuffer> log;
-    WalkEnd walked;
+    WalkEnd walked = WalkEnd::Finished;
     do {
         const qsizetype length = source.size();
         // Room for the usual result at once (Latin letters in pairs take one Cyrillic letter; the
