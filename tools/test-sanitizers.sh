@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs it; any sanitizer report fails a test and so the script.
+# build-asan/ and runs it; any sanitizer report fails a test and so the script. The sanitizers
+# make the code about ten times slower, so the random and large cases are a tenth of their usual
+# size (TAVROLIN_TEST_SCALE; each stays past every limit it tests), and the fuzz corpora are
+# replayed whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup-debian.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVROLIN_SANITIZE=ON -DTAVROLIN_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan --parallel
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$PWD/tools/asan.supp
+export TAVROLIN_TEST_SCALE=${TAVROLIN_TEST_SCALE:-10}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"

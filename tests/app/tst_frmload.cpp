@@ -3,7 +3,6 @@
 
 #include "TempSettings.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,14 +43,16 @@ void TestFrmLoad::startShowsStartingAndTicksAfterTheInterval() {
     frmLoad splash(100);
     QSignalSpy started(&splash, &frmLoad::startupFinished);
     QSignalSpy closed(&splash, &frmLoad::shutdownFinished);
-    QElapsedTimer clock;
-    clock.start();
+    // The end of start-up comes from the splash's timer, not before it has ticked.
+    QSignalSpy ticked(splash.Timer, &QTimer::timeout);
     splash.load();
     QVERIFY(splash.isVisible());
     QCOMPARE(splash.lblStatus->text(), QStringLiteral("Запуск..."));
     QVERIFY(splash.Timer->isActive());
+    QCOMPARE(splash.Timer->interval(), 100);
+    QVERIFY(started.isEmpty());
     QVERIFY(started.wait(5000));
-    QVERIFY(clock.elapsed() >= 90);
+    QCOMPARE(ticked.count(), 1);
     QVERIFY(!splash.isVisible());
     QVERIFY(!splash.Timer->isActive());
     QCOMPARE(closed.count(), 0);

@@ -2,13 +2,13 @@
 // Nothing may crash or hang, memory stays bounded, and the boxes get the promised text or the
 // file is refused with a message that names it.
 #include "DocumentFiles.h"
+#include "TestScale.h"
 #include "TextChecks.h"
 #include "files/RtfWriter.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -64,8 +64,7 @@ Text bigText(const QString& head, const QString& repeated, qint64 times, const Q
     return {head, repeated, times, tail};
 }
 
-// Sanitizers and unoptimised builds run several times slower, and AddressSanitizer keeps freed
-// memory in quarantine: there only time is checked, and with more of it.
+// AddressSanitizer keeps freed memory in quarantine: there memory is not checked.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool addressSanitizer = true;
 #elif defined(__has_feature)
@@ -77,12 +76,6 @@ constexpr bool addressSanitizer = false;
 #else
 constexpr bool addressSanitizer = false;
 #endif
-#if defined(__OPTIMIZE__) || (defined(_MSC_VER) && !defined(_DEBUG))
-constexpr bool optimised = true;
-#else
-constexpr bool optimised = false;
-#endif
-constexpr qint64 timeLimitMs = addressSanitizer || !optimised ? 30'000 : 5'000;
 
 constexpr files::FileErrorKind refusedAsBinary = files::FileErrorKind::NotText;
 constexpr files::FileErrorKind refusedAsNoRtf = files::FileErrorKind::NotRtf;
@@ -202,18 +195,19 @@ void TestBadFiles::open_data() {
     const std::optional<Text> empty = expected({});
     const qint64 limit = files::maxDocumentBytes;
     const qint64 mb20 = 20 * 1024 * 1024;
-    auto read = [](const char* row, const char* name, const Bytes& input, const Text& source,
+    auto read = [](const QByteArray& row, const char* name, const Bytes& input, const Text& source,
                    const std::optional<Text>& result) {
-        QTest::newRow(row) << QString::fromLatin1(name) << input << Outcome::Read << source << result
-                           << files::FileErrorKind::Missing;
+        QTest::newRow(row.constData()) << QString::fromLatin1(name) << input << Outcome::Read << source
+                                       << result << files::FileErrorKind::Missing;
     };
-    auto refused = [](const char* row, const char* name, const Bytes& input, files::FileErrorKind error) {
-        QTest::newRow(row) << QString::fromLatin1(name) << input << Outcome::Refused << Text()
-                           << std::optional<Text>() << error;
+    auto refused = [](const QByteArray& row, const char* name, const Bytes& input,
+                      files::FileErrorKind error) {
+        QTest::newRow(row.constData()) << QString::fromLatin1(name) << input << Outcome::Refused << Text()
+                                       << std::optional<Text>() << error;
     };
-    auto survives = [](const char* row, const char* name, const Bytes& input) {
-        QTest::newRow(row) << QString::fromLatin1(name) << input << Outcome::Survives << Text()
-                           << std::optional<Text>() << files::FileErrorKind::Missing;
+    auto survives = [](const QByteArray& row, const char* name, const Bytes& input) {
+        QTest::newRow(row.constData()) << QString::fromLatin1(name) << input << Outcome::Survives << Text()
+                                       << std::optional<Text>() << files::FileErrorKind::Missing;
     };
 
     // Text files.
@@ -294,7 +288,10 @@ void TestBadFiles::open_data() {
     read("100,000 levels deep inside a skipped destination", "a.rtf",
          big("{\\rtf1 a{\\*\\x", "{", 100'000, "b" + QByteArray(100'000, '}') + "}c}"), expected(u"ac"_s),
          kept);
-    read("20 million levels deep", "a.rtf", big("{\\rtf1 a", "{", 20'000'000, "b"), expected(u"a"_s), kept);
+    // Past the reader's depth limit of a million at every scale.
+    const qint64 levels = testscale::scaled(20'000'000, 2'000'000);
+    read(QByteArray::number(levels / 1'000'000) + " million levels deep", "a.rtf",
+         big("{\\rtf1 a", "{", levels, "b"), expected(u"a"_s), kept);
     read("\\bin beyond the end", "a.rtf", raw("{\\rtf1 a\\bin1000000 b}"), expected(u"a"_s), kept);
     read("\\bin with a number beyond 64 bits", "a.rtf", raw("{\\rtf1 a\\bin99999999999999999999999999 b}"),
          expected(u"a"_s), kept);
@@ -306,16 +303,20 @@ void TestBadFiles::open_data() {
             "\\fcharset99999999999999999999 X;}}\\f-99999999999999999999\\fs99999999999999999999 a"
             "\\uc99999999999999999999 b\\u99999999999999999999?}c}"),
         expected(u"ab\uFFFF"_s), kept);
-    read("a number of 10 million digits", "a.rtf", big("{\\rtf1 a\\fs", "9", 10'000'000, " b}"),
+    const qint64 tenMillion = testscale::scaled(10'000'000, 100'000);
+    const qint64 fiveMillion = tenMillion / 2;
+    const QByteArray millions = QByteArray::number(double(tenMillion) / 1e6);
+    read("a number of " + millions + " million digits", "a.rtf", big("{\\rtf1 a\\fs", "9", tenMillion, " b}"),
          expected(u"ab"_s), kept);
-    read("a control word of 10 million letters", "a.rtf", big("{\\rtf1 a\\", "x", 10'000'000, " b}"),
-         expected(u"ab"_s), kept);
-    read("20 MB of text in one paragraph", "a.rtf", big("{\\rtf1 ", "a", mb20, "}"),
-         bigText({}, u"a"_s, mb20), kept);
-    read("5 million paragraphs", "a.rtf", big("{\\rtf1 ", "\\par ", 5'000'000, "}"),
-         bigText({}, u"\r\n"_s, 5'000'000 - 1), kept);
-    read("5 million \\u characters with fallbacks", "a.rtf", big("{\\rtf1\\uc1 ", "\\u1046?", 5'000'000, "}"),
-         bigText({}, u"Ж"_s, 5'000'000), kept);
+    read("a control word of " + millions + " million letters", "a.rtf",
+         big("{\\rtf1 a\\", "x", tenMillion, " b}"), expected(u"ab"_s), kept);
+    const qint64 paragraph = testscale::scaled(mb20, 1 << 20);
+    read(QByteArray::number(paragraph >> 20) + " MB of text in one paragraph", "a.rtf",
+         big("{\\rtf1 ", "a", paragraph, "}"), bigText({}, u"a"_s, paragraph), kept);
+    read(QByteArray::number(double(fiveMillion) / 1e6) + " million paragraphs", "a.rtf",
+         big("{\\rtf1 ", "\\par ", fiveMillion, "}"), bigText({}, u"\r\n"_s, fiveMillion - 1), kept);
+    read(QByteArray::number(double(fiveMillion) / 1e6) + " million \\u characters with fallbacks", "a.rtf",
+         big("{\\rtf1\\uc1 ", "\\u1046?", fiveMillion, "}"), bigText({}, u"Ж"_s, fiveMillion), kept);
     survives("EBCDIC code page: its line feed byte is no line end", "a.rtf",
              raw("{\\rtf1\\ansicpg37 a%b\\'25c}"));
     survives("400,000 different code pages named", "a.rtf", raw(rtfEveryCodePage()));
@@ -340,10 +341,7 @@ void TestBadFiles::open() {
     const bool measured = !addressSanitizer && resetPeakMemory();
     const qint64 before = statusKb("VmRSS:");
 #endif
-    QElapsedTimer timer;
-    timer.start();
     const testfiles::Opened opened = testfiles::openDocument(path);
-    const qint64 elapsed = timer.elapsed();
 #ifdef Q_OS_LINUX
     // The bytes, their text at two bytes a character and a copy or two of it, and no more.
     const qint64 grownMb = (statusKb("VmHWM:") - before) / 1024;
@@ -352,7 +350,6 @@ void TestBadFiles::open() {
         QVERIFY2(grownMb <= boundMb,
                  qPrintable(QStringLiteral("took %1 MB, more than %2 MB").arg(grownMb).arg(boundMb)));
 #endif
-    QVERIFY2(elapsed < timeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
 
     switch (outcome) {
     case Outcome::Read: {

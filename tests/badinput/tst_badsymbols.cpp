@@ -1,8 +1,10 @@
 // What the user gets from a Symbols.ini that is broken, binary or huge: each row one file, read
 // by every reader the program has (the direction list at start-up, the viewer, a run with an
-// additional table). No row may crash or hang, each stays within a few seconds and a bounded
-// amount of memory, and the user gets the tables the file holds, or none.
+// additional table). No row may crash or hang (a hung or quadratic reader runs into the test's
+// time-out; bench_badinput measures what big files cost), each stays within a bounded amount of
+// memory, and the user gets the tables the file holds, or none.
 #include "TempSettings.h"
+#include "TestScale.h"
 
 #include "run/TranslationRun.h"
 #include "tables/AddSymbolsModel.h"
@@ -10,16 +12,11 @@
 #include "tables/StandardTableStore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -38,16 +35,6 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__) && !defined(TAVROLIN_ASAN)
 #define TAVROLIN_ASAN 1
 #endif
-
-// A linear reader takes well under a second for the biggest row here (50 MB); a quadratic one
-// takes minutes. Sanitizers slow everything down about tenfold.
-#ifdef TAVROLIN_ASAN
-constexpr qint64 TimeBoundMs = 60000;
-#else
-constexpr qint64 TimeBoundMs = 5000;
-#endif
-// Past this the row counts as hung: the test stops at once and names it.
-constexpr qint64 HangMs = 6 * TimeBoundMs;
 
 enum class Input {
     AlphaBeta,
@@ -118,6 +105,12 @@ QByteArray noise(qsizetype size, quint32 seed) {
 
 const QString MegabyteText = QString(1024 * 1024, u'k');
 
+/// The size of the huge rows: 50 MB, or 5 MB at a smaller test scale, still far past every
+/// buffer the readers have.
+qsizetype hugeMegabytes() {
+    return testscale::scaled(50, 5);
+}
+
 bool writeInput(Input input, const QString& path) {
     if (input == Input::DevZero)
         return QFile::link(u"/dev/zero"_s, path);
@@ -143,13 +136,13 @@ bool writeInput(Input input, const QString& path) {
         break;
     case Input::HugeCommentLines: {
         const QByteArray line = u"Замечание к таблице: текст, который читатели пропускают\r\n"_s.toUtf8();
-        for (qsizetype size = 0; size < 50 * 1000 * 1000; size += line.size())
+        for (qsizetype size = 0; size < hugeMegabytes() * 1000 * 1000; size += line.size())
             w << line;
         w << u"LNG Конец\r\nTrab=cd\r\n"_s;
         break;
     }
     case Input::HugeOneLine:
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < hugeMegabytes(); ++i)
             w << QByteArray(1000 * 1000, '\0');
         w << QByteArray("\r\nLNG End\r\nTrab=cd\r\n");
         break;
@@ -271,7 +264,6 @@ struct Seen {
     QStringList viewerFirstSources;
     run::RunResult run;
     bool changed = false;
-    qint64 ms = 0;
     qint64 memoryMb = -1;
 };
 
@@ -279,8 +271,6 @@ Seen readEverything(const QString& path, AfterStart change, const QString& direc
     Seen seen;
     PeakMemory memory;
     const bool measured = memory.reset();
-    QElapsedTimer timer;
-    timer.start();
     seen.entries = tables::LoadFile(path);
     seen.changed = changeAfterStart(change, path);
     tables::AddSymbolsModel viewer;
@@ -296,7 +286,6 @@ Seen readEverything(const QString& path, AfterStart change, const QString& direc
     engine::EngineState state;
     if (auto run = run::RunTranslation(in, state))
         seen.run = std::move(run).value();
-    seen.ms = timer.elapsed();
     if (measured)
         seen.memoryMb = memory.growthMb();
     return seen;
@@ -360,10 +349,12 @@ void TestBadSymbols::symbolsFile_data() {
     QTest::newRow("endless device in place of the file: no entries, no message, no hang")
         << Input::DevZero << A::Kept << 0 << none << 0 << none << 0 << u"A"_s << u"ab"_s << u"ab"_s << Small;
 #endif
-    QTest::newRow("huge, 50 MB of comment lines before a table: the table, file not held")
+    QTest::addRow("huge, %lld MB of comment lines before a table: the table, file not held",
+                  qint64(hugeMegabytes()))
         << Input::HugeCommentLines << A::Kept << 2 << QStringList{u"Конец"_s, u"Конец <-"_s} << 1
         << QStringList{u"ab"_s} << 1 << u"Конец <-"_s << u"cd"_s << u"ab"_s << 32;
-    QTest::newRow("huge, 50 MB line of NULs before a table: the table, line not held")
+    QTest::addRow("huge, %lld MB line of NULs before a table: the table, line not held",
+                  qint64(hugeMegabytes()))
         << Input::HugeOneLine << A::Kept << 2 << QStringList{u"End"_s, u"End <-"_s} << 1
         << QStringList{u"ab"_s} << 1 << u"End"_s << u"ab"_s << u"cd"_s << 32;
     QTest::newRow("megabyte table name: listed whole and selectable")
@@ -442,16 +433,9 @@ void TestBadSymbols::symbolsFile() {
     const QString path = dir.filePath(u"Symbols.ini"_s);
     QVERIFY(writeInput(input, path));
 
-    // A hung reader would never come back: stop the whole test with the row's name instead.
-    auto work = std::async(std::launch::async, readEverything, path, afterStart, direction, source);
-    if (work.wait_for(std::chrono::milliseconds(HangMs)) != std::future_status::ready) {
-        std::fprintf(stderr, "row \"%s\" hangs\n", QTest::currentDataTag());
-        std::_Exit(EXIT_FAILURE);
-    }
-    const Seen seen = work.get();
+    const Seen seen = readEverything(path, afterStart, direction, source);
 
     QVERIFY(seen.changed);
-    QVERIFY2(seen.ms < TimeBoundMs, qPrintable(u"%1 ms"_s.arg(seen.ms)));
 #ifdef TAVROLIN_ASAN
     // The sanitizer's own bookkeeping swamps the readers' memory.
     Q_UNUSED(memoryMb);

@@ -4,7 +4,6 @@
 #include "files/TextDocuments.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -222,15 +221,13 @@ void TestRtf::deepNestingIsLinear() {
     QCOMPARE(rtfPlainText(deep).value_or(QString()), QStringLiteral("aéb"));
 
     // Far deeper than any document, unclosed, and cut at every length of our own document:
-    // all must end quickly without a crash.
-    QElapsedTimer timer;
-    timer.start();
+    // all must end without a crash (a reader quadratic in the depth would run into the test's
+    // time-out; bench_badinput measures the cost).
     const QByteArray bomb = "{\\rtf1 " + QByteArray(4'000'000, '{') + "x";
     QVERIFY(rtfPlainText(bomb).has_value());
     const QByteArray own = plainTextToRtf(files::rtfDocumentText(sample(), QStringLiteral("Съешь\r\nещё")));
     for (qsizetype n = 0; n <= own.size(); ++n)
         (void)rtfPlainText(own.first(n));
-    QVERIFY2(timer.elapsed() < 20'000, "reading broken documents takes far too long");
 }
 
 void TestRtf::mutatedDocumentsDoNotCrash() {

@@ -2,6 +2,8 @@
 #include "run/LiveConversion.h"
 #include "run/TranslationRun.h"
 
+#include "TestScale.h"
+
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -84,7 +86,8 @@ void TestLiveConversion::linesConvertAsWithinTheText() {
     QFETCH(QString, direction);
     QRandomGenerator rng(20261222);
     engine::EngineState engine;
-    for (int round = 0; round < 3000; ++round) {
+    const qint64 rounds = testscale::scaled(3000);
+    for (int round = 0; round < rounds; ++round) {
         const run::LiveTables tables = tablesFor(direction, rng);
         QVERIFY(run::linesConvertAlone(tables));
         const QStringList lines = randomLines(rng);

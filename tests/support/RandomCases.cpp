@@ -1,6 +1,7 @@
 #include "RandomCases.h"
 
 #include "ReferenceRun.h"
+#include "TestScale.h"
 
 #include <QTest>
 
@@ -23,7 +24,7 @@ const QString AsciiPool = QStringLiteral("aAsScChHzZjJeEoOuUkKtTwWxXqQ`' \r\n5,"
 
 int caseCount(int usual) {
     const int asked = qEnvironmentVariableIntValue("TAVROLIN_DIFFERENTIAL_CASES");
-    return asked > 0 ? asked : usual;
+    return asked > 0 ? asked : int(testscale::scaled(usual));
 }
 
 QString randomString(QRandomGenerator& rng, int minLen, int maxLen, const QString& pool) {

@@ -21,7 +21,8 @@ extern const QString Pool;
 /// in both cases.
 extern const QString AsciiPool;
 
-/// How many random cases a test gets; TAVROLIN_DIFFERENTIAL_CASES raises it for a long run.
+/// How many random cases a test gets: `usual` at the test scale (TestScale.h), or
+/// TAVROLIN_DIFFERENTIAL_CASES when it is set, which raises it for a long run.
 int caseCount(int usual);
 
 QString randomString(QRandomGenerator& rng, int minLen, int maxLen, const QString& pool = Pool);

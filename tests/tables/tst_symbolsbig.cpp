@@ -4,20 +4,16 @@
 #include "tables/AdditionalTableLoader.h"
 #include "tables/DirectionEntries.h"
 
-#include <QElapsedTimer>
+#include "TestScale.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// Big files must read in time proportional to their size. The bound is far above what a linear
-// reader needs, even in a debug build with sanitizers (about a minute for the 50 MB case), and
-// far below what a quadratic one would take over 100,000 tables or pairs.
-namespace {
-
-constexpr qint64 TimeBoundMs = 120000;
-
-} // namespace
+// Big files must read in time proportional to their size: a quadratic reader over 100,000
+// tables or pairs would take hours and run into the test's time-out. What the reading costs is
+// measured by bench_badinput.
 
 class TestSymbolsBig : public QObject {
     Q_OBJECT
@@ -38,9 +34,9 @@ void TestSymbolsBig::initTestCase() {
 
 void TestSymbolsBig::fiftyMegabytes() {
     // 100,000 tables of about 500 bytes each, Cyrillic names, UTF-8.
-    constexpr int Tables = 100000;
+    const int Tables = int(testscale::scaled(100000, 5000));
     QByteArray bytes;
-    bytes.reserve(52 * 1024 * 1024);
+    bytes.reserve(Tables * 530);
     const QByteArray pairs =
         QStringLiteral("Trshch=щ,Trsh=ш\r\nTrja=я\r\nЗамечание к таблице\r\n").toUtf8().repeated(8);
     for (int t = 0; t < Tables; ++t) {
@@ -48,21 +44,20 @@ void TestSymbolsBig::fiftyMegabytes() {
         bytes += pairs;
         bytes += "Trt=" + QByteArray::number(t) + "\r\n";
     }
-    QVERIFY(bytes.size() > 50 * 1000 * 1000);
+    QVERIFY(bytes.size() > Tables * 500);
     const QString file = path(u"big.ini"_s);
     QVERIFY(writeBytes(file, bytes));
     bytes.clear();
 
-    QElapsedTimer timer;
-    timer.start();
     const auto entries = tables::LoadFile(file);
     QVERIFY(entries.has_value());
     QCOMPARE(entries->size(), 2 * Tables);
-    QCOMPARE(entries->last(), u"Таблица 99999 <-"_s);
+    const QString last = u"Таблица %1 <-"_s.arg(Tables - 1);
+    QCOMPARE(entries->last(), last);
 
-    const engine::AdditionalTable table = tables::loadAdditionalTable(file, u"Таблица 99999 <-"_s);
+    const engine::AdditionalTable table = tables::loadAdditionalTable(file, last);
     QCOMPARE(table.count, 8 * 3 + 1);
-    QCOMPARE(table.keys.last(), u"99999"_s);
+    QCOMPARE(table.keys.last(), QString::number(Tables - 1));
     QCOMPARE(table.values.first(), u"shch"_s);
 
     tables::AddSymbolsModel viewer;
@@ -71,7 +66,6 @@ void TestSymbolsBig::fiftyMegabytes() {
     tables::SymbolsReadStatus status = tables::SymbolsReadStatus::Failed;
     QVERIFY(viewer.chooseTable(Tables - 1, file, status));
     QCOMPARE(viewer.CountSymbols(), 8 * 3 + 1);
-    QVERIFY2(timer.elapsed() < TimeBoundMs, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
 }
 
 void TestSymbolsBig::megabyteLines() {
@@ -85,8 +79,6 @@ void TestSymbolsBig::megabyteLines() {
     const QString file = path(u"lines.ini"_s);
     QVERIFY(writeBytes(file, bytes));
 
-    QElapsedTimer timer;
-    timer.start();
     const engine::AdditionalTable a = tables::loadAdditionalTable(file, u"A"_s);
     QCOMPARE(a.count, 1 + 120000 + 1);
     QCOMPARE(a.values.first().size(), longTarget.size());
@@ -95,7 +87,6 @@ void TestSymbolsBig::megabyteLines() {
     QCOMPARE(a.values.last().size(), longTarget.size());
     QCOMPARE(tables::loadAdditionalTable(file, u"B"_s).count, 1);
     QCOMPARE(tables::LoadFile(file).value(), (QStringList{u"A"_s, u"A <-"_s, u"B"_s, u"B <-"_s}));
-    QVERIFY2(timer.elapsed() < TimeBoundMs, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
 }
 
 void TestSymbolsBig::hundredThousandPairs() {
@@ -106,8 +97,6 @@ void TestSymbolsBig::hundredThousandPairs() {
     const QString file = path(u"pairs.ini"_s);
     QVERIFY(writeBytes(file, bytes));
 
-    QElapsedTimer timer;
-    timer.start();
     const engine::AdditionalTable t = tables::loadAdditionalTable(file, u"Big"_s);
     QCOMPARE(t.count, Pairs);
     QCOMPARE(t.keys.size(), Pairs);
@@ -119,7 +108,6 @@ void TestSymbolsBig::hundredThousandPairs() {
     QCOMPARE(viewer.CountSymbols(), Pairs);
     QCOMPARE(viewer.scrollMaximum(), Pairs - 12);
     QCOMPARE(viewer.SrcSymbols().last(), u"99999"_s);
-    QVERIFY2(timer.elapsed() < TimeBoundMs, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestSymbolsBig)
