@@ -1,5 +1,6 @@
 #include "ConvertTool.h"
 #include "StandardStreams.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
     QCoreApplication application(argc, argv);
+    // The per-user folders the window keeps its files in (its Symbols.ini) are named by these.
+    platform::initApplicationIdentity();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return cli::runConvertTool(arguments, *streams.in, *streams.out, *streams.err);

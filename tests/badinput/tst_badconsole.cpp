@@ -61,6 +61,9 @@ private slots:
     void socketIsRefused();
     void linksAreKept();
     void saveToOwnStandardOutput();
+    void inputsAreNeverWrittenOver_data();
+    void inputsAreNeverWrittenOver();
+    void reportIntoStandardOutputFollowsTheResult();
     void fullFileSystem();
 };
 
@@ -80,20 +83,23 @@ void TestBadConsole::streams_data() {
             list << QString::fromUtf8(a);
         QTest::newRow(name) << list << inputFile << outputFile << closed << exitCode << err;
     };
-    row("/dev/zero as input file", {"/dev/zero"}, none, none, false, 2,
+    // An input that cannot be read is said and skipped, with status 1.
+    row("/dev/zero as input file", {"/dev/zero"}, none, none, false, 1,
         "cannot read /dev/zero: not a regular file");
-    row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 2,
+    row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 1,
         "cannot read /dev/urandom: not a regular file");
-    row("folder as input file", {"@"}, none, none, false, 2, "not a regular file");
+    row("folder as input file", {"@"}, none, none, false, 1, "not a regular file");
     // Streamed without bound, so these end at the first NUL, before any output.
-    row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 2,
+    row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 1,
         "standard input is not a text file: it holds NUL characters");
-    row("/dev/urandom as standard input: stops at a NUL", {}, QStringLiteral("/dev/urandom"), none, false, 2,
+    row("/dev/urandom as standard input: stops at a NUL", {}, QStringLiteral("/dev/urandom"), none, false, 1,
         "standard input is not a text file");
-    row("/dev/zero as a .txt input, read whole", {"@zero.txt"}, none, none, false, 2, "not a regular file");
-    row("NUL in a file", {"@nul.bin"}, none, none, false, 2, "@nul.bin is not a text file");
-    row("NUL in standard input", {"-"}, QStringLiteral("@nul.bin"), none, false, 2,
+    row("/dev/zero as a .txt input", {"@zero.txt"}, none, none, false, 1, "not a regular file");
+    row("NUL in a file", {"@nul.bin"}, none, none, false, 1, "@nul.bin is not a text file");
+    row("NUL in standard input", {"-"}, QStringLiteral("@nul.bin"), none, false, 1,
         "standard input is not a text file");
+    row("a link loop as input", {"@loop"}, none, none, false, 1,
+        "cannot read @loop: Too many levels of symbolic links");
     row("standard output is /dev/full", {"@a.txt"}, none, QStringLiteral("/dev/full"), false, 2,
         "tavrolin-convert: cannot write standard output: No space left on device\n");
     row("--list-directions into /dev/full", {"-l"}, none, QStringLiteral("/dev/full"), false, 2,
@@ -110,6 +116,8 @@ void TestBadConsole::streams_data() {
     row("--symbols folder", {"-s", "@", "-d", "T", "@a.txt"}, none, none, false, 2, "Is a directory");
     row("--symbols missing", {"-s", "@missing.ini", "-d", "T", "@a.txt"}, none, none, false, 2,
         "No such file or directory");
+    row("--symbols a link loop", {"-s", "@loop", "@a.txt"}, none, none, false, 2,
+        "cannot read the symbols file @loop: Too many levels of symbolic links");
     row("--direction of no table", {"-s", "@Symbols.ini", "-d", "Nope", "@a.txt"}, none, none, false, 2,
         "neither lr, rl nor an entry of @Symbols.ini");
     row("--report into a missing folder", {"-r", "@missing/r.txt", "@a.txt"}, none, none, false, 2,
@@ -135,6 +143,7 @@ void TestBadConsole::streams() {
 #ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(at + QStringLiteral("fifo")).constData(), 0600), 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), at + QStringLiteral("zero.txt")));
+    QVERIFY(QFile::link(at + QStringLiteral("loop"), at + QStringLiteral("loop")));
 #endif
     for (QString& a : args)
         if (a.startsWith(u'@'))
@@ -158,6 +167,101 @@ void TestBadConsole::streams() {
         QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
         QVERIFY(r.out.isEmpty());
     }
+    if (exitCode == 1) {
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+void TestBadConsole::inputsAreNeverWrittenOver_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("standardInput"); ///< a file of the test folder, or none
+    QTest::addColumn<QString>("appendTo");      ///< the file standard output appends to, or none
+    QTest::addColumn<QByteArray>("err");
+    auto row = [](const char* name, const QStringList& args, const char* in, const char* out,
+                  const QByteArray& err) {
+        QTest::newRow(name) << args << QString::fromLatin1(in) << QString::fromLatin1(out) << err;
+    };
+    const QString in = QStringLiteral("@in.lat");
+    const QString r = QStringLiteral("-r");
+    const QString o = QStringLiteral("-o");
+    row("--report names the input", {r, in, in}, "", "", "--report @in.lat is the input @in.lat");
+    row("--save names the input", {o, in, in}, "", "", "--save @in.lat is the input @in.lat");
+    row("--save names the second input through a link",
+        {o, QStringLiteral("@link"), QStringLiteral("@b"), in}, "", "", "--save @link is the input @in.lat");
+    row("--report names standard input's file", {r, in}, "in.lat", "",
+        "--report @in.lat is the input standard input");
+    row("standard output appends to the input", {in}, "", "in.lat", "@in.lat: input file is output file");
+    row("standard output appends to standard input's file", {}, "in.lat", "in.lat",
+        "standard input: input file is output file");
+    row("standard output appends to a .txt input after another",
+        {QStringLiteral("@b"), QStringLiteral("@in.txt")}, "", "in.txt",
+        "@in.txt: input file is output file");
+}
+
+void TestBadConsole::inputsAreNeverWrittenOver() {
+    // Refused with status 2 before anything is written, as `cat` refuses "input file is output
+    // file": every input stays as it was.
+    QFETCH(QStringList, args);
+    QFETCH(QString, standardInput);
+    QFETCH(QString, appendTo);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    const QByteArray content = "privet\n";
+    for (const char* name : {"in.lat", "in.txt", "b"})
+        QVERIFY(writeFile(at + QString::fromLatin1(name), content));
+    QVERIFY(QFile::link(at + QStringLiteral("in.lat"), at + QStringLiteral("link")));
+    for (QString& a : args)
+        a.replace(u'@', at);
+    err.replace('@', at.toUtf8());
+    convertprocess::Run run = convertprocess::withInput(args);
+    if (!standardInput.isEmpty())
+        run.inputFile = at + standardInput;
+    if (!appendTo.isEmpty()) {
+        run.outputFile = at + appendTo;
+        run.appendOutput = true;
+    }
+    const convertprocess::Result result = convertprocess::run(run);
+    QVERIFY(!result.crashed);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith(QByteArray("tavrolin-convert: " + err)), result.err.constData());
+    QVERIFY2(result.err.endsWith(tryHelp), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    for (const char* name : {"in.lat", "in.txt", "b"})
+        QCOMPARE(readFile(at + QString::fromLatin1(name)), content);
+#ifdef Q_OS_UNIX
+    QCOMPARE(typeOf(at + QStringLiteral("link")), mode_t(S_IFLNK));
+#endif
+}
+
+void TestBadConsole::reportIntoStandardOutputFollowsTheResult() {
+    // The report named as the file standard output goes to is written into it after the result
+    // of each input, never in between (the first input is long enough to stream in many blocks).
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const QString a = dir.filePath(QStringLiteral("a"));
+    QVERIFY(writeFile(a, QByteArray("privet\n").repeated(100'000)));
+    QVERIFY(writeFile(out, ""));
+    convertprocess::Run run = convertprocess::withInput(
+        {QStringLiteral("-t"), QStringLiteral("-r"), out, a, QStringLiteral("-")}, "ja\n");
+    run.outputFile = out;
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QString written = QString::fromUtf8(readFile(out));
+    const QString report = QStringLiteral("Отчет о переводе!");
+    const QString end = QStringLiteral("Окончание: ");
+    QCOMPARE(written.indexOf(report), QStringLiteral("привет\n").repeated(100'000).size());
+    QVERIFY(written.startsWith(QStringLiteral("привет\n")));
+    QCOMPARE(written.count(report), 2);
+    QCOMPARE(written.count(end), 2);
+    // The second input's result "я" right after the first report's end line.
+    const qsizetype firstEnd = written.indexOf(end);
+    const qsizetype second = written.indexOf(report, firstEnd);
+    QCOMPARE(written.mid(firstEnd + end.size() + 8, second - firstEnd - end.size() - 8),
+             QStringLiteral("я\n"));
+    QVERIFY(written.sliced(written.lastIndexOf(end)).size() == end.size() + 8);
 }
 
 void TestBadConsole::devicesAreWrittenInto_data() {
@@ -167,9 +271,8 @@ void TestBadConsole::devicesAreWrittenInto_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err");
     // Minor 3 is the null device, 7 the full one.
-    QTest::newRow("--save onto a null device") << "--save" << 3u << false << 0 << QByteArray("Завершено.");
-    QTest::newRow("--report onto a null device")
-        << "--report" << 3u << false << 0 << QByteArray("Завершено.");
+    QTest::newRow("--save onto a null device") << "--save" << 3u << false << 0 << QByteArray();
+    QTest::newRow("--report onto a null device") << "--report" << 3u << false << 0 << QByteArray();
     QTest::newRow("--save onto a null device through a link") << "-o" << 3u << true << 0 << QByteArray();
     QTest::newRow("--save onto a full device")
         << "--save" << 7u << false << 2 << QByteArray("No space left on device");
@@ -205,6 +308,8 @@ void TestBadConsole::devicesAreWrittenInto() {
     QVERIFY2(r.err.contains(err), r.err.constData());
     if (exitCode == 2)
         QVERIFY2(r.err.contains(QFile::encodeName(target)), r.err.constData());
+    else
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
     QCOMPARE(typeOf(device), mode_t(S_IFCHR));
     if (throughLink)
         QCOMPARE(typeOf(target), mode_t(S_IFLNK));

@@ -55,7 +55,7 @@ void TestConvertProgram::rows_data() {
 
     row("--version", {"--version"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
     row("-v", {"-v"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
-    row("default: Latin to Cyrillic", {}, "privet", 0, privet, "Завершено. Исх. симв: 6");
+    row("default: Latin to Cyrillic", {}, "privet", 0, privet, none);
     row("-d lr", {"-d", "lr"}, "privet", 0, privet, none);
     row("--direction rl", {"--direction", "rl"}, privet, 0, "privet", none);
     row("--direction=rl", {"--direction=rl"}, privet, 0, "privet", none);
@@ -83,12 +83,12 @@ void TestConvertProgram::rows_data() {
         "tavrolin-convert: standard input: windows-1251\n");
     row("several files, - in between", {"@a.txt", "-", "@b.dat"}, "sch", 0, QStringLiteral("ящю").toUtf8(),
         none);
-    row("file holding NUL", {"--default-table", "@nul.bin"}, none, 2, none,
-        "tavrolin-convert: @nul.bin is not a text file: it holds NUL characters\n" + tryHelp);
+    row("file holding NUL: skipped", {"--default-table", "@nul.bin", "@a.txt"}, none, 1, "я",
+        "tavrolin-convert: @nul.bin is not a text file: it holds NUL characters\n");
     row("unknown option", {"--bogus"}, none, 2, none,
         "tavrolin-convert: Unknown option 'bogus'.\n" + tryHelp);
-    row("missing input", {"@missing.txt"}, none, 2, none,
-        "tavrolin-convert: cannot read @missing.txt: No such file or directory\n" + tryHelp);
+    row("missing input: skipped, the others converted", {"@a.txt", "@missing", "@b.dat"}, none, 1,
+        QStringLiteral("яю").toUtf8(), "tavrolin-convert: cannot read @missing: No such file or directory\n");
     row("unknown encoding", {"--encoding", "nope"}, none, 2, none,
         "tavrolin-convert: unknown encoding nope\n" + tryHelp);
     row("missing symbols file", {"--symbols", "@missing.ini", "--direction", "T"}, "text", 2, none,
@@ -123,8 +123,13 @@ void TestConvertProgram::rows() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.contains(err), r.err.constData());
-    if (exitCode != 0)
+    // Bad usage says why and points to --help; a skipped input says why; success is silent.
+    if (exitCode == 2)
         QVERIFY2(r.err.endsWith(tryHelp) && r.err.count('\n') == 2, r.err.constData());
+    else if (exitCode == 1)
+        QCOMPARE(r.err, err);
+    else if (!args.contains(QStringLiteral("--verbose")))
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
     if (!file.isEmpty()) {
         QVERIFY(QFile::exists(file));
         if (!fileHas.isEmpty())

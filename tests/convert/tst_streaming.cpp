@@ -42,6 +42,11 @@ QByteArray timesOut(const QByteArray& err) {
     return QString::fromUtf8(err).replace(time, QStringLiteral("<time>")).toUtf8();
 }
 
+/// The status line that a --verbose run printed last, with its time left out.
+QByteArray statusLine(const QByteArray& err) {
+    return timesOut(err.trimmed().split('\n').last());
+}
+
 /// Text of `bytes` UTF-8 bytes or more: Latin and Cyrillic words, so the start decides UTF-8.
 QByteArray prose(qsizetype bytes) {
     const QByteArray line = QStringLiteral("Privet, shchuka! Жук i jozh; SHCH Shch 'ja'\r\n").toUtf8();
@@ -86,7 +91,7 @@ private:
         env.insert(QStringLiteral("HOME"), m_settings->path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+        p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t"), QStringLiteral("--verbose")});
     }
 
     std::unique_ptr<TempSettings> m_settings;
@@ -158,23 +163,30 @@ void TestStreaming::acrossBlockEnds() {
     QFETCH(QString, direction);
     QTemporaryDir dir;
     const QString streamed = dir.filePath(QStringLiteral("in.dat"));
-    const QString whole = dir.filePath(QStringLiteral("in.txt"));
+    const QString text = dir.filePath(QStringLiteral("in.txt"));
     QVERIFY(writeFile(streamed, bytes));
-    QVERIFY(writeFile(whole, bytes));
+    QVERIFY(writeFile(text, bytes));
     const QString streamedReport = dir.filePath(QStringLiteral("streamed.log"));
     const QString wholeReport = dir.filePath(QStringLiteral("whole.log"));
+    // --save reads its inputs whole, as Open reads them.
+    const QString saved = dir.filePath(QStringLiteral("saved"));
 
-    const Outcome s = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, streamed});
-    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, whole});
+    const QStringList args{QStringLiteral("-t"), QStringLiteral("--verbose"), QStringLiteral("-d"),
+                           direction};
+    const Outcome s = convert(args + QStringList{streamed});
+    const Outcome w = convert(args + QStringList{QStringLiteral("-o"), saved, streamed});
     QCOMPARE(s.status, 0);
     QCOMPARE(w.status, 0);
     QVERIFY(s.out == w.out);
-    QCOMPARE(timesOut(s.err), timesOut(w.err));
+    QCOMPARE(statusLine(s.err), statusLine(w.err));
+    // A ".txt" that is no saved translation streams alike.
+    const Outcome t = convert(args + QStringList{text});
+    QCOMPARE(t.status, 0);
+    QVERIFY(t.out == w.out);
 
-    const Outcome sr = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"),
-                                streamedReport, streamed});
-    const Outcome wr = convert(
-        {QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"), wholeReport, whole});
+    const Outcome sr = convert(args + QStringList{QStringLiteral("-r"), streamedReport, streamed});
+    const Outcome wr =
+        convert(args + QStringList{QStringLiteral("-r"), wholeReport, QStringLiteral("-o"), saved, streamed});
     QCOMPARE(sr.status, 0);
     QVERIFY(sr.out == w.out);
     const QByteArray streamedLog = readFile(streamedReport);
@@ -220,7 +232,8 @@ void TestStreaming::reportHasNoSizeLimit() {
     const QString log = dir.filePath(QStringLiteral("report.log"));
     const Outcome o = convert({QStringLiteral("-t"), QStringLiteral("-r"), log}, big);
     QCOMPARE(o.status, 0);
-    QVERIFY2(o.err.contains("Исх. симв: 8388609,"), o.err.constData());
+    QVERIFY2(o.err.isEmpty(), o.err.constData());
+    QCOMPARE(readFile(log).count("Окончание: "), 1);
     QCOMPARE(o.out.size(), big.size() * 2);
     QFile report(log);
     QVERIFY(report.open(QIODevice::ReadOnly));
@@ -243,7 +256,7 @@ void TestStreaming::standardInputIsNotBounded() {
     QTemporaryDir dir;
     const Outcome saved =
         convert({QStringLiteral("-t"), QStringLiteral("-o"), dir.filePath(QStringLiteral("s.txt"))}, big);
-    QCOMPARE(saved.status, 2);
+    QCOMPARE(saved.status, 1);
     QVERIFY2(saved.err.contains("standard input is larger than 64 MiB"), saved.err.constData());
 }
 
@@ -252,7 +265,7 @@ void TestStreaming::nulStopsTheConversion() {
     const QByteArray input = before + QByteArray("ja\0ja\n", 6) + before;
     QVERIFY(input.indexOf('\0') > 2 * Block);
     const Outcome o = convert({QStringLiteral("-t")}, input);
-    QCOMPARE(o.status, 2);
+    QCOMPARE(o.status, 1);
     QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
              o.err.constData());
     // What came out is the start of the result of the text before the NUL.
@@ -266,7 +279,7 @@ void TestStreaming::nulStopsTheConversion() {
     const QString path = dir.filePath(QStringLiteral("nul.dat"));
     QVERIFY(writeFile(path, input));
     const Outcome f = convert({QStringLiteral("-t"), path});
-    QCOMPARE(f.status, 2);
+    QCOMPARE(f.status, 1);
     QVERIFY2(f.err.contains("holds NUL characters"), f.err.constData());
     QVERIFY(!f.out.isEmpty());
     QVERIFY(f.out.size() <= result.size()); // here the piece with the NUL begins after `before`
@@ -332,15 +345,15 @@ void TestStreaming::slowProducerLineByLine() {
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.txt"));
     QVERIFY(writeFile(whole, sent));
-    const Outcome w = convert({QStringLiteral("-t"), whole});
+    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("--verbose"), whole});
     QVERIFY(out == w.out);
     QVERIFY(out.startsWith(QStringLiteral("привет\n").toUtf8()));
-    // One status line, counting all of the input.
+    // The encoding, then one status line, counting all of the input.
     const QByteArray err = p.readAllStandardError();
-    QVERIFY2(err.count('\n') == 1 &&
+    QVERIFY2(err.count('\n') == 2 &&
                  err.contains(QByteArray("Исх. симв: " + QByteArray::number(sent.size()) + ',')),
              err.constData());
-    QCOMPARE(timesOut(err), timesOut(w.err));
+    QCOMPARE(statusLine(err), statusLine(w.err));
 }
 
 void TestStreaming::piecesEndingAtLineEnds() {
@@ -356,7 +369,7 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.txt"));
     QVERIFY(writeFile(whole, text));
-    const Outcome w = convert({QStringLiteral("-t"), whole});
+    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("--verbose"), whole});
     QCOMPARE(w.status, 0);
 
     QProcess p;
@@ -375,7 +388,7 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QVERIFY(p.waitForFinished(30'000));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput() == w.out);
-    QCOMPARE(timesOut(p.readAllStandardError()), timesOut(w.err));
+    QCOMPARE(statusLine(p.readAllStandardError()), statusLine(w.err));
 }
 
 QTEST_GUILESS_MAIN(TestStreaming)

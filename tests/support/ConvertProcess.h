@@ -16,6 +16,7 @@ struct Run {
     QString inputFile;         ///< standard input read from this file (/dev/zero)
     QString outputFile;        ///< standard output into this file (/dev/full) instead of collected
     bool closedOutput = false; ///< standard output closed (`>&-`)
+    bool appendOutput = false; ///< outputFile appended to (`>>`), not truncated
 };
 
 inline Run withInput(const QStringList& args, const QByteArray& input = {}) {
@@ -42,7 +43,7 @@ inline Result run(const Run& r, int timeoutMs = 60'000) {
     if (!r.inputFile.isEmpty())
         p.setStandardInputFile(r.inputFile);
     if (!r.outputFile.isEmpty())
-        p.setStandardOutputFile(r.outputFile);
+        p.setStandardOutputFile(r.outputFile, r.appendOutput ? QIODevice::Append : QIODevice::Truncate);
     const QString program = QStringLiteral(TAVROLIN_CONVERT);
     if (r.closedOutput)
         p.start(QStringLiteral("/bin/sh"),
