@@ -10,6 +10,8 @@
 #include "ConvertTool.h"
 #include "StreamConvert.h"
 #include "run/TranslationRun.h"
+#include "settings/Reg.h"
+#include "tables/StandardTableStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -81,6 +83,10 @@ private slots:
     void nulStopsTheConversion();
     void standardInputFromAnOffset();
     void fileLongerThanItsSize();
+    void growingFileIsOneText_data();
+    void growingFileIsOneText();
+    void lineBreakInATableEntry_data();
+    void lineBreakInATableEntry();
     void slowProducerLineByLine();
     void piecesEndingAtLineEnds();
 
@@ -389,6 +395,105 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput() == w.out);
     QCOMPARE(statusLine(p.readAllStandardError()), statusLine(w.err));
+}
+
+void TestStreaming::growingFileIsOneText_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("added");
+    // Long enough for the workers to read the file themselves.
+    QTest::newRow("in its last line") << prose(4 * Chunk) + "privet s" << QByteArray("chuka");
+    QTest::newRow("after its last line end") << prose(4 * Chunk) << QByteArray("shchuka\n");
+    QTest::newRow("a last line of over a megabyte")
+        << prose(4 * Chunk) + QByteArray("ja s").repeated(300'000) << QByteArray("hch");
+}
+
+void TestStreaming::growingFileIsOneText() {
+    // A file that grows while it is read is read to its end as one text, as `cat` reads it.
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, added);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("growing.dat"));
+    QVERIFY(writeFile(path, start));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const engine::StandardTable table = engine::defaultStandardTable();
+    const engine::AdditionalTable additional;
+    cli::StreamSettings settings;
+    settings.direction = run::NaTranslateLR;
+    settings.table = &table;
+    settings.additional = &additional;
+    QByteArray out;
+    const cli::ByteOut toOut = [&](QByteArrayView bytes) {
+        out += bytes;
+        return true;
+    };
+    // Once the encoding is decided: after the size was taken at the start, before the end is read.
+    bool grown = false;
+    const auto decided = [&](std::optional<text::TextEncoding>) {
+        QFile more(path);
+        grown = more.open(QIODevice::Append) && more.write(added) == added.size();
+    };
+    const cli::StreamOutcome o = cli::streamText(file, settings, toOut, toOut, decided);
+    QVERIFY(grown);
+    QVERIFY(o.end == cli::StreamEnd::Finished);
+    QVERIFY(out == convert({QStringLiteral("-t")}, start + added).out);
+}
+
+void TestStreaming::lineBreakInATableEntry_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QByteArray>("line");
+    // Lines of many lengths, so that the pieces are cut after either line end.
+    QTest::newRow("a key of Latin to Cyrillic") << "lr" << QByteArray("privet s\nh drug ");
+    QTest::newRow("a value of Cyrillic to Latin") << "rl" << QStringLiteral("привет щ\nдруг ").toUtf8();
+}
+
+void TestStreaming::lineBreakInATableEntry() {
+    // An entry "s\nh" may match across a line end: the workers and the line-wise runs of a pipe
+    // do not cut there, so the output is the whole-text run's (the report keeps one run).
+    QFETCH(QString, direction);
+    QFETCH(QByteArray, line);
+    tables::SaveDefaultStandardTable();
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("щ"),
+                            QStringLiteral("s\nh"));
+    QByteArray text;
+    for (int i = 0; i < 40'000; ++i)
+        text += line + QByteArray::number(i) + '\n';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.dat"));
+    QVERIFY(writeFile(path, text));
+    const QStringList args{QStringLiteral("-d"), direction};
+    const Outcome whole =
+        convert(args + QStringList{QStringLiteral("-o"), dir.filePath(QStringLiteral("s")), path});
+    const Outcome oneRun =
+        convert(args + QStringList{QStringLiteral("-r"), dir.filePath(QStringLiteral("r")), path});
+    const Outcome workers = convert(args + QStringList{path});
+    QCOMPARE(whole.status, 0);
+    QVERIFY(whole.out.contains(direction == u"lr" ? QStringLiteral("привет щ друг").toUtf8()
+                                                  : "privet s\nh\ndrug"));
+    QVERIFY(oneRun.out == whole.out);
+    QVERIFY(workers.out == whole.out);
+    QVERIFY(convert(args, text).out == whole.out);
+
+    // The real program on a pipe, a few lines a write, with the same stored table.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_settings->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVROLIN_CONVERT), args);
+    QVERIFY(p.waitForStarted());
+    const qsizetype sent = text.indexOf("\n200\n") + 5;
+    for (qsizetype at = 0; at < sent;) {
+        const qsizetype to = std::min(text.indexOf('\n', text.indexOf('\n', at) + 1) + 1, sent);
+        p.write(text.mid(at, to - at));
+        QVERIFY(p.waitForBytesWritten(10'000));
+        p.waitForReadyRead(1);
+        at = to;
+    }
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30'000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput() == convert(args, text.left(sent)).out);
 }
 
 QTEST_GUILESS_MAIN(TestStreaming)
