@@ -374,8 +374,10 @@ public:
             m_stream = &err;
         else
             m_file.emplace(path, files::FileWriter::Fifo::WaitForReader);
-        if (m_stream && gathered)
+        if (m_stream && gathered) {
             m_gathered.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("tavrolin-convert-XXXXXX")));
+            m_gatheredName = QStringLiteral("a temporary file in %1 for %2").arg(QDir::tempPath(), path);
+        }
     }
     Step<void> open() {
         if (m_gathered && !m_gathered->open())
@@ -388,7 +390,7 @@ public:
     }
     Step<void> write(QByteArrayView bytes) {
         if (m_gathered)
-            return writeAll(*m_gathered, bytes, m_gathered->fileName());
+            return writeAll(*m_gathered, bytes, m_gatheredName);
         if (m_stream)
             return writeAll(*m_stream, bytes, m_path);
         files::FileResult<void> written = m_file->write(bytes);
@@ -400,13 +402,13 @@ public:
             return {};
         if (!m_gathered->flush() || !m_gathered->seek(0))
             return failure(
-                QStringLiteral("cannot write %1: %2").arg(m_gathered->fileName(), m_gathered->errorString()));
+                QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
         QByteArray block(256 * 1024, Qt::Uninitialized);
         for (;;) {
             const qint64 got = m_gathered->read(block.data(), block.size());
             if (got < 0)
-                return failure(QStringLiteral("cannot read %1: %2")
-                                   .arg(m_gathered->fileName(), m_gathered->errorString()));
+                return failure(
+                    QStringLiteral("cannot read %1: %2").arg(m_gatheredName, m_gathered->errorString()));
             if (got == 0)
                 break;
             if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_path); !written)
@@ -414,7 +416,7 @@ public:
         }
         if (!m_gathered->resize(0) || !m_gathered->seek(0))
             return failure(
-                QStringLiteral("cannot write %1: %2").arg(m_gathered->fileName(), m_gathered->errorString()));
+                QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
         return {};
     }
     Step<void> commit() {
@@ -429,6 +431,7 @@ private:
     QIODevice* m_stream = nullptr;
     std::optional<files::FileWriter> m_file;
     std::optional<QTemporaryFile> m_gathered;
+    QString m_gatheredName; // for messages
 };
 
 Step<void> writeUtf8(Target& target, QStringView text) {
@@ -561,14 +564,16 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     settings.encoding = o.encoding;
 
     const QString stdoutName = QStringLiteral("standard output");
-    Step<void> written;
+    // Each output keeps its own failure: the result goes on being written after the report failed.
+    Step<void> writtenOut;
+    Step<void> writtenReport;
     const ByteOut toOut = [&](QByteArrayView bytes) {
-        written = writeAll(out, bytes, stdoutName);
-        return written.has_value();
+        writtenOut = writeAll(out, bytes, stdoutName);
+        return writtenOut.has_value();
     };
     const ByteOut toReport = [&](QByteArrayView bytes) {
-        written = report->write(bytes);
-        return written.has_value();
+        writtenReport = report->write(bytes);
+        return writtenReport.has_value();
     };
     const auto decided = [&](std::optional<text::TextEncoding> encoding) {
         sayEncoding(o, err, name, encoding ? text::encodingName(*encoding) : QString::fromLatin1(o.encoding));
@@ -582,7 +587,7 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     case StreamEnd::ReadFailed:
         return inputFailure(fileErrorText({files::FileErrorKind::CannotRead, name, streamed.reason}));
     case StreamEnd::WriteFailed:
-        return written;
+        return writtenOut ? writtenReport : writtenOut;
     }
     sayStatus(o, err, streamed.totals.empty, streamed.totals.status);
     return {};

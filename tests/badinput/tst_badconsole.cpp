@@ -472,6 +472,18 @@ void TestBadConsole::fullFileSystem() {
     const convertprocess::Result r = convertprocess::run(run);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains("cannot write standard output: No space left on device\n"), r.err.constData());
+    // A report into standard output's file waits in a temporary file, here on the full one.
+    QTemporaryDir outside;
+    const QString both = outside.filePath(QStringLiteral("both.txt"));
+    convertprocess::Run gathered =
+        convertprocess::withInput({QStringLiteral("-t"), QStringLiteral("-r"), both}, input);
+    gathered.outputFile = both;
+    gathered.environment = QStringList{QStringLiteral("TMPDIR=") + dir.path()};
+    const convertprocess::Result g = convertprocess::run(gathered);
+    QCOMPARE(g.exitCode, 2);
+    QVERIFY2(g.err.contains(QByteArray("cannot write a temporary file in " + mountPoint + " for " +
+                                       QFile::encodeName(both) + ": No space left on device\n")),
+             g.err.constData());
     ::umount(mountPoint.constData());
 #else
     QSKIP("Linux mount namespaces");

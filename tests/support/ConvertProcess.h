@@ -17,6 +17,7 @@ struct Run {
     QString outputFile;        ///< standard output into this file (/dev/full) instead of collected
     bool closedOutput = false; ///< standard output closed (`>&-`)
     bool appendOutput = false; ///< outputFile appended to (`>>`), not truncated
+    QStringList environment;   ///< more NAME=VALUE entries of the environment
 };
 
 inline Run withInput(const QStringList& args, const QByteArray& input = {}) {
@@ -39,6 +40,8 @@ inline Result run(const Run& r, int timeoutMs = 60'000) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    for (const QString& entry : r.environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     p.setProcessEnvironment(env);
     if (!r.inputFile.isEmpty())
         p.setStandardInputFile(r.inputFile);
