@@ -115,7 +115,7 @@ struct CommandLine {
     QCommandLineOption direction{
         {QStringLiteral("d"), QStringLiteral("direction")},
         QStringLiteral("Convert in this direction: lr (Latin to Cyrillic, the default), rl (Cyrillic to "
-                       "Latin), or an entry of the --symbols file as --list-directions prints it."),
+                       "Latin), or an entry of the tables file as --list-directions prints it."),
         QStringLiteral("lr|rl|ENTRY"),
         QStringLiteral("lr")};
     QCommandLineOption defaultTable{
@@ -126,9 +126,11 @@ struct CommandLine {
                                               "Symbols.ini); without it, the Symbols.ini the Tavrolin "
                                               "window reads, when there is one."),
                                QStringLiteral("FILE")};
-    QCommandLineOption report{{QStringLiteral("r"), QStringLiteral("report")},
-                              QStringLiteral("Write the step-by-step report to FILE."),
-                              QStringLiteral("FILE")};
+    QCommandLineOption report{
+        {QStringLiteral("r"), QStringLiteral("report")},
+        QStringLiteral("Write the step-by-step report to FILE (after each result when it is the "
+                       "file standard output goes to)."),
+        QStringLiteral("FILE")};
     QCommandLineOption save{
         {QStringLiteral("o"), QStringLiteral("save")},
         QStringLiteral("Also write source and result to OUT as the window's Save as does: "
@@ -156,8 +158,8 @@ struct CommandLine {
             "translation's heading \"Исходный текст:\", and all inputs with --save are read whole as "
             "the window's Open reads them. No input is ever written over. Exit status: 0 on success; 1 "
             "when an input could not be read (or holds a NUL character): it is said on standard error "
-            "and skipped, the others are converted; 2 on a bad argument or an output that cannot be "
-            "written, before any output where it can be told."));
+            "and skipped, the others are converted; 2 on bad usage, which stops before any output, or "
+            "on an output that cannot be written."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
                            encoding, verbose});
         parser.addPositionalArgument(QStringLiteral("FILE"),
