@@ -1,5 +1,6 @@
 #include "ConvertTool.h"
 
+#include "NativeNames.h"
 #include "StreamConvert.h"
 #include "files/FileWriter.h"
 #include "files/TextDocuments.h"
@@ -24,6 +25,7 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -55,8 +57,9 @@ base::Unexpected<Failure> inputFailure(const QString& text) {
     return base::unexpected(Failure{text, true});
 }
 
+/// Writes one line of text; the file names in it come out as the system's bytes.
 void writeLine(QIODevice& err, const QString& line) {
-    err.write((line + u'\n').toUtf8());
+    err.write(toNativeName(line + u'\n'));
 }
 
 QString shownName(const QString& path) {
@@ -209,12 +212,17 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     return Parsed::Run;
 }
 
+/// Why a name that is not valid UTF-8 is refused where it is.
+QString onlyInputs() {
+    return QStringLiteral("a name that is not valid UTF-8 is taken only for text inputs");
+}
+
 /// Why the symbols file cannot be read, for one line of text: the system's reason where it
 /// gives one (a link loop says so).
 QString symbolsProblem(const QString& path) {
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(toNativeName(path).constData(), &st) != 0)
         return qt_error_string(errno);
     if (S_ISDIR(st.st_mode))
         return qt_error_string(EISDIR);
@@ -241,6 +249,8 @@ Step<QStringList> directionList(const QString& symbols) {
     QStringList entries{run::NaTranslateLR, run::NaTranslateRL};
     if (symbols.isEmpty())
         return entries;
+    if (hasInvalidBytes(symbols))
+        return failure(QStringLiteral("cannot read the symbols file %1: %2").arg(symbols, onlyInputs()));
     const tables::SymbolsReadStatus status =
         tables::readSymbolsFile(symbols, [&](const tables::SymbolsItem& item) {
             if (item.kind != tables::SymbolsItemKind::Header)
@@ -335,7 +345,7 @@ std::optional<FileId> fileIdOf(const struct stat& st) {
 std::optional<FileId> fileId(const QString& path) {
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::stat(toNativeName(path).constData(), &st) == 0)
         return fileIdOf(st);
 #else
     Q_UNUSED(path);
@@ -382,6 +392,8 @@ public:
         }
     }
     Step<void> open() {
+        if (m_file && hasInvalidBytes(m_path))
+            return failure(QStringLiteral("cannot write %1: %2").arg(m_path, onlyInputs()));
         if (m_gathered && !m_gathered->open())
             return failure(QStringLiteral("cannot write a temporary file for %1 in %2: %3")
                                .arg(m_path, QDir::tempPath(), m_gathered->errorString()));
@@ -460,11 +472,44 @@ Step<void> save(Target& target, const QString& name, QStringView source, QString
     return target.commit();
 }
 
+/// Opens a named input by the system's bytes of its name: a regular file, or unless
+/// `regularOnly` a FIFO (read as standard input is, as `cat` reads it). Folders, devices and
+/// sockets are refused: a device such as /dev/zero would be read without end.
+Step<void> openInput(QFile& file, const QString& name, bool regularOnly) {
+#ifdef Q_OS_UNIX
+    const QByteArray native = toNativeName(name);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return inputFailure(fileErrorText({files::FileErrorKind::CannotOpen, name, qt_error_string(errno)}));
+    const bool readable = S_ISREG(st.st_mode) || (!regularOnly && S_ISFIFO(st.st_mode));
+    if (!readable)
+        return inputFailure(fileErrorText({files::FileErrorKind::NotAFile, name, QString()}));
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return inputFailure(fileErrorText({files::FileErrorKind::CannotOpen, name, qt_error_string(error)}));
+    }
+#else
+    Q_UNUSED(regularOnly);
+    const QFileInfo info(name);
+    if (!info.exists())
+        return inputFailure(fileErrorText({files::FileErrorKind::Missing, name, QString()}));
+    if (!info.isFile())
+        return inputFailure(fileErrorText({files::FileErrorKind::NotAFile, name, QString()}));
+    file.setFileName(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return inputFailure(fileErrorText({files::FileErrorKind::CannotOpen, name, file.errorString()}));
+#endif
+    return {};
+}
+
 /// Whether the regular file's first line is the saved translation's source heading, in the
 /// forced encoding or in any the sniffer may decide, with or without a byte-order mark.
 bool beginsWithSourceHeading(const QString& name, const QByteArray& forced) {
-    QFile file(name);
-    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openInput(file, name, true))
         return false;
     // The heading and its line end in any of them, and a mark.
     const QByteArray start = file.read(64);
@@ -500,29 +545,6 @@ bool readsWhole(const Options& o, const QString& name) {
     return extension == u".rtf" || (extension == u".txt" && beginsWithSourceHeading(name, o.encoding));
 }
 
-/// Opens a named input to be streamed: a regular file, or a FIFO (read as standard input is, as
-/// `cat` reads it). Folders, devices and sockets are refused: a device such as /dev/zero would
-/// be read without end.
-Step<void> openStreamed(QFile& file, const QString& name) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
-        return inputFailure(fileErrorText({files::FileErrorKind::CannotOpen, name, qt_error_string(errno)}));
-    const bool readable = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
-#else
-    const QFileInfo info(name);
-    if (!info.exists())
-        return inputFailure(fileErrorText({files::FileErrorKind::Missing, name, QString()}));
-    const bool readable = info.isFile();
-#endif
-    if (!readable)
-        return inputFailure(fileErrorText({files::FileErrorKind::NotAFile, name, QString()}));
-    file.setFileName(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return inputFailure(fileErrorText({files::FileErrorKind::CannotOpen, name, file.errorString()}));
-    return {};
-}
-
 /// The standard table a run converts by: the stored one, or the default one with
 /// --default-table or when none was ever stored.
 engine::StandardTable standardTable(const Options& o) {
@@ -552,7 +574,7 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
                            QIODevice& out, QIODevice& err, std::optional<Target>& report) {
     QFile file;
     if (name != u"-")
-        if (Step<void> opened = openStreamed(file, name); !opened)
+        if (Step<void> opened = openInput(file, name, false); !opened)
             return opened;
     const engine::StandardTable table = standardTable(o);
     engine::AdditionalTable additional;
@@ -608,6 +630,14 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
     files::ReadOptions reading;
     reading.encoding = o.encoding;
     reading.keepLineEnds = true;
+    if (hasInvalidBytes(name))
+        return inputFailure(QStringLiteral("cannot read %1 whole: %2 that stream").arg(name, onlyInputs()));
+    if (name != u"-") {
+        // Refused here first with the system's reason (a link loop says so), as a stream is.
+        QFile probe;
+        if (Step<void> opened = openInput(probe, name, true); !opened)
+            return opened;
+    }
     files::FileResult<files::Document> document =
         name == u"-" ? files::readDocument(in, name, reading) : files::readDocument(name, reading);
     if (!document)

@@ -1,4 +1,5 @@
 #include "ConvertTool.h"
+#include "NativeNames.h"
 #include "StandardStreams.h"
 #include "platform/Platform.h"
 
@@ -20,7 +21,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     // The per-user folders the window keeps its files in (its Symbols.ini) are named by these.
     platform::initApplicationIdentity();
+#ifdef Q_OS_UNIX
+    // File names as the system gives them, bytes that need not be valid UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(cli::fromNativeName(QByteArray(argv[i])));
+#else
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+#endif
     return cli::runConvertTool(arguments, *streams.in, *streams.out, *streams.err);
 }

@@ -11,12 +11,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -61,6 +64,8 @@ private slots:
     void socketIsRefused();
     void linksAreKept();
     void saveToOwnStandardOutput();
+    void oddNames_data();
+    void oddNames();
     void inputsAreNeverWrittenOver_data();
     void inputsAreNeverWrittenOver();
     void reportIntoStandardOutputFollowsTheResult();
@@ -171,6 +176,87 @@ void TestBadConsole::streams() {
         QCOMPARE(r.err.count('\n'), 1);
         QVERIFY(r.out.isEmpty());
     }
+}
+
+void TestBadConsole::oddNames_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("option"); ///< an option the name is given to, or none: an input
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+    // Names as the system gives them, bytes: a Windows-1251 name is no valid UTF-8.
+    const QByteArray cp1251 = "\xef\xe8\xf1\xfc\xec\xee.lat";
+    QTest::newRow("a Windows-1251 name") << cp1251 << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a name with a line break") << QByteArray("a\nb.lat") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a name that starts with a dash")
+        << QByteArray("./-d") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a Windows-1251 .txt") << QByteArray("\xef.txt") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a missing Windows-1251 name: said in its bytes")
+        << QByteArray("\xef\xe8") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read @\xef\xe8: No such file or directory\n");
+    QTest::newRow("a Windows-1251 .rtf is not read whole")
+        << QByteArray("\xef.rtf") << QByteArray() << 1 << QByteArray("cannot read @\xef.rtf whole: ");
+    // Only inputs take them: a report or a symbols file so named is refused, never written
+    // under another name.
+    QTest::newRow("--report") << cp1251 + ".log" << QByteArray("-r") << 2
+                              << QByteArray("cannot write @" + cp1251 +
+                                            ".log: a name that is not valid UTF-8");
+    QTest::newRow("--symbols") << cp1251 << QByteArray("-s") << 2
+                               << QByteArray("cannot read the symbols file @" + cp1251 + ": a name");
+}
+
+void TestBadConsole::oddNames() {
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, option);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QByteArray at = QFile::encodeName(dir.path()) + '/';
+    const QByteArray path = at + name;
+    if (option.isEmpty() && exitCode == 0) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "privet", 6), ssize_t(6));
+        ::close(fd);
+    }
+    err.replace('@', at);
+    // The name goes to the program as its bytes, through the shell's printf.
+    QByteArray octal;
+    for (const char c : path)
+        octal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    p.setProcessEnvironment(env);
+    const QByteArray run = "n=$(printf '" + octal + "x'); n=${n%x}; exec \"$0\" -t " + option + " \"$n\"" +
+                           (option.isEmpty() ? "" : " -");
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QString::fromLatin1(run), QStringLiteral(TAVROLIN_CONVERT)});
+    QVERIFY(p.waitForStarted());
+    p.write("ja");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30'000));
+    const QByteArray out = p.readAllStandardOutput();
+    const QByteArray errors = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(errors.contains(err), errors.constData());
+    if (exitCode == 0) {
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        QCOMPARE(QString::fromUtf8(out), option.isEmpty() ? QStringLiteral("привет") : QStringLiteral("я"));
+    }
+    // Nothing was made under another name (counted by the system: QDir leaves out names that are
+    // no valid UTF-8).
+    int made = 0;
+    if (DIR* folder = ::opendir(at.constData())) {
+        while (const dirent* entry = ::readdir(folder))
+            made += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+        ::closedir(folder);
+    }
+    QCOMPARE(made, option.isEmpty() && exitCode == 0 ? 1 : 0);
+#else
+    QSKIP("names as bytes are Unix's");
+#endif
 }
 
 void TestBadConsole::inputsAreNeverWrittenOver_data() {

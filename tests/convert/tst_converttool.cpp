@@ -2,6 +2,7 @@
 #include "TempSettings.h"
 
 #include "ConvertTool.h"
+#include "NativeNames.h"
 #include "files/RtfReader.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
@@ -66,6 +67,8 @@ private slots:
     void savesAsSaveAsDoes();
     void badArguments_data();
     void badArguments();
+    void nativeNamesComeBackWhole_data();
+    void nativeNamesComeBackWhole();
     void unreadableInputsAreSkipped_data();
     void unreadableInputsAreSkipped();
     void survivesAnyBytes();
@@ -298,6 +301,29 @@ void TestConvertTool::badArguments() {
     QVERIFY2(lines[0].startsWith("tavrolin-convert: "), o.err.constData());
     QVERIFY2(QString::fromUtf8(lines[0]).contains(says.replace(u'@', dir.path() + u'/')), o.err.constData());
     QCOMPARE(lines[1], QByteArray("Try 'tavrolin-convert --help' for more information."));
+}
+
+void TestConvertTool::nativeNamesComeBackWhole_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("ASCII") << QByteArray("letter.lat") << true;
+    QTest::newRow("UTF-8 Cyrillic and an emoji") << QStringLiteral("письмо 😀.txt").toUtf8() << true;
+    QTest::newRow("Windows-1251") << QByteArray("\xef\xe8\xf1\xfc\xec\xee.txt") << false;
+    QTest::newRow("a letter cut at the end") << QByteArray("a\xd0") << false;
+    QTest::newRow("a stray continuation byte") << QByteArray("\x80x") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xb2\x80") << false;
+    QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("invalid after a four-byte letter") << QByteArray("\xf0\x9f\x98\x80\xff") << false;
+}
+
+void TestConvertTool::nativeNamesComeBackWhole() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    const QString name = cli::fromNativeName(bytes);
+    QCOMPARE(cli::toNativeName(name), bytes);
+    QCOMPARE(cli::hasInvalidBytes(name), !valid);
+    if (valid)
+        QCOMPARE(name, QString::fromUtf8(bytes));
 }
 
 void TestConvertTool::unreadableInputsAreSkipped_data() {
