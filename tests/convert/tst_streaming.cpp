@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -91,13 +92,33 @@ private slots:
     void piecesEndingAtLineEnds();
 
 private:
-    /// Starts the console program with the standard table, its settings kept in m_settings.
-    void startConverter(QProcess& p) const {
+    /// Starts the console program with the default table, or with `args` and the table stored
+    /// in m_settings.
+    void startConverter(QProcess& p, const QStringList& args = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_settings->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                   args.isEmpty() ? m_settings->path() + QStringLiteral("/config") : m_settings->path());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t"), QStringLiteral("--verbose")});
+        p.start(QStringLiteral(TAVROLIN_CONVERT),
+                args.isEmpty() ? QStringList{QStringLiteral("-t"), QStringLiteral("--verbose")} : args);
+    }
+
+    /// Writes `text` into the program's standard input a piece at a time, each up to the end
+    /// `pieceEnd` gives for its start, giving the program a moment between them; then closes it
+    /// and waits for the program's end. False when a write or the end did not come.
+    static bool feedInPieces(QProcess& p, const QByteArray& text,
+                             const std::function<qsizetype(qsizetype)>& pieceEnd) {
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype to = pieceEnd(at);
+            p.write(text.mid(at, to - at));
+            if (!p.waitForBytesWritten(10'000))
+                return false;
+            p.waitForReadyRead(1);
+            at = to;
+        }
+        p.closeWriteChannel();
+        return p.waitForFinished(30'000);
     }
 
     std::unique_ptr<TempSettings> m_settings;
@@ -381,17 +402,10 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QProcess p;
     startConverter(p);
     QVERIFY(p.waitForStarted());
-    qsizetype at = 0;
-    while (at < text.size()) {
+    QVERIFY(feedInPieces(p, text, [&](qsizetype at) {
         const qsizetype end = text.indexOf('\n', at + random.bounded(2000)) + 1;
-        const qsizetype to = end > 0 ? end : text.size();
-        p.write(text.mid(at, to - at));
-        QVERIFY(p.waitForBytesWritten(10'000));
-        p.waitForReadyRead(1);
-        at = to;
-    }
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(30'000));
+        return end > 0 ? end : text.size();
+    }));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput() == w.out);
     QCOMPARE(statusLine(p.readAllStandardError()), statusLine(w.err));
@@ -474,26 +488,15 @@ void TestStreaming::lineBreakInATableEntry() {
     QVERIFY(workers.out == whole.out);
     QVERIFY(convert(args, text).out == whole.out);
 
-    // The real program on a pipe, a few lines a write, with the same stored table.
+    // The real program on a pipe, a line a write (so that one ends inside the entry), with the
+    // same stored table.
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_settings->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVROLIN_CONVERT), args);
+    startConverter(p, args);
     QVERIFY(p.waitForStarted());
-    const qsizetype sent = text.indexOf("\n200\n") + 5;
-    for (qsizetype at = 0; at < sent;) {
-        const qsizetype to = std::min(text.indexOf('\n', text.indexOf('\n', at) + 1) + 1, sent);
-        p.write(text.mid(at, to - at));
-        QVERIFY(p.waitForBytesWritten(10'000));
-        p.waitForReadyRead(1);
-        at = to;
-    }
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(30'000));
+    const QByteArray sent = text.left(text.indexOf(" 200\n") + 5);
+    QVERIFY(feedInPieces(p, sent, [&](qsizetype at) { return sent.indexOf('\n', at) + 1; }));
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY(p.readAllStandardOutput() == convert(args, text.left(sent)).out);
+    QVERIFY(p.readAllStandardOutput() == convert(args, sent).out);
 }
 
 QTEST_GUILESS_MAIN(TestStreaming)
