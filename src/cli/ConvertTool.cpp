@@ -395,8 +395,8 @@ public:
         if (m_file && hasInvalidBytes(m_path))
             return failure(QStringLiteral("cannot write %1: %2").arg(m_path, onlyInputs()));
         if (m_gathered && !m_gathered->open())
-            return failure(QStringLiteral("cannot write a temporary file for %1 in %2: %3")
-                               .arg(m_path, QDir::tempPath(), m_gathered->errorString()));
+            return failure(
+                QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
         if (!m_file)
             return {};
         files::FileResult<void> opened = m_file->open();
