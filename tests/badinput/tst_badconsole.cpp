@@ -232,7 +232,7 @@ void TestBadConsole::oddNames() {
     const QByteArray run = "n=$(printf '" + octal + "x'); n=${n%x}; exec \"$0\" -t " + option + " \"$n\"" +
                            (option.isEmpty() ? "" : " -");
     p.start(QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QString::fromLatin1(run), QStringLiteral(TAVROLIN_CONVERT)});
+            {QStringLiteral("-c"), QString::fromLatin1(run), convertprocess::program()});
     QVERIFY(p.waitForStarted());
     p.write("ja");
     p.closeWriteChannel();

@@ -1,5 +1,6 @@
 // The bash completion of tavrolin-convert, run by bash against the real program: options,
 // directions (with the tables of the --symbols file), encodings and file names.
+#include "ConvertProcess.h"
 #include "TestFiles.h"
 
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void TestCompletion::completes() {
     QProcess bash;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"),
-               QFileInfo(QStringLiteral(TAVROLIN_CONVERT)).path() + u':' + env.value(QStringLiteral("PATH")));
+               QFileInfo(convertprocess::program()).path() + u':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     bash.setProcessEnvironment(env);

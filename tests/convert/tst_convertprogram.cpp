@@ -25,6 +25,8 @@ private slots:
     void rows_data();
     void rows();
     void helpGoesToStandardOutput();
+    void usesTheUsersOwnTables_data();
+    void usesTheUsersOwnTables();
 
 private:
     QTemporaryDir m_dir;
@@ -148,6 +150,37 @@ void TestConvertProgram::helpGoesToStandardOutput() {
         QVERIFY(r.out.contains("--list-directions"));
         QVERIFY(r.err.isEmpty());
     }
+}
+
+void TestConvertProgram::usesTheUsersOwnTables_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("its directions listed")
+        << QStringList{QStringLiteral("-l")}
+        << QByteArray("Латиница - Русский\nРусский - Латиница\nAlpha\nAlpha <-\n");
+    QTest::newRow("a direction of it")
+        << QStringList{QStringLiteral("-d"), QStringLiteral("Alpha")} << QStringLiteral("бb").toUtf8();
+    QTest::newRow("--symbols instead of it")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("@other.ini"), QStringLiteral("-l")}
+        << QByteArray("Латиница - Русский\nРусский - Латиница\nBeta\nBeta <-\n");
+}
+
+void TestConvertProgram::usesTheUsersOwnTables() {
+    // Without --symbols, the Symbols.ini the window reads: beside a program in a folder it may
+    // write, as here.
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("Symbols.ini")), "LNG Alpha\r\nTra=б\r\n"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("other.ini")), "LNG Beta\r\nTra=b\r\n"));
+    for (QString& a : args)
+        a.replace(u'@', folder.path() + u'/');
+    convertprocess::Run run = convertprocess::withInput(args, "ab");
+    run.program = convertprocess::programIn(folder.path());
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConvertProgram)

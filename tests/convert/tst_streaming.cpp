@@ -100,7 +100,7 @@ private:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                    args.isEmpty() ? m_settings->path() + QStringLiteral("/config") : m_settings->path());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVROLIN_CONVERT),
+        p.start(convertprocess::program(),
                 args.isEmpty() ? QStringList{QStringLiteral("-t"), QStringLiteral("--verbose")} : args);
     }
 
