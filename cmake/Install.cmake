@@ -1,6 +1,7 @@
 # How the programs are installed and how they present themselves to the desktop: the GUI program
 # without a console window on Windows, icons and version information in the .exe files, and on
-# Linux a desktop entry, AppStream metainfo and the icon in the hicolor theme.
+# Linux a desktop entry, AppStream metainfo, the icon in the hicolor theme and the console
+# program's bash completion.
 # Included at the end of the top-level CMakeLists.txt, so every target of the tree exists here;
 # each part applies only when its target is built.
 
@@ -33,6 +34,11 @@ if(TARGET tavrolin-convert)
         tavrolin_windows_resources(tavrolin-convert "Tavrolin console converter")
     endif()
     install(TARGETS tavrolin-convert RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    if(UNIX AND NOT APPLE)
+        # Loaded by bash-completion when the command is first completed.
+        install(FILES "${TAVROLIN_RESOURCES}/linux/tavrolin-convert.bash"
+                DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME tavrolin-convert)
+    endif()
 endif()
 
 if(TARGET tavrolin OR TARGET tavrolin-convert)

@@ -153,6 +153,26 @@ public:
         return got;
     }
 
+    /// Where the last line of the file's bytes from `from` to `end` starts: just past its last
+    /// line end, looked for within `reach` bytes before `end`; `from` when there is none there.
+    /// -1 on a failure (reason() says why).
+    qint64 lastLineStart(qint64 from, qint64 end, qint64 reach) {
+        Buffer<char> bytes(size_t(std::min<qint64>(StreamBlockBytes, std::max<qint64>(end - from, 0))));
+        for (qint64 to = end; to > from && end - to < reach;) {
+            const qint64 at = std::max(from, to - qint64(bytes.size()));
+            const qint64 got = readAt(bytes.data(), to - at, at, m_reason);
+            if (got < 0)
+                return -1;
+            using Back = std::reverse_iterator<const char*>;
+            const char* data = bytes.data();
+            const char* lineEnd = std::find(Back(data + got), Back(data), '\n').base();
+            if (lineEnd != data)
+                return at + (lineEnd - data);
+            to = at;
+        }
+        return from;
+    }
+
     /// Reads on from `offset` of the file.
     bool seek(qint64 offset) {
 #ifdef Q_OS_UNIX
@@ -319,6 +339,9 @@ enum class Rest { Stays, ToLineEnd, All };
 
 /// How far past its chunk a worker reads a file for the end of its piece.
 constexpr qint64 FileReach = 16 * 1024;
+/// How far back from a file's end the start of its last line is looked for; a file whose last
+/// line is longer goes the way of a stream.
+constexpr qint64 LastLineReach = 1024 * 1024;
 
 /// Converts on this thread a piece of UTF-8 given in parts, the last with `endsPiece`.
 using SerialPiece = std::function<StreamEnd(QByteArrayView bytes, bool endsPiece)>;
@@ -755,6 +778,16 @@ private:
     std::optional<QStringDecoder> m_qt;
 };
 
+/// Whether a key or value of the table in use holds a line break: a run that starts after a
+/// line end then need not convert what follows as the run over the whole text does.
+bool holdsLineBreak(const StreamSettings& settings) {
+    const auto breaks = [](const QString& entry) { return entry.contains(u'\n'); };
+    if (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL)
+        return std::any_of(settings.table->begin(), settings.table->end(), breaks);
+    return std::any_of(settings.additional->keys.begin(), settings.additional->keys.end(), breaks) ||
+           std::any_of(settings.additional->values.begin(), settings.additional->values.end(), breaks);
+}
+
 } // namespace
 
 StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const ByteOut& result,
@@ -771,10 +804,12 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     Sink sink(resultOut, reportOut ? &*reportOut : nullptr);
     Runs runs(settings, sink);
     // With the report off, the standard directions convert on several threads, in pieces cut
-    // at line ends; a text without line ends goes on in one run.
+    // at line ends; a text without line ends goes on in one run. So do the line-wise runs of a
+    // pipe. Neither cuts where an entry of the table may match across a line end.
+    const bool cutsAtLineEnds = !holdsLineBreak(settings);
     std::optional<ParallelRuns> parallel;
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 12);
-    if (!settings.report && threads > 1 &&
+    if (!settings.report && threads > 1 && cutsAtLineEnds &&
         (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
         parallel.emplace(settings, result, runs, threads);
     std::vector<char16_t> piece; // text for the next worker's piece
@@ -949,19 +984,29 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                 isDecided = true;
                 decided(encoding);
                 const qsizetype skip = std::max(passed, sniffer.markLength());
-                // The workers read the rest of a file themselves, from the start of the text, when
-                // its size holds what was read (a file of /proc says 0).
+                // The workers read the rest of a file themselves, from the start of the text to
+                // the start of its last line, when its size holds what was read (a file of /proc
+                // says 0). The last line is read on from there to the file's end, with whatever
+                // was added to it since it was opened, as one text with it (as `cat` reads it).
+                qint64 lastLine = -1;
                 if (bytesToWorkers && !last && reader.canReadAt() &&
                     reader.size() >= reader.start() + head.size()) {
-                    const StreamEnd end = parallel->convertFile(reader, reader.start() + skip, reader.size(),
+                    lastLine = reader.lastLineStart(reader.start() + skip, reader.size(), LastLineReach);
+                    if (lastLine < 0) {
+                        outcome.end = StreamEnd::ReadFailed;
+                        outcome.reason = reader.reason();
+                        break;
+                    }
+                }
+                if (lastLine > reader.start() + skip) {
+                    const StreamEnd end = parallel->convertFile(reader, reader.start() + skip, lastLine,
                                                                 serialPiece, outcome.reason);
                     if (end == StreamEnd::ReadFailed) {
                         outcome.end = end;
                         break;
                     }
                     text = end != StreamEnd::NotText;
-                    // Whatever was added to the file since it was opened is read on.
-                    if (end == StreamEnd::Finished && !reader.seek(reader.size())) {
+                    if (end == StreamEnd::Finished && !reader.seek(lastLine)) {
                         outcome.end = StreamEnd::ReadFailed;
                         outcome.reason = reader.reason();
                         break;
@@ -998,7 +1043,7 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         }
         if (reader.isPipe()) {
             if (!parallel) {
-                if (!settings.report && runs.endsLine())
+                if (!settings.report && cutsAtLineEnds && runs.endsLine())
                     runs.cut();
             } else if (reader.wouldWait()) {
                 // The producer is slower than the conversion: what ends a line goes out now.

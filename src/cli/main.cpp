@@ -1,5 +1,7 @@
 #include "ConvertTool.h"
+#include "NativeNames.h"
 #include "StandardStreams.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +19,16 @@ int main(int argc, char* argv[]) {
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
     QCoreApplication application(argc, argv);
+    // The per-user folders the window keeps its files in (its Symbols.ini) are named by these.
+    platform::initApplicationIdentity();
+#ifdef Q_OS_UNIX
+    // File names as the system gives them, bytes that need not be valid UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(cli::fromNativeName(QByteArray(argv[i])));
+#else
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+#endif
     return cli::runConvertTool(arguments, *streams.in, *streams.out, *streams.err);
 }

@@ -11,12 +11,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -61,6 +64,11 @@ private slots:
     void socketIsRefused();
     void linksAreKept();
     void saveToOwnStandardOutput();
+    void oddNames_data();
+    void oddNames();
+    void inputsAreNeverWrittenOver_data();
+    void inputsAreNeverWrittenOver();
+    void reportIntoStandardOutputFollowsTheResult();
     void fullFileSystem();
 };
 
@@ -80,20 +88,23 @@ void TestBadConsole::streams_data() {
             list << QString::fromUtf8(a);
         QTest::newRow(name) << list << inputFile << outputFile << closed << exitCode << err;
     };
-    row("/dev/zero as input file", {"/dev/zero"}, none, none, false, 2,
+    // An input that cannot be read is said and skipped, with status 1.
+    row("/dev/zero as input file", {"/dev/zero"}, none, none, false, 1,
         "cannot read /dev/zero: not a regular file");
-    row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 2,
+    row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 1,
         "cannot read /dev/urandom: not a regular file");
-    row("folder as input file", {"@"}, none, none, false, 2, "not a regular file");
+    row("folder as input file", {"@"}, none, none, false, 1, "not a regular file");
     // Streamed without bound, so these end at the first NUL, before any output.
-    row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 2,
+    row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 1,
         "standard input is not a text file: it holds NUL characters");
-    row("/dev/urandom as standard input: stops at a NUL", {}, QStringLiteral("/dev/urandom"), none, false, 2,
+    row("/dev/urandom as standard input: stops at a NUL", {}, QStringLiteral("/dev/urandom"), none, false, 1,
         "standard input is not a text file");
-    row("/dev/zero as a .txt input, read whole", {"@zero.txt"}, none, none, false, 2, "not a regular file");
-    row("NUL in a file", {"@nul.bin"}, none, none, false, 2, "@nul.bin is not a text file");
-    row("NUL in standard input", {"-"}, QStringLiteral("@nul.bin"), none, false, 2,
+    row("/dev/zero as a .txt input", {"@zero.txt"}, none, none, false, 1, "not a regular file");
+    row("NUL in a file", {"@nul.bin"}, none, none, false, 1, "@nul.bin is not a text file");
+    row("NUL in standard input", {"-"}, QStringLiteral("@nul.bin"), none, false, 1,
         "standard input is not a text file");
+    row("a link loop as input", {"@loop"}, none, none, false, 1,
+        "cannot read @loop: Too many levels of symbolic links");
     row("standard output is /dev/full", {"@a.txt"}, none, QStringLiteral("/dev/full"), false, 2,
         "tavrolin-convert: cannot write standard output: No space left on device\n");
     row("--list-directions into /dev/full", {"-l"}, none, QStringLiteral("/dev/full"), false, 2,
@@ -110,6 +121,8 @@ void TestBadConsole::streams_data() {
     row("--symbols folder", {"-s", "@", "-d", "T", "@a.txt"}, none, none, false, 2, "Is a directory");
     row("--symbols missing", {"-s", "@missing.ini", "-d", "T", "@a.txt"}, none, none, false, 2,
         "No such file or directory");
+    row("--symbols a link loop", {"-s", "@loop", "@a.txt"}, none, none, false, 2,
+        "cannot read the symbols file @loop: Too many levels of symbolic links");
     row("--direction of no table", {"-s", "@Symbols.ini", "-d", "Nope", "@a.txt"}, none, none, false, 2,
         "neither lr, rl nor an entry of @Symbols.ini");
     row("--report into a missing folder", {"-r", "@missing/r.txt", "@a.txt"}, none, none, false, 2,
@@ -135,6 +148,7 @@ void TestBadConsole::streams() {
 #ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(at + QStringLiteral("fifo")).constData(), 0600), 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), at + QStringLiteral("zero.txt")));
+    QVERIFY(QFile::link(at + QStringLiteral("loop"), at + QStringLiteral("loop")));
 #endif
     for (QString& a : args)
         if (a.startsWith(u'@'))
@@ -158,6 +172,182 @@ void TestBadConsole::streams() {
         QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
         QVERIFY(r.out.isEmpty());
     }
+    if (exitCode == 1) {
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+void TestBadConsole::oddNames_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("option"); ///< an option the name is given to, or none: an input
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+    // Names as the system gives them, bytes: a Windows-1251 name is no valid UTF-8.
+    const QByteArray cp1251 = "\xef\xe8\xf1\xfc\xec\xee.lat";
+    QTest::newRow("a Windows-1251 name") << cp1251 << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a name with a line break") << QByteArray("a\nb.lat") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a name that starts with a dash")
+        << QByteArray("./-d") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a Windows-1251 .txt") << QByteArray("\xef.txt") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("a missing Windows-1251 name: said in its bytes")
+        << QByteArray("\xef\xe8") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read @\xef\xe8: No such file or directory\n");
+    QTest::newRow("a Windows-1251 .rtf is not read whole")
+        << QByteArray("\xef.rtf") << QByteArray() << 1 << QByteArray("cannot read @\xef.rtf whole: ");
+    // Only inputs take them: a report or a symbols file so named is refused, never written
+    // under another name.
+    QTest::newRow("--report") << cp1251 + ".log" << QByteArray("-r") << 2
+                              << QByteArray("cannot write @" + cp1251 +
+                                            ".log: a name that is not valid UTF-8");
+    QTest::newRow("--symbols") << cp1251 << QByteArray("-s") << 2
+                               << QByteArray("cannot read the symbols file @" + cp1251 + ": a name");
+}
+
+void TestBadConsole::oddNames() {
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, option);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QByteArray at = QFile::encodeName(dir.path()) + '/';
+    const QByteArray path = at + name;
+    if (option.isEmpty() && exitCode == 0) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "privet", 6), ssize_t(6));
+        ::close(fd);
+    }
+    err.replace('@', at);
+    // The name goes to the program as its bytes, through the shell's printf.
+    QByteArray octal;
+    for (const char c : path)
+        octal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    p.setProcessEnvironment(env);
+    const QByteArray run = "n=$(printf '" + octal + "x'); n=${n%x}; exec \"$0\" -t " + option + " \"$n\"" +
+                           (option.isEmpty() ? "" : " -");
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QString::fromLatin1(run), convertprocess::program()});
+    QVERIFY(p.waitForStarted());
+    p.write("ja");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30'000));
+    const QByteArray out = p.readAllStandardOutput();
+    const QByteArray errors = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(errors.contains(err), errors.constData());
+    if (exitCode == 0) {
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        QCOMPARE(QString::fromUtf8(out), option.isEmpty() ? QStringLiteral("привет") : QStringLiteral("я"));
+    }
+    // Nothing was made under another name (counted by the system: QDir leaves out names that are
+    // no valid UTF-8).
+    int made = 0;
+    if (DIR* folder = ::opendir(at.constData())) {
+        while (const dirent* entry = ::readdir(folder))
+            made += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+        ::closedir(folder);
+    }
+    QCOMPARE(made, option.isEmpty() && exitCode == 0 ? 1 : 0);
+#else
+    QSKIP("names as bytes are Unix's");
+#endif
+}
+
+void TestBadConsole::inputsAreNeverWrittenOver_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("standardInput"); ///< a file of the test folder, or none
+    QTest::addColumn<QString>("appendTo");      ///< the file standard output appends to, or none
+    QTest::addColumn<QByteArray>("err");
+    auto row = [](const char* name, const QStringList& args, const char* in, const char* out,
+                  const QByteArray& err) {
+        QTest::newRow(name) << args << QString::fromLatin1(in) << QString::fromLatin1(out) << err;
+    };
+    const QString in = QStringLiteral("@in.lat");
+    const QString r = QStringLiteral("-r");
+    const QString o = QStringLiteral("-o");
+    row("--report names the input", {r, in, in}, "", "", "--report @in.lat is the input @in.lat");
+    row("--save names the input", {o, in, in}, "", "", "--save @in.lat is the input @in.lat");
+    row("--save names the second input through a link",
+        {o, QStringLiteral("@link"), QStringLiteral("@b"), in}, "", "", "--save @link is the input @in.lat");
+    row("--report names standard input's file", {r, in}, "in.lat", "",
+        "--report @in.lat is the input standard input");
+    row("standard output appends to the input", {in}, "", "in.lat", "@in.lat: input file is output file");
+    row("standard output appends to standard input's file", {}, "in.lat", "in.lat",
+        "standard input: input file is output file");
+    row("standard output appends to a .txt input after another",
+        {QStringLiteral("@b"), QStringLiteral("@in.txt")}, "", "in.txt",
+        "@in.txt: input file is output file");
+}
+
+void TestBadConsole::inputsAreNeverWrittenOver() {
+    // Refused with status 2 before anything is written, as `cat` refuses "input file is output
+    // file": every input stays as it was.
+    QFETCH(QStringList, args);
+    QFETCH(QString, standardInput);
+    QFETCH(QString, appendTo);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    const QByteArray content = "privet\n";
+    for (const char* name : {"in.lat", "in.txt", "b"})
+        QVERIFY(writeFile(at + QString::fromLatin1(name), content));
+    QVERIFY(QFile::link(at + QStringLiteral("in.lat"), at + QStringLiteral("link")));
+    for (QString& a : args)
+        a.replace(u'@', at);
+    err.replace('@', at.toUtf8());
+    convertprocess::Run run = convertprocess::withInput(args);
+    if (!standardInput.isEmpty())
+        run.inputFile = at + standardInput;
+    if (!appendTo.isEmpty()) {
+        run.outputFile = at + appendTo;
+        run.appendOutput = true;
+    }
+    const convertprocess::Result result = convertprocess::run(run);
+    QVERIFY(!result.crashed);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith(QByteArray("tavrolin-convert: " + err)), result.err.constData());
+    QVERIFY2(result.err.endsWith(tryHelp), result.err.constData());
+    QVERIFY(result.out.isEmpty());
+    for (const char* name : {"in.lat", "in.txt", "b"})
+        QCOMPARE(readFile(at + QString::fromLatin1(name)), content);
+#ifdef Q_OS_UNIX
+    QCOMPARE(typeOf(at + QStringLiteral("link")), mode_t(S_IFLNK));
+#endif
+}
+
+void TestBadConsole::reportIntoStandardOutputFollowsTheResult() {
+    // The report named as the file standard output goes to is written into it after the result
+    // of each input, never in between (the first input is long enough to stream in many blocks).
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const QString a = dir.filePath(QStringLiteral("a"));
+    QVERIFY(writeFile(a, QByteArray("privet\n").repeated(100'000)));
+    QVERIFY(writeFile(out, ""));
+    convertprocess::Run run = convertprocess::withInput(
+        {QStringLiteral("-t"), QStringLiteral("-r"), out, a, QStringLiteral("-")}, "ja\n");
+    run.outputFile = out;
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QString written = QString::fromUtf8(readFile(out));
+    const QString report = QStringLiteral("Отчет о переводе!");
+    const QString end = QStringLiteral("Окончание: ");
+    QCOMPARE(written.indexOf(report), QStringLiteral("привет\n").repeated(100'000).size());
+    QVERIFY(written.startsWith(QStringLiteral("привет\n")));
+    QCOMPARE(written.count(report), 2);
+    QCOMPARE(written.count(end), 2);
+    // The second input's result "я" right after the first report's end line.
+    const qsizetype firstEnd = written.indexOf(end);
+    const qsizetype second = written.indexOf(report, firstEnd);
+    QCOMPARE(written.mid(firstEnd + end.size() + 8, second - firstEnd - end.size() - 8),
+             QStringLiteral("я\n"));
+    QVERIFY(written.sliced(written.lastIndexOf(end)).size() == end.size() + 8);
 }
 
 void TestBadConsole::devicesAreWrittenInto_data() {
@@ -167,9 +357,8 @@ void TestBadConsole::devicesAreWrittenInto_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err");
     // Minor 3 is the null device, 7 the full one.
-    QTest::newRow("--save onto a null device") << "--save" << 3u << false << 0 << QByteArray("Завершено.");
-    QTest::newRow("--report onto a null device")
-        << "--report" << 3u << false << 0 << QByteArray("Завершено.");
+    QTest::newRow("--save onto a null device") << "--save" << 3u << false << 0 << QByteArray();
+    QTest::newRow("--report onto a null device") << "--report" << 3u << false << 0 << QByteArray();
     QTest::newRow("--save onto a null device through a link") << "-o" << 3u << true << 0 << QByteArray();
     QTest::newRow("--save onto a full device")
         << "--save" << 7u << false << 2 << QByteArray("No space left on device");
@@ -205,6 +394,8 @@ void TestBadConsole::devicesAreWrittenInto() {
     QVERIFY2(r.err.contains(err), r.err.constData());
     if (exitCode == 2)
         QVERIFY2(r.err.contains(QFile::encodeName(target)), r.err.constData());
+    else
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
     QCOMPARE(typeOf(device), mode_t(S_IFCHR));
     if (throughLink)
         QCOMPARE(typeOf(target), mode_t(S_IFLNK));
@@ -367,6 +558,18 @@ void TestBadConsole::fullFileSystem() {
     const convertprocess::Result r = convertprocess::run(run);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains("cannot write standard output: No space left on device\n"), r.err.constData());
+    // A report into standard output's file waits in a temporary file, here on the full one.
+    QTemporaryDir outside;
+    const QString both = outside.filePath(QStringLiteral("both.txt"));
+    convertprocess::Run gathered =
+        convertprocess::withInput({QStringLiteral("-t"), QStringLiteral("-r"), both}, input);
+    gathered.outputFile = both;
+    gathered.environment = QStringList{QStringLiteral("TMPDIR=") + dir.path()};
+    const convertprocess::Result g = convertprocess::run(gathered);
+    QCOMPARE(g.exitCode, 2);
+    QVERIFY2(g.err.contains(QByteArray("cannot write a temporary file in " + mountPoint + " for " +
+                                       QFile::encodeName(both) + ": No space left on device\n")),
+             g.err.constData());
     ::umount(mountPoint.constData());
 #else
     QSKIP("Linux mount namespaces");

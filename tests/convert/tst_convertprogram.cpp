@@ -25,6 +25,8 @@ private slots:
     void rows_data();
     void rows();
     void helpGoesToStandardOutput();
+    void usesTheUsersOwnTables_data();
+    void usesTheUsersOwnTables();
 
 private:
     QTemporaryDir m_dir;
@@ -55,7 +57,7 @@ void TestConvertProgram::rows_data() {
 
     row("--version", {"--version"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
     row("-v", {"-v"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
-    row("default: Latin to Cyrillic", {}, "privet", 0, privet, "Завершено. Исх. симв: 6");
+    row("default: Latin to Cyrillic", {}, "privet", 0, privet, none);
     row("-d lr", {"-d", "lr"}, "privet", 0, privet, none);
     row("--direction rl", {"--direction", "rl"}, privet, 0, "privet", none);
     row("--direction=rl", {"--direction=rl"}, privet, 0, "privet", none);
@@ -83,12 +85,12 @@ void TestConvertProgram::rows_data() {
         "tavrolin-convert: standard input: windows-1251\n");
     row("several files, - in between", {"@a.txt", "-", "@b.dat"}, "sch", 0, QStringLiteral("ящю").toUtf8(),
         none);
-    row("file holding NUL", {"--default-table", "@nul.bin"}, none, 2, none,
-        "tavrolin-convert: @nul.bin is not a text file: it holds NUL characters\n" + tryHelp);
+    row("file holding NUL: skipped", {"--default-table", "@nul.bin", "@a.txt"}, none, 1, "я",
+        "tavrolin-convert: @nul.bin is not a text file: it holds NUL characters\n");
     row("unknown option", {"--bogus"}, none, 2, none,
         "tavrolin-convert: Unknown option 'bogus'.\n" + tryHelp);
-    row("missing input", {"@missing.txt"}, none, 2, none,
-        "tavrolin-convert: cannot read @missing.txt: No such file or directory\n" + tryHelp);
+    row("missing input: skipped, the others converted", {"@a.txt", "@missing", "@b.dat"}, none, 1,
+        QStringLiteral("яю").toUtf8(), "tavrolin-convert: cannot read @missing: No such file or directory\n");
     row("unknown encoding", {"--encoding", "nope"}, none, 2, none,
         "tavrolin-convert: unknown encoding nope\n" + tryHelp);
     row("missing symbols file", {"--symbols", "@missing.ini", "--direction", "T"}, "text", 2, none,
@@ -123,8 +125,13 @@ void TestConvertProgram::rows() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.contains(err), r.err.constData());
-    if (exitCode != 0)
+    // Bad usage says why and points to --help; a skipped input says why; success is silent.
+    if (exitCode == 2)
         QVERIFY2(r.err.endsWith(tryHelp) && r.err.count('\n') == 2, r.err.constData());
+    else if (exitCode == 1)
+        QCOMPARE(r.err, err);
+    else if (!args.contains(QStringLiteral("--verbose")))
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
     if (!file.isEmpty()) {
         QVERIFY(QFile::exists(file));
         if (!fileHas.isEmpty())
@@ -143,6 +150,37 @@ void TestConvertProgram::helpGoesToStandardOutput() {
         QVERIFY(r.out.contains("--list-directions"));
         QVERIFY(r.err.isEmpty());
     }
+}
+
+void TestConvertProgram::usesTheUsersOwnTables_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("its directions listed")
+        << QStringList{QStringLiteral("-l")}
+        << QByteArray("Латиница - Русский\nРусский - Латиница\nAlpha\nAlpha <-\n");
+    QTest::newRow("a direction of it")
+        << QStringList{QStringLiteral("-d"), QStringLiteral("Alpha")} << QStringLiteral("бb").toUtf8();
+    QTest::newRow("--symbols instead of it")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("@other.ini"), QStringLiteral("-l")}
+        << QByteArray("Латиница - Русский\nРусский - Латиница\nBeta\nBeta <-\n");
+}
+
+void TestConvertProgram::usesTheUsersOwnTables() {
+    // Without --symbols, the Symbols.ini the window reads: beside a program in a folder it may
+    // write, as here.
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("Symbols.ini")), "LNG Alpha\r\nTra=б\r\n"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("other.ini")), "LNG Beta\r\nTra=b\r\n"));
+    for (QString& a : args)
+        a.replace(u'@', folder.path() + u'/');
+    convertprocess::Run run = convertprocess::withInput(args, "ab");
+    run.program = convertprocess::programIn(folder.path());
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestConvertProgram)

@@ -2,6 +2,7 @@
 #include "TempSettings.h"
 
 #include "ConvertTool.h"
+#include "NativeNames.h"
 #include "files/RtfReader.h"
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
@@ -66,6 +67,10 @@ private slots:
     void savesAsSaveAsDoes();
     void badArguments_data();
     void badArguments();
+    void nativeNamesComeBackWhole_data();
+    void nativeNamesComeBackWhole();
+    void unreadableInputsAreSkipped_data();
+    void unreadableInputsAreSkipped();
     void survivesAnyBytes();
     void helpAndVersion_data();
     void helpAndVersion();
@@ -115,7 +120,7 @@ void TestConvertTool::readsAFileAndWritesTheReport() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("Sch 1");
     f.close();
-    const Outcome o = convert({QStringLiteral("--report"), report, source});
+    const Outcome o = convert({QStringLiteral("--verbose"), QStringLiteral("--report"), report, source});
     QCOMPARE(o.status, 0);
     QCOMPARE(QString::fromUtf8(o.out), QStringLiteral("Щ 1"));
     QFile r(report);
@@ -124,8 +129,13 @@ void TestConvertTool::readsAFileAndWritesTheReport() {
     QVERIFY2(text.contains(QStringLiteral("\r\nSch = Щ      -  OK\r\nПробел - далее\r\n")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Окончание: ")));
     QVERIFY2(
-        QString::fromUtf8(o.err).startsWith(QStringLiteral("Завершено. Исх. симв: 5, кон. символов: 3 за ")),
+        QString::fromUtf8(o.err).contains(QStringLiteral("\nЗавершено. Исх. симв: 5, кон. символов: 3 за ")),
         o.err.constData());
+    // Without --verbose nothing but errors goes to standard error.
+    const Outcome quiet = convert({QStringLiteral("--report"), report, source});
+    QCOMPARE(quiet.status, 0);
+    QCOMPARE(quiet.out, o.out);
+    QVERIFY2(quiet.err.isEmpty(), quiet.err.constData());
 }
 
 void TestConvertTool::usesTheStoredTable() {
@@ -256,16 +266,6 @@ void TestConvertTool::badArguments_data() {
     QTest::newRow("list of a missing symbols file")
         << QStringList{QStringLiteral("-l"), QStringLiteral("-s"), QStringLiteral("/nonexistent/Symbols.ini")}
         << "No such file or directory";
-    QTest::newRow("missing input file") << QStringList{QStringLiteral("/nonexistent/letter.txt")}
-                                        << "cannot read /nonexistent/letter.txt: No such file or directory";
-    QTest::newRow("input is a folder") << QStringList{QStringLiteral("@dir")} << "not a regular file";
-    QTest::newRow("input is an endless device")
-        << QStringList{QStringLiteral("/dev/zero")} << "not a regular file";
-    QTest::newRow("input holds NUL") << QStringList{QStringLiteral("@nul")} << "holds NUL characters";
-    QTest::newRow("RTF that is no RTF")
-        << QStringList{QStringLiteral("@fake.rtf")} << "is not an RTF document";
-    QTest::newRow("second of two inputs missing")
-        << QStringList{QStringLiteral("@nul"), QStringLiteral("/nonexistent/b")} << "holds NUL characters";
     QTest::newRow("save without a name") << QStringList{QStringLiteral("--save")} << "Missing value";
     QTest::newRow("save with an empty name") << QStringList{QStringLiteral("--save=")} << "empty file name";
     QTest::newRow("save into a missing folder")
@@ -303,14 +303,78 @@ void TestConvertTool::badArguments() {
     QCOMPARE(lines[1], QByteArray("Try 'tavrolin-convert --help' for more information."));
 }
 
+void TestConvertTool::nativeNamesComeBackWhole_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("ASCII") << QByteArray("letter.lat") << true;
+    QTest::newRow("UTF-8 Cyrillic and an emoji") << QStringLiteral("письмо 😀.txt").toUtf8() << true;
+    QTest::newRow("Windows-1251") << QByteArray("\xef\xe8\xf1\xfc\xec\xee.txt") << false;
+    QTest::newRow("a letter cut at the end") << QByteArray("a\xd0") << false;
+    QTest::newRow("a stray continuation byte") << QByteArray("\x80x") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xb2\x80") << false;
+    QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("invalid after a four-byte letter") << QByteArray("\xf0\x9f\x98\x80\xff") << false;
+}
+
+void TestConvertTool::nativeNamesComeBackWhole() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    const QString name = cli::fromNativeName(bytes);
+    QCOMPARE(cli::toNativeName(name), bytes);
+    QCOMPARE(cli::hasInvalidBytes(name), !valid);
+    if (valid)
+        QCOMPARE(name, QString::fromUtf8(bytes));
+}
+
+void TestConvertTool::unreadableInputsAreSkipped_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing") << "/nonexistent/letter.txt"
+                             << "cannot read /nonexistent/letter.txt: No such file or directory";
+    QTest::newRow("missing .txt") << "@missing.txt"
+                                  << "cannot read @missing.txt: No such file or directory";
+    QTest::newRow("a folder") << "@dir"
+                              << "cannot read @dir: not a regular file (give - to read standard input)";
+    QTest::newRow("an endless device")
+        << "/dev/zero"
+        << "cannot read /dev/zero: not a regular file (give - to read standard input)";
+    QTest::newRow("holding NUL") << "@nul"
+                                 << "@nul is not a text file: it holds NUL characters";
+    QTest::newRow("an RTF that is no RTF") << "@fake.rtf"
+                                           << "@fake.rtf is not an RTF document";
+}
+
+void TestConvertTool::unreadableInputsAreSkipped() {
+    // As `cat` goes on: the input is said and skipped, the others are converted, status 1.
+    QFETCH(QString, input);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("nul")), QByteArray("ab\0c\n", 5)));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("fake.rtf")), "just text"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("a")), "ja\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("b.txt")), "ju\n"));
+    const QString at = dir.path() + u'/';
+    input.replace(u'@', at);
+    says.replace(u'@', at);
+    const QString report = dir.filePath(QStringLiteral("report"));
+    const Outcome o = convert({QStringLiteral("-t"), QStringLiteral("-r"), report, at + u'a', input,
+                               QStringLiteral("-"), at + QStringLiteral("b.txt")},
+                              "sch\n");
+    QCOMPARE(o.status, 1);
+    QCOMPARE(QString::fromUtf8(o.out), QStringLiteral("я\nщ\nю\n"));
+    QCOMPARE(QString::fromUtf8(o.err), QStringLiteral("tavrolin-convert: ") + says + u'\n');
+    QCOMPARE(readFile(report).count("Окончание: "), 3);
+}
+
 void TestConvertTool::survivesAnyBytes() {
     QRandomGenerator rng(7);
     for (int i = 0; i < 200; ++i) {
         QByteArray bytes(int(rng.bounded(64)), Qt::Uninitialized);
         for (char& c : bytes)
             c = char(rng.bounded(256));
-        // Refused as Open refuses it when its text holds NUL, converted otherwise.
-        const int expected = text::decodeText(bytes).contains(QChar(u'\0')) ? 2 : 0;
+        // Said and skipped (status 1) when its text holds NUL, converted otherwise.
+        const int expected = text::decodeText(bytes).contains(QChar(u'\0')) ? 1 : 0;
         for (const char* d : {"lr", "rl"})
             QCOMPARE(convert({QStringLiteral("--direction"), QString::fromLatin1(d)}, bytes).status,
                      expected);
@@ -380,7 +444,9 @@ void TestConvertTool::joinsSeveralInputs() {
     QVERIFY(writeFile(b, "ju"));
     QVERIFY(writeFile(empty, ""));
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-    const Outcome o = convert({a, QStringLiteral("-"), empty, b, QStringLiteral("-o"), saved}, "sch\r\n");
+    const Outcome o =
+        convert({QStringLiteral("--verbose"), a, QStringLiteral("-"), empty, b, QStringLiteral("-o"), saved},
+                "sch\r\n");
     QCOMPARE(o.status, 0);
     QCOMPARE(QString::fromUtf8(o.out), QStringLiteral("я\nщ\r\nю"));
     QCOMPARE(readFile(saved), files::translationTextBytes(u"ja\nsch\r\nju", u"я\nщ\r\nю"));

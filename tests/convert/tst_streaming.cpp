@@ -10,6 +10,8 @@
 #include "ConvertTool.h"
 #include "StreamConvert.h"
 #include "run/TranslationRun.h"
+#include "settings/Reg.h"
+#include "tables/StandardTableStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -40,6 +43,11 @@ QByteArray untimed(QByteArray report) {
 QByteArray timesOut(const QByteArray& err) {
     static const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
     return QString::fromUtf8(err).replace(time, QStringLiteral("<time>")).toUtf8();
+}
+
+/// The status line that a --verbose run printed last, with its time left out.
+QByteArray statusLine(const QByteArray& err) {
+    return timesOut(err.trimmed().split('\n').last());
 }
 
 /// Text of `bytes` UTF-8 bytes or more: Latin and Cyrillic words, so the start decides UTF-8.
@@ -76,17 +84,41 @@ private slots:
     void nulStopsTheConversion();
     void standardInputFromAnOffset();
     void fileLongerThanItsSize();
+    void growingFileIsOneText_data();
+    void growingFileIsOneText();
+    void lineBreakInATableEntry_data();
+    void lineBreakInATableEntry();
     void slowProducerLineByLine();
     void piecesEndingAtLineEnds();
 
 private:
-    /// Starts the console program with the standard table, its settings kept in m_settings.
-    void startConverter(QProcess& p) const {
+    /// Starts the console program with the default table, or with `args` and the table stored
+    /// in m_settings.
+    void startConverter(QProcess& p, const QStringList& args = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_settings->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                   args.isEmpty() ? m_settings->path() + QStringLiteral("/config") : m_settings->path());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVROLIN_CONVERT), {QStringLiteral("-t")});
+        p.start(convertprocess::program(),
+                args.isEmpty() ? QStringList{QStringLiteral("-t"), QStringLiteral("--verbose")} : args);
+    }
+
+    /// Writes `text` into the program's standard input a piece at a time, each up to the end
+    /// `pieceEnd` gives for its start, giving the program a moment between them; then closes it
+    /// and waits for the program's end. False when a write or the end did not come.
+    static bool feedInPieces(QProcess& p, const QByteArray& text,
+                             const std::function<qsizetype(qsizetype)>& pieceEnd) {
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype to = pieceEnd(at);
+            p.write(text.mid(at, to - at));
+            if (!p.waitForBytesWritten(10'000))
+                return false;
+            p.waitForReadyRead(1);
+            at = to;
+        }
+        p.closeWriteChannel();
+        return p.waitForFinished(30'000);
     }
 
     std::unique_ptr<TempSettings> m_settings;
@@ -158,23 +190,30 @@ void TestStreaming::acrossBlockEnds() {
     QFETCH(QString, direction);
     QTemporaryDir dir;
     const QString streamed = dir.filePath(QStringLiteral("in.dat"));
-    const QString whole = dir.filePath(QStringLiteral("in.txt"));
+    const QString text = dir.filePath(QStringLiteral("in.txt"));
     QVERIFY(writeFile(streamed, bytes));
-    QVERIFY(writeFile(whole, bytes));
+    QVERIFY(writeFile(text, bytes));
     const QString streamedReport = dir.filePath(QStringLiteral("streamed.log"));
     const QString wholeReport = dir.filePath(QStringLiteral("whole.log"));
+    // --save reads its inputs whole, as Open reads them.
+    const QString saved = dir.filePath(QStringLiteral("saved"));
 
-    const Outcome s = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, streamed});
-    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, whole});
+    const QStringList args{QStringLiteral("-t"), QStringLiteral("--verbose"), QStringLiteral("-d"),
+                           direction};
+    const Outcome s = convert(args + QStringList{streamed});
+    const Outcome w = convert(args + QStringList{QStringLiteral("-o"), saved, streamed});
     QCOMPARE(s.status, 0);
     QCOMPARE(w.status, 0);
     QVERIFY(s.out == w.out);
-    QCOMPARE(timesOut(s.err), timesOut(w.err));
+    QCOMPARE(statusLine(s.err), statusLine(w.err));
+    // A ".txt" that is no saved translation streams alike.
+    const Outcome t = convert(args + QStringList{text});
+    QCOMPARE(t.status, 0);
+    QVERIFY(t.out == w.out);
 
-    const Outcome sr = convert({QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"),
-                                streamedReport, streamed});
-    const Outcome wr = convert(
-        {QStringLiteral("-t"), QStringLiteral("-d"), direction, QStringLiteral("-r"), wholeReport, whole});
+    const Outcome sr = convert(args + QStringList{QStringLiteral("-r"), streamedReport, streamed});
+    const Outcome wr =
+        convert(args + QStringList{QStringLiteral("-r"), wholeReport, QStringLiteral("-o"), saved, streamed});
     QCOMPARE(sr.status, 0);
     QVERIFY(sr.out == w.out);
     const QByteArray streamedLog = readFile(streamedReport);
@@ -220,7 +259,8 @@ void TestStreaming::reportHasNoSizeLimit() {
     const QString log = dir.filePath(QStringLiteral("report.log"));
     const Outcome o = convert({QStringLiteral("-t"), QStringLiteral("-r"), log}, big);
     QCOMPARE(o.status, 0);
-    QVERIFY2(o.err.contains("Исх. симв: 8388609,"), o.err.constData());
+    QVERIFY2(o.err.isEmpty(), o.err.constData());
+    QCOMPARE(readFile(log).count("Окончание: "), 1);
     QCOMPARE(o.out.size(), big.size() * 2);
     QFile report(log);
     QVERIFY(report.open(QIODevice::ReadOnly));
@@ -243,7 +283,7 @@ void TestStreaming::standardInputIsNotBounded() {
     QTemporaryDir dir;
     const Outcome saved =
         convert({QStringLiteral("-t"), QStringLiteral("-o"), dir.filePath(QStringLiteral("s.txt"))}, big);
-    QCOMPARE(saved.status, 2);
+    QCOMPARE(saved.status, 1);
     QVERIFY2(saved.err.contains("standard input is larger than 64 MiB"), saved.err.constData());
 }
 
@@ -252,7 +292,7 @@ void TestStreaming::nulStopsTheConversion() {
     const QByteArray input = before + QByteArray("ja\0ja\n", 6) + before;
     QVERIFY(input.indexOf('\0') > 2 * Block);
     const Outcome o = convert({QStringLiteral("-t")}, input);
-    QCOMPARE(o.status, 2);
+    QCOMPARE(o.status, 1);
     QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
              o.err.constData());
     // What came out is the start of the result of the text before the NUL.
@@ -266,7 +306,7 @@ void TestStreaming::nulStopsTheConversion() {
     const QString path = dir.filePath(QStringLiteral("nul.dat"));
     QVERIFY(writeFile(path, input));
     const Outcome f = convert({QStringLiteral("-t"), path});
-    QCOMPARE(f.status, 2);
+    QCOMPARE(f.status, 1);
     QVERIFY2(f.err.contains("holds NUL characters"), f.err.constData());
     QVERIFY(!f.out.isEmpty());
     QVERIFY(f.out.size() <= result.size()); // here the piece with the NUL begins after `before`
@@ -332,15 +372,15 @@ void TestStreaming::slowProducerLineByLine() {
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.txt"));
     QVERIFY(writeFile(whole, sent));
-    const Outcome w = convert({QStringLiteral("-t"), whole});
+    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("--verbose"), whole});
     QVERIFY(out == w.out);
     QVERIFY(out.startsWith(QStringLiteral("привет\n").toUtf8()));
-    // One status line, counting all of the input.
+    // The encoding, then one status line, counting all of the input.
     const QByteArray err = p.readAllStandardError();
-    QVERIFY2(err.count('\n') == 1 &&
+    QVERIFY2(err.count('\n') == 2 &&
                  err.contains(QByteArray("Исх. симв: " + QByteArray::number(sent.size()) + ',')),
              err.constData());
-    QCOMPARE(timesOut(err), timesOut(w.err));
+    QCOMPARE(statusLine(err), statusLine(w.err));
 }
 
 void TestStreaming::piecesEndingAtLineEnds() {
@@ -356,26 +396,107 @@ void TestStreaming::piecesEndingAtLineEnds() {
     QTemporaryDir dir;
     const QString whole = dir.filePath(QStringLiteral("whole.txt"));
     QVERIFY(writeFile(whole, text));
-    const Outcome w = convert({QStringLiteral("-t"), whole});
+    const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("--verbose"), whole});
     QCOMPARE(w.status, 0);
 
     QProcess p;
     startConverter(p);
     QVERIFY(p.waitForStarted());
-    qsizetype at = 0;
-    while (at < text.size()) {
+    QVERIFY(feedInPieces(p, text, [&](qsizetype at) {
         const qsizetype end = text.indexOf('\n', at + random.bounded(2000)) + 1;
-        const qsizetype to = end > 0 ? end : text.size();
-        p.write(text.mid(at, to - at));
-        QVERIFY(p.waitForBytesWritten(10'000));
-        p.waitForReadyRead(1);
-        at = to;
-    }
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(30'000));
+        return end > 0 ? end : text.size();
+    }));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput() == w.out);
-    QCOMPARE(timesOut(p.readAllStandardError()), timesOut(w.err));
+    QCOMPARE(statusLine(p.readAllStandardError()), statusLine(w.err));
+}
+
+void TestStreaming::growingFileIsOneText_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("added");
+    // Long enough for the workers to read the file themselves.
+    QTest::newRow("in its last line") << prose(4 * Chunk) + "privet s" << QByteArray("chuka");
+    QTest::newRow("after its last line end") << prose(4 * Chunk) << QByteArray("shchuka\n");
+    QTest::newRow("a last line of over a megabyte")
+        << prose(4 * Chunk) + QByteArray("ja s").repeated(300'000) << QByteArray("hch");
+}
+
+void TestStreaming::growingFileIsOneText() {
+    // A file that grows while it is read is read to its end as one text, as `cat` reads it.
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, added);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("growing.dat"));
+    QVERIFY(writeFile(path, start));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const engine::StandardTable table = engine::defaultStandardTable();
+    const engine::AdditionalTable additional;
+    cli::StreamSettings settings;
+    settings.direction = run::NaTranslateLR;
+    settings.table = &table;
+    settings.additional = &additional;
+    QByteArray out;
+    const cli::ByteOut toOut = [&](QByteArrayView bytes) {
+        out += bytes;
+        return true;
+    };
+    // Once the encoding is decided: after the size was taken at the start, before the end is read.
+    bool grown = false;
+    const auto decided = [&](std::optional<text::TextEncoding>) {
+        QFile more(path);
+        grown = more.open(QIODevice::Append) && more.write(added) == added.size();
+    };
+    const cli::StreamOutcome o = cli::streamText(file, settings, toOut, toOut, decided);
+    QVERIFY(grown);
+    QVERIFY(o.end == cli::StreamEnd::Finished);
+    QVERIFY(out == convert({QStringLiteral("-t")}, start + added).out);
+}
+
+void TestStreaming::lineBreakInATableEntry_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QByteArray>("line");
+    // Lines of many lengths, so that the pieces are cut after either line end.
+    QTest::newRow("a key of Latin to Cyrillic") << "lr" << QByteArray("privet s\nh drug ");
+    QTest::newRow("a value of Cyrillic to Latin") << "rl" << QStringLiteral("привет щ\nдруг ").toUtf8();
+}
+
+void TestStreaming::lineBreakInATableEntry() {
+    // An entry "s\nh" may match across a line end: the workers and the line-wise runs of a pipe
+    // do not cut there, so the output is the whole-text run's (the report keeps one run).
+    QFETCH(QString, direction);
+    QFETCH(QByteArray, line);
+    tables::SaveDefaultStandardTable();
+    settings::SaveRegString(settings::Company, settings::SectionSymbols, QStringLiteral("щ"),
+                            QStringLiteral("s\nh"));
+    QByteArray text;
+    for (int i = 0; i < 40'000; ++i)
+        text += line + QByteArray::number(i) + '\n';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.dat"));
+    QVERIFY(writeFile(path, text));
+    const QStringList args{QStringLiteral("-d"), direction};
+    const Outcome whole =
+        convert(args + QStringList{QStringLiteral("-o"), dir.filePath(QStringLiteral("s")), path});
+    const Outcome oneRun =
+        convert(args + QStringList{QStringLiteral("-r"), dir.filePath(QStringLiteral("r")), path});
+    const Outcome workers = convert(args + QStringList{path});
+    QCOMPARE(whole.status, 0);
+    QVERIFY(whole.out.contains(direction == u"lr" ? QStringLiteral("привет щ друг").toUtf8()
+                                                  : "privet s\nh\ndrug"));
+    QVERIFY(oneRun.out == whole.out);
+    QVERIFY(workers.out == whole.out);
+    QVERIFY(convert(args, text).out == whole.out);
+
+    // The real program on a pipe, a line a write (so that one ends inside the entry), with the
+    // same stored table.
+    QProcess p;
+    startConverter(p, args);
+    QVERIFY(p.waitForStarted());
+    const QByteArray sent = text.left(text.indexOf(" 200\n") + 5);
+    QVERIFY(feedInPieces(p, sent, [&](qsizetype at) { return sent.indexOf('\n', at) + 1; }));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput() == convert(args, sent).out);
 }
 
 QTEST_GUILESS_MAIN(TestStreaming)

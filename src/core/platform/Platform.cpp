@@ -61,12 +61,27 @@ QString symbolsFilePath() {
     return symbolsFilePathIn(programFolder());
 }
 
-QString symbolsFilePathIn(const QString& folder) {
+namespace {
+
+/// Beside the program in a writable folder, else in the per-user data folder (created when
+/// `create` says so).
+QString symbolsFileIn(const QString& folder, bool create) {
     if (isFolderWritable(folder))
         return joinFolderAndFile(folder, SymbolsFileName);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
+    if (create)
+        QDir().mkpath(data);
     return joinFolderAndFile(QDir::toNativeSeparators(data), SymbolsFileName);
+}
+
+} // namespace
+
+QString symbolsFilePathIn(const QString& folder) {
+    return symbolsFileIn(folder, true);
+}
+
+QString symbolsFileLocation() {
+    return symbolsFileIn(programFolder(), false);
 }
 
 QString runtimeFolder() {

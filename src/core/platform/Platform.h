@@ -33,6 +33,9 @@ bool isFolderWritable(const QString& folder);
 QString symbolsFilePath();
 /// The same for a program in folder (native separators).
 QString symbolsFilePathIn(const QString& folder);
+/// The same path as symbolsFilePath(), without creating the per-user data folder: for a program
+/// that reads the file only when it is there.
+QString symbolsFileLocation();
 
 /// Where the lock file that keeps a single running copy lives: the user's runtime folder, or the
 /// temporary folder where the system has none.
