@@ -52,10 +52,12 @@ class StreamingRun {
 public:
     /// `direction` is a direction entry as RunInput::direction takes it (NaTranslateLR,
     /// NaTranslateRL, or an additional table's entry, converted with `additional`). The start
-    /// time is read from `clock` here, the end time in finish().
+    /// time is read from `clock` here, the end time in finish(). `wordCapitals` as
+    /// RunInput::wordCapitals; a capital's word is decided within its line, so the run then also
+    /// holds back the line of a capital whose word has not ended yet.
     StreamingRun(const QString& direction, const engine::StandardTable& table,
-                 const engine::AdditionalTable& additional, bool report,
-                 const Clock& clock = systemTimeOfDay);
+                 const engine::AdditionalTable& additional, bool report, const Clock& clock = systemTimeOfDay,
+                 bool wordCapitals = false);
     ~StreamingRun();
     StreamingRun(const StreamingRun&) = delete;
     StreamingRun& operator=(const StreamingRun&) = delete;
