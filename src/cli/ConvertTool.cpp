@@ -90,6 +90,7 @@ struct Options {
     bool listDirections = false;
     QByteArray encoding;
     bool verbose = false;
+    bool wordCapitals = false;
     QStringList inputs;
 };
 
@@ -133,6 +134,10 @@ struct CommandLine {
     QCommandLineOption verbose{
         QStringLiteral("verbose"),
         QStringLiteral("Print the encoding each input was read in on standard error.")};
+    QCommandLineOption wordCapitals{
+        QStringLiteral("word-capitals"),
+        QStringLiteral("Write a capital Cyrillic letter that becomes several Latin letters by the case of "
+                       "its word: ZH in a word in capitals, Zh in any other.")};
 
     CommandLine() {
         parser.setApplicationDescription(QStringLiteral(
@@ -143,7 +148,7 @@ struct CommandLine {
             "read whole as the window's Open reads them. Exit status: 0 on success, 2 on a bad argument, "
             "a file that cannot be read or written, or a NUL character in the text."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
-                           encoding, verbose});
+                           encoding, verbose, wordCapitals});
         parser.addPositionalArgument(QStringLiteral("FILE"),
                                      QStringLiteral("Files to convert; - or none: standard input."),
                                      QStringLiteral("[FILE...]"));
@@ -174,6 +179,7 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     o.listDirections = p.isSet(line.listDirections);
     o.encoding = p.value(line.encoding).toLatin1();
     o.verbose = p.isSet(line.verbose);
+    o.wordCapitals = p.isSet(line.wordCapitals);
     o.inputs = p.positionalArguments();
     if (o.inputs.isEmpty())
         o.inputs = QStringList{QStringLiteral("-")};
@@ -415,6 +421,7 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     settings.additional = &additional;
     settings.report = report.has_value();
     settings.encoding = o.encoding;
+    settings.wordCapitals = o.wordCapitals;
 
     const QString stdoutName = QStringLiteral("standard output");
     Step<void> written;
@@ -509,6 +516,7 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
         document = files::Document();
         input.direction = *direction;
         input.showLog = report.has_value();
+        input.wordCapitals = o.wordCapitals;
         input.FullSymbFileName = o.symbols;
         engine::EngineState engine;
         if (o.defaultTable || !storeHasStandardTable()) {
