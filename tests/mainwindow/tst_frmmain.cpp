@@ -306,11 +306,21 @@ void TestFrmMain::loadStep() {
 }
 
 void TestFrmMain::etchedRuleAlongTheTop() {
+    const QPalette palette = m_w->palette();
     const QImage image = m_w->centralWidget()->grab().toImage();
     for (int x : {0, 100, 575}) {
-        QCOMPARE(QColor(image.pixel(x, 0)), QColor(128, 128, 128));
-        QCOMPARE(QColor(image.pixel(x, 1)), QColor(255, 255, 255));
+        QCOMPARE(image.pixel(x, 0), palette.color(QPalette::Dark).rgb());
+        QCOMPARE(image.pixel(x, 1), palette.color(QPalette::Light).rgb());
     }
+    // A dark palette gets no white line.
+    QPalette dark = palette;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Dark, QColor(0x23, 0x23, 0x23));
+    dark.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    m_w->setPalette(dark);
+    const QImage darkImage = m_w->centralWidget()->grab().toImage();
+    QCOMPARE(darkImage.pixel(100, 0), qRgb(0x23, 0x23, 0x23));
+    QCOMPARE(darkImage.pixel(100, 1), qRgb(0x4a, 0x4a, 0x4a));
 }
 
 // --- Change handlers ---
