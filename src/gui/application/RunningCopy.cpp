@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace application {
 
@@ -9,6 +10,7 @@ namespace {
 
 // What a refused start sends; anything else on the socket is ignored.
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+constexpr int ClientTimeoutMs = 5000;
 
 } // namespace
 
@@ -45,6 +47,7 @@ void RunningCopy::takeConnection() {
             // The request is a few bytes; a client that sends more is cut off.
             if (socket->bytesAvailable() > ShowRequest.size()) {
                 socket->abort();
+                socket->deleteLater();
                 return;
             }
             if (!socket->canReadLine())
@@ -56,6 +59,11 @@ void RunningCopy::takeConnection() {
         connect(socket, &QLocalSocket::readyRead, this, serve);
         // The request may have arrived with the connection.
         QMetaObject::invokeMethod(socket, serve, Qt::QueuedConnection);
+        // A client that says nothing is not kept.
+        QTimer::singleShot(ClientTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
     }
 }
 
