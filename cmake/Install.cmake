@@ -103,6 +103,9 @@ if(UNIX)
     if(TARGET tavrolin OR TARGET tavrolin-convert)
         install(FILES "${TAVROLIN_RESOURCES}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrolin")
     endif()
+elseif(TARGET tavrolin OR TARGET tavrolin-convert)
+    # Debian's copyright file points to the system's copy of the licence; elsewhere it goes along.
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tavrolin")
 endif()
 
 # On Windows the Qt libraries and plugins go beside the programs, so the installed folder runs

@@ -16,7 +16,8 @@ editable standard table or either way by named tables of your own.
 The package holds the desktop program tavrolin, the console converter
 tavrolin-convert for scripts, and example tables with the Ukrainian and
 Belarusian national Latin spellings, the passport spelling, GOST 7.79
-system B and typographic signs.")
+system B, typographic signs and text typed with the wrong keyboard layout.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

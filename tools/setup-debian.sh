@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Tavrolin needs on Debian 12, when it is missing.
+# Installs what Tavrolin needs on Debian 12, when it is missing.
+#   setup-debian.sh run   what building and running the two programs needs (tools/start.sh)
+#   setup-debian.sh       that and what the tests, the benchmarks and the package need
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgl-dev libxkbcommon-dev libx11-dev
-    libbenchmark-dev wamerican
-    clang libclang-rt-14-dev clang-format
-    xvfb xauth xdotool xclip x11-utils imagemagick
-    desktop-file-utils appstream
-    groff-base man-db
-    dpkg-dev lintian
 )
+case "${1:-all}" in
+    run) ;;
+    all)
+        packages+=(
+            libbenchmark-dev wamerican
+            clang libclang-rt-14-dev clang-format
+            xvfb xauth xdotool xclip x11-utils imagemagick
+            desktop-file-utils appstream
+            groff-base man-db
+            dpkg-dev lintian
+        )
+        ;;
+    *)
+        echo "usage: $0 [run|all]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

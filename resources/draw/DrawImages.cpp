@@ -289,6 +289,24 @@ QImage drawSaveAs() {
     return image;
 }
 
+// Dark shapes of the toolbar images get a light halo, so that they read on a dark toolbar as well
+// as on a light one (where the halo is lost in the background).
+const QColor Halo(255, 255, 255, 210);
+constexpr qreal HaloWidth = 2.0;
+
+void fillWithHalo(QPainter& p, const QPainterPath& path, const QColor& color) {
+    p.strokePath(path, QPen(Halo, HaloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.fillPath(path, color);
+}
+
+void strokeWithHalo(QPainter& p, const QPainterPath& path, const QPen& pen) {
+    QPen halo = pen;
+    halo.setColor(Halo);
+    halo.setWidthF(pen.widthF() + HaloWidth);
+    p.strokePath(path, halo);
+    p.strokePath(path, pen);
+}
+
 QImage drawTranslate() {
     QImage image = blank16();
     QPainter p(&image);
@@ -297,22 +315,19 @@ QImage drawTranslate() {
     const QFont f = sans(10, true);
     QPainterPath a;
     a.addText(QPointF(0.0, 8.5), f, QStringLiteral("A"));
-    p.fillPath(a, QColor(0x33, 0x33, 0x33));
+    fillWithHalo(p, a, QColor(0x33, 0x33, 0x33));
     QPainterPath ya;
     ya.addText(QPointF(8.5, 15.5), f, QStringLiteral("Я"));
-    p.fillPath(ya, IconBottom);
+    fillWithHalo(p, ya, IconBottom);
     // A bent arrow from the Latin letter down to the Cyrillic one.
-    p.setPen(QPen(QColor(0x2e, 0x9a, 0x3c), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
     QPainterPath arc;
     arc.moveTo(8.0, 3.5);
     arc.cubicTo(12.0, 3.5, 13.5, 4.5, 13.5, 6.5);
-    p.drawPath(arc);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2e, 0x9a, 0x3c));
-    QPolygonF head;
-    head << QPointF(11.0, 6.0) << QPointF(16.0, 6.0) << QPointF(13.5, 9.0);
-    p.drawPolygon(head);
+    strokeWithHalo(p, arc, QPen(QColor(0x2e, 0x9a, 0x3c), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath head;
+    head.addPolygon(QPolygonF{QPointF(11.0, 6.0), QPointF(16.0, 6.0), QPointF(13.5, 9.0)});
+    head.closeSubpath();
+    fillWithHalo(p, head, QColor(0x2e, 0x9a, 0x3c));
     return image;
 }
 
@@ -341,32 +356,33 @@ QImage drawSpaces() {
     const QFont f = sans(11, true);
     QPainterPath a;
     a.addText(QPointF(0.0, 10.0), f, QStringLiteral("a"));
-    p.fillPath(a, QColor(0x33, 0x33, 0x33));
+    fillWithHalo(p, a, QColor(0x33, 0x33, 0x33));
     // The open-box sign for a space, after the letter.
-    p.setPen(QPen(IconBottom, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.setBrush(Qt::NoBrush);
     QPainterPath box;
     box.moveTo(7.75, 9.0);
     box.lineTo(7.75, 12.25);
     box.lineTo(14.75, 12.25);
     box.lineTo(14.75, 9.0);
-    p.drawPath(box);
+    strokeWithHalo(p, box, QPen(IconBottom, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     return image;
 }
 
 void drawArrow(QPainter& p, qreal x, bool up, const QColor& c) {
-    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::FlatCap));
     const qreal tail = up ? 14.5 : 1.5;
     const qreal neck = up ? 6.0 : 10.0;
-    p.drawLine(QPointF(x, tail), QPointF(x, neck));
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
+    QPainterPath shaft;
+    shaft.moveTo(x, tail);
+    shaft.lineTo(x, neck);
+    strokeWithHalo(p, shaft, QPen(c, 2, Qt::SolidLine, Qt::FlatCap));
     QPolygonF head;
     if (up)
         head << QPointF(x - 3.5, 7.0) << QPointF(x + 3.5, 7.0) << QPointF(x, 1.5);
     else
         head << QPointF(x - 3.5, 9.0) << QPointF(x + 3.5, 9.0) << QPointF(x, 14.5);
-    p.drawPolygon(head);
+    QPainterPath headPath;
+    headPath.addPolygon(head);
+    headPath.closeSubpath();
+    fillWithHalo(p, headPath, c);
 }
 
 QImage drawSwap() {

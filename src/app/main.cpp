@@ -6,7 +6,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -43,12 +49,64 @@ bool answerInformationOptions(int& argc, char* argv[]) {
     return true;
 }
 
+/// The line said when no window system can be opened, instead of Qt's abort with its advice to
+/// reinstall the program.
+QString noDisplayText() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("tavrolin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+                              "not set); start it in a desktop session");
+    return QStringLiteral("tavrolin: the window system could not be opened (DISPLAY \"%1\", WAYLAND_DISPLAY "
+                          "\"%2\", QT_QPA_PLATFORM \"%3\")")
+        .arg(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+             QString::fromLocal8Bit(platform));
+}
+
+/// Qt's messages while the application object opens the window system: held back, so that a
+/// failure gives one line; passed on once it is open.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage>* g_held = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QByteArray line = noDisplayText().toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    g_held->append({type, context.file, context.line, context.function, context.category, text});
+}
+
+std::unique_ptr<QApplication> openWindowSystem(int& argc, char* argv[]) {
+    QList<HeldMessage> held;
+    g_held = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    g_held = nullptr;
+    for (const HeldMessage& m : held) {
+        const QMessageLogContext context(m.file.isNull() ? nullptr : m.file.constData(), m.line,
+                                         m.function.isNull() ? nullptr : m.function.constData(),
+                                         m.category.isNull() ? nullptr : m.category.constData());
+        qt_message_output(m.type, context, m.text);
+    }
+    return app;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (answerInformationOptions(argc, argv))
         return 0;
-    QApplication qtApp(argc, argv);
+    const std::unique_ptr<QApplication> qtApp = openWindowSystem(argc, argv);
     application::Application application([] { return application::createMainWindow(); });
     return application.run();
 }

@@ -105,6 +105,7 @@ struct Options {
     bool listDirections = false;
     QByteArray encoding;
     bool verbose = false;
+    bool wordCapitals = false;
     QStringList inputs;
 };
 
@@ -152,6 +153,10 @@ struct CommandLine {
         QStringLiteral("verbose"),
         QStringLiteral("Print the encoding each input was read in and the status line of its "
                        "conversion on standard error; without it a conversion prints nothing there.")};
+    QCommandLineOption wordCapitals{
+        QStringLiteral("word-capitals"),
+        QStringLiteral("Write a capital Cyrillic letter that becomes several Latin letters by the case of "
+                       "its word: ZH in a word in capitals, Zh in any other.")};
 
     CommandLine() {
         parser.setApplicationDescription(QStringLiteral(
@@ -165,7 +170,7 @@ struct CommandLine {
             "and skipped, the others are converted; 2 on bad usage, which stops before any output, or "
             "on an output that cannot be written."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
-                           encoding, verbose});
+                           encoding, verbose, wordCapitals});
         parser.addPositionalArgument(QStringLiteral("FILE"),
                                      QStringLiteral("Files to convert; - or none: standard input."),
                                      QStringLiteral("[FILE...]"));
@@ -196,6 +201,7 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     o.listDirections = p.isSet(line.listDirections);
     o.encoding = p.value(line.encoding).toLatin1();
     o.verbose = p.isSet(line.verbose);
+    o.wordCapitals = p.isSet(line.wordCapitals);
     o.inputs = p.positionalArguments();
     // Without --symbols, the user's own tables: the file the window reads, when it is there.
     if (!p.isSet(line.symbols)) {
@@ -587,6 +593,7 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     settings.additional = &additional;
     settings.report = report.has_value();
     settings.encoding = o.encoding;
+    settings.wordCapitals = o.wordCapitals;
 
     const QString stdoutName = QStringLiteral("standard output");
     // Each output keeps its own failure: the result goes on being written after the report failed.
@@ -655,6 +662,7 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
     document = files::Document();
     input.direction = direction;
     input.showLog = report.has_value();
+    input.wordCapitals = o.wordCapitals;
     input.FullSymbFileName = o.symbols;
     engine::EngineState engine;
     if (o.defaultTable || !storeHasStandardTable()) {

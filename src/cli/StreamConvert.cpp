@@ -273,7 +273,8 @@ public:
             return;
         if (!m_run)
             m_run = std::make_unique<run::StreamingRun>(m_settings.direction, *m_settings.table,
-                                                        *m_settings.additional, m_settings.report, m_clock);
+                                                        *m_settings.additional, m_settings.report, m_clock,
+                                                        m_settings.wordCapitals);
         m_run->feed(text, m_sink);
         m_endsLine = text.back() == u'\n';
     }
@@ -614,7 +615,7 @@ private:
             JobSink sink(*job);
             if (!job->notText && !text.isEmpty()) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
-                                      untimed);
+                                      untimed, m_settings.wordCapitals);
                 job->totals = run.convert(text, sink);
             }
             sink.finish();

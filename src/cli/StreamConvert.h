@@ -33,7 +33,8 @@ struct StreamSettings {
     const engine::StandardTable* table = nullptr;
     const engine::AdditionalTable* additional = nullptr;
     bool report = false;
-    QByteArray encoding; ///< forced encoding (a name QStringDecoder knows); empty: detected
+    bool wordCapitals = false; ///< as run::RunInput::wordCapitals
+    QByteArray encoding;       ///< forced encoding (a name QStringDecoder knows); empty: detected
     run::Clock clock = run::systemTimeOfDay;
 };
 

@@ -1,4 +1,5 @@
 #include "application/Application.h"
+#include "application/RunningCopy.h"
 #include "application/frmLoad.h"
 #include "settings/Reg.h"
 #include "startup/InstanceLock.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +35,8 @@ private slots:
 
     void wholeRun();
     void secondCopyIsRefused();
+    void secondCopyBringsTheRunningWindowForward();
+    void aRefusedStartReachesTheRunningCopy();
     void folderAtTheLockPathIsReportedAndTheProgramStarts();
 
 private:
@@ -116,6 +120,64 @@ void TestApplication::secondCopyIsRefused() {
     QVERIFY(!m_settings->sectionExists(settings::SectionApp));
     QVERIFY(!m_settings->sectionExists(settings::SectionSymbols));
     QVERIFY(running.isLocked());
+}
+
+// The copy that runs: another start brings its main window to the front, minimised or behind
+// another window.
+void TestApplication::secondCopyBringsTheRunningWindowForward() {
+    application::Application::Options options;
+    options.splashInterval = 20;
+    options.lockFileName = lockName();
+    const QString server = application::RunningCopy::serverNameFor(lockName());
+    QPointer<QWidget> mainWindow;
+    QWidget other;
+    bool minimisedBefore = false;
+    bool activeAfter = false;
+    bool answered = false;
+    application::Application application(
+        [&]() -> QWidget* {
+            mainWindow = new QWidget;
+            QTimer::singleShot(50, mainWindow, [&] {
+                other.show();
+                other.activateWindow();
+                mainWindow->showMinimized();
+                minimisedBefore = mainWindow->isMinimized();
+                answered = application::RunningCopy::askToShow(server);
+                QTimer::singleShot(200, mainWindow, [&] {
+                    activeAfter = !mainWindow->isMinimized() && mainWindow->isVisible() &&
+                                  QApplication::activeWindow() == mainWindow;
+                    mainWindow->close();
+                });
+            });
+            return mainWindow;
+        },
+        options);
+    QCOMPARE(application.run(), 0);
+    QVERIFY(minimisedBefore);
+    QVERIFY(answered);
+    QVERIFY(activeAfter);
+}
+
+// The refused start asks the running copy, then says so.
+void TestApplication::aRefusedStartReachesTheRunningCopy() {
+    startup::InstanceLock running(lockName());
+    QVERIFY(running.tryLock());
+    application::RunningCopy first;
+    QVERIFY(first.listen(application::RunningCopy::serverNameFor(lockName())));
+    QSignalSpy asked(&first, &application::RunningCopy::showRequested);
+
+    QList<widgets::MessageBox::Shown> notices;
+    widgets::MessageBox::recordInstead(&notices);
+    application::Application::Options options;
+    options.lockFileName = lockName();
+    application::Application second([]() -> QWidget* { return new QWidget; }, options);
+    QCOMPARE(second.run(), 1);
+    widgets::MessageBox::recordInstead(nullptr);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).text, QStringLiteral("Программа \"Tavrolin\" уже запущена"));
+    QTRY_COMPARE(asked.size(), 1);
+    // Nobody listening (a copy that cannot be reached): the start is refused all the same.
+    QVERIFY(!application::RunningCopy::askToShow(lockName() + QStringLiteral(".none"), 100));
 }
 
 void TestApplication::folderAtTheLockPathIsReportedAndTheProgramStarts() {

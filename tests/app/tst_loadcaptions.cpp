@@ -31,7 +31,7 @@ std::unique_ptr<QMainWindow> makeMainWindow() {
     menu("mnuFile", {"mnuNewFile", "mnuOpenFile", "mnuSaveFileAs", "mnuExit"});
     menu("mnuTranslate", {"mnuTrans", "mnuRep", "mnuTransSelect", "mnuCopyRes"});
     menu("mnuTablesSymbols", {"mnuStandartSymbols", "mnuAddTableSymbols"});
-    menu("mnuView", {"mnuVisibleProcess", "mnuShowLog", "mnuLiveTrans", "mnuFont"});
+    menu("mnuView", {"mnuVisibleProcess", "mnuShowLog", "mnuLiveTrans", "mnuWordCapitals", "mnuFont"});
     menu("mnuQwest", {"mnuAbout"});
 
     auto* central = new QWidget(window.get());
@@ -105,6 +105,7 @@ void TestLoadCaptions::mainWindow_data() {
          "Отображение процесса &кодировки (Замедляет работу)"},
         {"mnuShowLog", "Show log of tranlate", "Отчет о переводе"},
         {"mnuLiveTrans", "Convert as you type", "Переводить при &вводе"},
+        {"mnuWordCapitals", "Capitals by word", "&Заглавные по словам"},
         {"mnuFont", "Font...", "Шрифт..."},
         {"mnuQwest", "?", "?"},
         {"mnuAbout", "About", "О &программе..."},

@@ -1,5 +1,6 @@
 // Runs the real desktop program with its information options and with options it does not know.
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -35,6 +36,8 @@ private slots:
     void answersWithoutWindow();
     void otherOptionsStillStartTheProgram_data();
     void otherOptionsStillStartTheProgram();
+    void withoutADisplayOneLineAndStatus1_data();
+    void withoutADisplayOneLineAndStatus1();
 };
 
 void TestProgramOptions::answersWithoutWindow_data() {
@@ -97,6 +100,43 @@ void TestProgramOptions::otherOptionsStillStartTheProgram() {
     }
     QVERIFY2(!ended, qPrintable(QStringLiteral("ended with %1: %2").arg(p.exitCode()).arg(out)));
     QVERIFY2(out.isEmpty(), qPrintable(out));
+}
+
+void TestProgramOptions::withoutADisplayOneLineAndStatus1_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no display at all") << QString() << QString() << QStringLiteral("no display");
+    QTest::newRow("a display nobody serves")
+        << QStringLiteral("DISPLAY") << QStringLiteral(":97") << QStringLiteral("DISPLAY \":97\"");
+    QTest::newRow("a platform Qt does not have")
+        << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("nosuch") << QStringLiteral("\"nosuch\"");
+}
+
+// Instead of Qt's abort (status 134) with its advice to reinstall.
+void TestProgramOptions::withoutADisplayOneLineAndStatus1() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, says);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = isolatedEnvironment(home, false);
+    if (!variable.isEmpty())
+        env.insert(variable, value);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(Program, {});
+    QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+    QVERIFY2(p.waitForFinished(60'000), "the program did not end by itself");
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("tavrolin: ")) && err.endsWith(u'\n') && err.count(u'\n') == 1,
+             qPrintable(err));
+    QVERIFY2(err.contains(says), qPrintable(err));
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    // Nothing was started: the settings were not touched.
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config"))));
 }
 
 QTEST_GUILESS_MAIN(TestProgramOptions)

@@ -23,7 +23,8 @@ using startup::StartupBranch;
 namespace {
 
 const startup::ProgramLocation Location{QStringLiteral("/opt/tavrolin"), QStringLiteral("tavrolin"),
-                                        QStringLiteral("/opt/tavrolin/Symbols.ini")};
+                                        QStringLiteral("/opt/tavrolin/Symbols.ini"),
+                                        QStringLiteral("/home/someone")};
 
 QStringList storedNames(const QString& section) {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, settings::Company, section);
@@ -81,6 +82,8 @@ private slots:
     void symbolsFileBesideAWritableProgram();
     void symbolsFileInUserFolderWhenProgramFolderIsNotWritable();
     void readOnlyProgramFolderIsNotWritable();
+    void firstRunFileFolder();
+    void exampleTablesOfAnInstalledProgram();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -94,8 +97,8 @@ void TestStartupPass::firstRunWritesDefaults() {
     QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontBold")), QStringLiteral("0"));
     QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontItalic")), QStringLiteral("0"));
     QCOMPARE(stored(settings::SectionApp, QStringLiteral("FontSize")), QStringLiteral("8"));
-    QCOMPARE(stored(settings::SectionApp, QStringLiteral("OpenDir")), Location.folder);
-    QCOMPARE(stored(settings::SectionApp, QStringLiteral("SaveDir")), Location.folder);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("OpenDir")), Location.fileFolder);
+    QCOMPARE(stored(settings::SectionApp, QStringLiteral("SaveDir")), Location.fileFolder);
     verifyDefaultTableStored();
 }
 
@@ -200,6 +203,32 @@ void TestStartupPass::readOnlyProgramFolderIsNotWritable() {
         QSKIP("the superuser writes into read-only folders");
 #endif
     QVERIFY(!writable);
+}
+
+void TestStartupPass::firstRunFileFolder() {
+    // A program run from its own writable folder opens and saves there; an installed one (in
+    // /usr/bin, which the user cannot write) in the user's home folder.
+    QTemporaryDir dir;
+    const QString writable = QDir::toNativeSeparators(dir.path());
+    QCOMPARE(platform::firstRunFileFolder(writable), writable);
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    QCOMPARE(platform::firstRunFileFolder(missing), QDir::toNativeSeparators(QDir::homePath()));
+    QCOMPARE(startup::currentProgramLocation().fileFolder, platform::programFolder());
+}
+
+void TestStartupPass::exampleTablesOfAnInstalledProgram() {
+    // An installed layout: the program in bin/ (not writable: here, missing), the tables in
+    // share/tavrolin/ beside it.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/tavrolin")));
+    const QString shipped = prefix.filePath(QStringLiteral("share/tavrolin/Symbols.ini"));
+    QFile file(shipped);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(platform::exampleTablesFor(prefix.filePath(QStringLiteral("bin"))), shipped);
+    // A program in a writable folder keeps its own file, whatever lies beside it.
+    QVERIFY(QDir(prefix.path()).mkdir(QStringLiteral("bin")));
+    QCOMPARE(platform::exampleTablesFor(prefix.filePath(QStringLiteral("bin"))), QString());
 }
 
 QTEST_GUILESS_MAIN(TestStartupPass)

@@ -81,6 +81,8 @@ private slots:
     void forcedAndReportedEncodings();
     void failedWritesAreReported_data();
     void failedWritesAreReported();
+    void capitalsByWord_data();
+    void capitalsByWord();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -506,6 +508,32 @@ void TestConvertTool::failedWritesAreReported() {
     QCOMPARE(cli::runConvertTool({QStringLiteral("-t")}, in, out, err), 2);
     QVERIFY2(errBytes.contains("tavrolin-convert: cannot write standard output: No space left on device\n"),
              errBytes.constData());
+}
+
+void TestConvertTool::capitalsByWord_data() {
+    QTest::addColumn<QString>("fileName"); // empty: standard input
+    QTest::newRow("streamed from standard input") << QString();
+    QTest::newRow("a .txt file read whole") << QStringLiteral("letter.txt");
+}
+
+void TestConvertTool::capitalsByWord() {
+    QFETCH(QString, fileName);
+    const QByteArray text = QStringLiteral("Жук ЖУК Щ. Иванов\n").toUtf8();
+    QStringList args{QStringLiteral("-t"), QStringLiteral("-d"), QStringLiteral("rl")};
+    QByteArray input = text;
+    QTemporaryDir dir;
+    if (!fileName.isEmpty()) {
+        QFile f(dir.filePath(fileName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        args << f.fileName();
+        input.clear();
+    }
+    QCOMPARE(convert(args, input).out, QByteArray("ZHuk ZHUK SCH. Ivanov\n"));
+    const Outcome o = convert(QStringList{QStringLiteral("--word-capitals")} + args, input);
+    QCOMPARE(o.status, 0);
+    QCOMPARE(o.out, QByteArray("Zhuk ZHUK Sch. Ivanov\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConvertTool)

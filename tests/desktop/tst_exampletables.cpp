@@ -47,6 +47,8 @@ private slots:
     void everySourceFitsTheLookAhead();
     void everyTableInWindows1251_data();
     void everyTableInWindows1251();
+    void capitalsByWord_data();
+    void capitalsByWord();
 
 private:
     QString convert(const QString& text, const QString& entry);
@@ -285,6 +287,88 @@ void TestExampleTables::everyTableInWindows1251() {
     QVERIFY(f.write(text::encodeWindows1251(text)) > 0);
     f.close();
     QCOMPARE(itemsOf(fileName), items);
+}
+
+void TestExampleTables::capitalsByWord_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("off"); // as the tables give it
+    QTest::addColumn<QString>("on");  // capitals by word
+    const QString rl = run::NaTranslateRL;
+    QTest::newRow("standard: a word of capitals")
+        << rl << QStringLiteral("ЖУК") << QStringLiteral("ZHUK") << QStringLiteral("ZHUK");
+    QTest::newRow("standard: a capital first")
+        << rl << QStringLiteral("Жук") << QStringLiteral("ZHuk") << QStringLiteral("Zhuk");
+    QTest::newRow("standard: small letters")
+        << rl << QStringLiteral("жук") << QStringLiteral("zhuk") << QStringLiteral("zhuk");
+    QTest::newRow("standard: three letters of a capital")
+        << rl << QStringLiteral("Щукина") << QStringLiteral("SCHukina") << QStringLiteral("Schukina");
+    QTest::newRow("standard: three letters in capitals")
+        << rl << QStringLiteral("ЩУКИНА") << QStringLiteral("SCHUKINA") << QStringLiteral("SCHUKINA");
+    QTest::newRow("standard: a word of one letter alone")
+        << rl << QStringLiteral("Я") << QStringLiteral("JA") << QStringLiteral("Ja");
+    QTest::newRow("standard: one letter before capitals")
+        << rl << QStringLiteral("Я ЗНАЮ") << QStringLiteral("JA ZNAJU") << QStringLiteral("JA ZNAJU");
+    QTest::newRow("standard: one letter before small")
+        << rl << QStringLiteral("Я знаю") << QStringLiteral("JA znaju") << QStringLiteral("Ja znaju");
+    QTest::newRow("standard: an initial")
+        << rl << QStringLiteral("Ж. Иванов, Ж. И. ИВАНОВ") << QStringLiteral("ZH. Ivanov, ZH. I. IVANOV")
+        << QStringLiteral("Zh. Ivanov, ZH. I. IVANOV");
+    QTest::newRow("standard: one letter at a line's end")
+        << rl << QStringLiteral("Я\r\nЗНАЮ") << QStringLiteral("JA\r\nZNAJU")
+        << QStringLiteral("Ja\r\nZNAJU");
+    QTest::newRow("standard: mixed case") << rl << QStringLiteral("МосГорТранс")
+                                          << QStringLiteral("MosGorTrans") << QStringLiteral("MosGorTrans");
+    QTest::newRow("standard: mixed case, a capital of two letters")
+        << rl << QStringLiteral("ЖелДорЧас") << QStringLiteral("ZHelDorCHas")
+        << QStringLiteral("ZhelDorChas");
+    QTest::newRow("standard: Latin to Cyrillic needs none")
+        << run::NaTranslateLR << QStringLiteral("ZHUK") << QStringLiteral("ЖУК") << QStringLiteral("ЖУК");
+    QTest::newRow("passport: a word of capitals")
+        << Passport << QStringLiteral("ЖУК") << QStringLiteral("ZhUK") << QStringLiteral("ZHUK");
+    QTest::newRow("passport: a capital first")
+        << Passport << QStringLiteral("Жук") << QStringLiteral("Zhuk") << QStringLiteral("Zhuk");
+    QTest::newRow("passport: small letters")
+        << Passport << QStringLiteral("жук") << QStringLiteral("zhuk") << QStringLiteral("zhuk");
+    QTest::newRow("passport: four letters of a capital")
+        << Passport << QStringLiteral("Щукина") << QStringLiteral("Shchukina") << QStringLiteral("Shchukina");
+    QTest::newRow("passport: four letters in capitals")
+        << Passport << QStringLiteral("ЩУКИНА") << QStringLiteral("ShchUKINA") << QStringLiteral("SHCHUKINA");
+    QTest::newRow("passport: pairs of letters in capitals")
+        << Passport << QStringLiteral("ЮЛИЯ") << QStringLiteral("IuLIIa") << QStringLiteral("IULIIA");
+    QTest::newRow("passport: a word of one letter alone")
+        << Passport << QStringLiteral("Я") << QStringLiteral("Ia") << QStringLiteral("Ia");
+    QTest::newRow("passport: one letter before capitals")
+        << Passport << QStringLiteral("Я ЗНАЮ") << QStringLiteral("Ia ZNAIu") << QStringLiteral("IA ZNAIU");
+    QTest::newRow("passport: mixed case") << Passport << QStringLiteral("МосГорТранс")
+                                          << QStringLiteral("MosGorTrans") << QStringLiteral("MosGorTrans");
+    QTest::newRow("passport back needs none")
+        << back(Passport) << QStringLiteral("ZHUK") << QStringLiteral("ЖУК") << QStringLiteral("ЖУК");
+}
+
+void TestExampleTables::capitalsByWord() {
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, off);
+    QFETCH(QString, on);
+    run::RunInput in;
+    in.srcText = text;
+    in.direction = entry;
+    in.tableSource = run::TableSource::AsGiven;
+    in.StandardTable = engine::defaultStandardTable();
+    in.FullSymbFileName = SymbolsIni;
+    const auto plain = run::RunTranslation(in, m_engine);
+    QVERIFY(plain);
+    QCOMPARE(plain->endText, off);
+    in.wordCapitals = true;
+    const auto byWord = run::RunTranslation(in, m_engine);
+    QVERIFY(byWord);
+    QCOMPARE(byWord->endText, on);
+    // The report shows what the result got.
+    in.showLog = true;
+    const auto reported = run::RunTranslation(in, m_engine);
+    QVERIFY(reported);
+    QCOMPARE(reported->endText, on);
 }
 
 QTEST_GUILESS_MAIN(TestExampleTables)

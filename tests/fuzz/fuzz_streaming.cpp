@@ -1,6 +1,7 @@
 // The streaming run against the whole-text run on the same case, the text cut into pieces at
 // points drawn from the input (always inside every surrogate pair and every CR LF when the
-// first byte says so): any difference in result, report, status or counts aborts.
+// first byte says so), with capitals by word when its top bit is set: any difference in result,
+// report, status or counts aborts.
 #include "FuzzInput.h"
 
 #include "GatherSink.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QTime end(0, 0, 1);
     run::RunInput in = c.input;
     in.selectedText.clear();
+    in.wordCapitals = size > 0 && (data[0] & 128);
     engine::EngineState state;
     const run::RunResult whole =
         run::convertLoaded(in, start, c.table, c.additional, state, nullptr, [end] { return end; });
@@ -25,11 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         seed = (seed ^ data[i]) * 1099511628211ULL;
     const bool cutInside = size > 0 && (data[0] & 64);
     bool started = false;
-    run::StreamingRun streaming(in.direction, c.table, c.additional, in.showLog, [&] {
-        const QTime t = started ? end : start;
-        started = true;
-        return t;
-    });
+    run::StreamingRun streaming(
+        in.direction, c.table, c.additional, in.showLog,
+        [&] {
+            const QTime t = started ? end : start;
+            started = true;
+            return t;
+        },
+        in.wordCapitals);
     GatherSink sink;
     qsizetype from = 0;
     for (qsizetype i = 1; i <= source.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
+#include "run/TranslationRun.h"
+#include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
@@ -84,6 +86,7 @@ private slots:
     void copyCopiesWholeResult();
     void copyDisabledWhileResultEmpty();
     void progressSwitch();
+    void capitalsByWordSwitch();
     void report_data();
     void report();
     void reportSwitchDoesNotOpenWindow();
@@ -206,8 +209,8 @@ void TestFrmMain::menusHoldTheirItems_data() {
         << QStringList{u""_s, u""_s};
     QTest::newRow("mnuView") << u"mnuView"_s
                              << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"mnuLiveTrans"_s,
-                                            u"t4"_s, u"mnuFont"_s}
-                             << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s};
+                                            u"mnuWordCapitals"_s,   u"t4"_s,         u"mnuFont"_s}
+                             << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s, u""_s};
     QTest::newRow("mnuQwest") << u"mnuQwest"_s << QStringList{u"mnuAbout"_s} << QStringList{u"F1"_s};
 }
 
@@ -303,11 +306,21 @@ void TestFrmMain::loadStep() {
 }
 
 void TestFrmMain::etchedRuleAlongTheTop() {
+    const QPalette palette = m_w->palette();
     const QImage image = m_w->centralWidget()->grab().toImage();
     for (int x : {0, 100, 575}) {
-        QCOMPARE(QColor(image.pixel(x, 0)), QColor(128, 128, 128));
-        QCOMPARE(QColor(image.pixel(x, 1)), QColor(255, 255, 255));
+        QCOMPARE(image.pixel(x, 0), palette.color(QPalette::Dark).rgb());
+        QCOMPARE(image.pixel(x, 1), palette.color(QPalette::Light).rgb());
     }
+    // A dark palette gets no white line.
+    QPalette dark = palette;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Dark, QColor(0x23, 0x23, 0x23));
+    dark.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    m_w->setPalette(dark);
+    const QImage darkImage = m_w->centralWidget()->grab().toImage();
+    QCOMPARE(darkImage.pixel(100, 0), qRgb(0x23, 0x23, 0x23));
+    QCOMPARE(darkImage.pixel(100, 1), qRgb(0x4a, 0x4a, 0x4a));
 }
 
 // --- Change handlers ---
@@ -537,6 +550,25 @@ void TestFrmMain::progressSwitch() {
     QCOMPARE(m_w->panelText(6), QStringLiteral("Откл."));
     QVERIFY(!m_w->StBPanel(5)->isEnabled());
     QVERIFY(!m_w->StBPanel(6)->isEnabled());
+}
+
+void TestFrmMain::capitalsByWordSwitch() {
+    QVERIFY(m_w->mnuWordCapitals->isCheckable());
+    QVERIFY(!m_w->mnuWordCapitals->isChecked());
+    m_w->srcText->setText(QStringLiteral("Жук ЖУК"));
+    m_w->cmbNa->setCurrentText(run::NaTranslateRL);
+    runAndWait([this] { m_w->mnuTrans->trigger(); });
+    QCOMPARE(m_w->endText->text(), QStringLiteral("ZHuk ZHUK"));
+
+    m_w->mnuWordCapitals->trigger();
+    runAndWait([this] { m_w->mnuTrans->trigger(); });
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Zhuk ZHUK"));
+    // Stored as the live switch is: the next start has it on.
+    QCOMPARE(settings::GetRegString(settings::Company, settings::SectionApp, frmMain::WordCapitalsSetting, 0),
+             QStringLiteral("1"));
+    frmMain next;
+    next.load();
+    QVERIFY(next.mnuWordCapitals->isChecked());
 }
 
 void TestFrmMain::report_data() {

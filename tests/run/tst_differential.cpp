@@ -51,11 +51,14 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
     const run::RunResult whole =
         run::convertLoaded(in, start, table, additional, state, nullptr, [end] { return end; });
     bool started = false;
-    run::StreamingRun streaming(in.direction, table, additional, in.showLog, [&] {
-        const QTime t = started ? end : start;
-        started = true;
-        return t;
-    });
+    run::StreamingRun streaming(
+        in.direction, table, additional, in.showLog,
+        [&] {
+            const QTime t = started ? end : start;
+            started = true;
+            return t;
+        },
+        in.wordCapitals);
     GatherSink sink;
     for (const QStringView piece : piecesAt(in.srcText, cuts))
         streaming.feed(piece, sink);
@@ -69,11 +72,14 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
 
     // Given whole, the text is walked where it lies.
     started = false;
-    run::StreamingRun once(in.direction, table, additional, in.showLog, [&] {
-        const QTime t = started ? end : start;
-        started = true;
-        return t;
-    });
+    run::StreamingRun once(
+        in.direction, table, additional, in.showLog,
+        [&] {
+            const QTime t = started ? end : start;
+            started = true;
+            return t;
+        },
+        in.wordCapitals);
     GatherSink onceSink;
     const run::StreamTotals onceTotals = once.convert(in.srcText, onceSink);
     QVERIFY2(onceSink.text == whole.endText, what.constData());
@@ -98,6 +104,8 @@ private slots:
     void streamedRunMatchesWholeRun();
     void streamedAtEverySplitPoint_data();
     void streamedAtEverySplitPoint();
+    void streamedWithCapitalsByWord_data();
+    void streamedWithCapitalsByWord();
     void streamedEmptyTextEmitsNothing();
     void streamedOutputComesPieceByPiece();
 };
@@ -154,6 +162,7 @@ void TestDifferential::streamedRunMatchesWholeRun() {
         in.direction = direction;
         in.srcText = i % 10 == 0 ? randomString(rng, 2000, 12000) : randomString(rng, 1, 300);
         in.showLog = rng.bounded(2) == 1;
+        in.wordCapitals = rng.bounded(4) == 0;
         const engine::StandardTable table = randomTable(rng);
         const engine::AdditionalTable additional = randomAdditional(rng);
         const QByteArray what = "case " + QByteArray::number(i) + ": " + in.srcText.left(200).toUtf8();
@@ -196,6 +205,37 @@ void TestDifferential::streamedAtEverySplitPoint() {
         compareStreamed(in, table, additional, {cut}, "cut at " + QByteArray::number(cut));
     QList<qsizetype> every;
     for (qsizetype cut = 1; cut < text.size(); ++cut)
+        every << cut;
+    compareStreamed(in, table, additional, every, "one unit a piece");
+}
+
+void TestDifferential::streamedWithCapitalsByWord_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<bool>("report");
+    QTest::newRow("Cyrillic to Latin") << run::NaTranslateRL << false;
+    QTest::newRow("Cyrillic to Latin, report") << run::NaTranslateRL << true;
+    QTest::newRow("additional table") << u"Table"_s << false;
+    QTest::newRow("additional table, report") << u"Table"_s << true;
+}
+
+void TestDifferential::streamedWithCapitalsByWord() {
+    QFETCH(QString, direction);
+    QFETCH(bool, report);
+    engine::AdditionalTable additional;
+    additional.keys = {u"Ж"_s, u"ж"_s, u"Щ"_s, u"Я"_s, u"ЗНАЮ"_s};
+    additional.values = {u"Zh"_s, u"zh"_s, u"Shch"_s, u"Ia"_s, u"ZNAIU"_s};
+    run::RunInput in;
+    in.direction = direction;
+    in.showLog = report;
+    in.wordCapitals = true;
+    // Words whose case is known only at their end, words of one letter that wait for the next
+    // word, and a line end that decides without one.
+    in.srcText = u"ЖУК Жук Я ЗНАЮ, Щ. И Я знаю\r\nЯ\r\nЩУКИНА Ж"_s;
+    const engine::StandardTable table = engine::defaultStandardTable();
+    for (qsizetype cut = 0; cut <= in.srcText.size(); ++cut)
+        compareStreamed(in, table, additional, {cut}, "cut at " + QByteArray::number(cut));
+    QList<qsizetype> every;
+    for (qsizetype cut = 1; cut < in.srcText.size(); ++cut)
         every << cut;
     compareStreamed(in, table, additional, every, "one unit a piece");
 }

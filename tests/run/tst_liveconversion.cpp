@@ -77,18 +77,24 @@ private slots:
 
 void TestLiveConversion::linesConvertAsWithinTheText_data() {
     QTest::addColumn<QString>("direction");
-    QTest::newRow("Latin to Cyrillic") << run::NaTranslateLR;
-    QTest::newRow("Cyrillic to Latin") << run::NaTranslateRL;
-    QTest::newRow("additional table") << QStringLiteral("Table");
+    QTest::addColumn<bool>("wordCapitals");
+    QTest::newRow("Latin to Cyrillic") << run::NaTranslateLR << false;
+    QTest::newRow("Cyrillic to Latin") << run::NaTranslateRL << false;
+    QTest::newRow("additional table") << QStringLiteral("Table") << false;
+    // A word's case, and a word of one letter's next word, are looked for within the line.
+    QTest::newRow("Cyrillic to Latin, capitals by word") << run::NaTranslateRL << true;
+    QTest::newRow("additional table, capitals by word") << QStringLiteral("Table") << true;
 }
 
 void TestLiveConversion::linesConvertAsWithinTheText() {
     QFETCH(QString, direction);
+    QFETCH(bool, wordCapitals);
     QRandomGenerator rng(20261222);
     engine::EngineState engine;
     const qint64 rounds = testscale::scaled(3000);
     for (int round = 0; round < rounds; ++round) {
-        const run::LiveTables tables = tablesFor(direction, rng);
+        run::LiveTables tables = tablesFor(direction, rng);
+        tables.wordCapitals = wordCapitals;
         QVERIFY(run::linesConvertAlone(tables));
         const QStringList lines = randomLines(rng);
         const QString whole = lines.join(QLatin1String("\r\n"));

@@ -57,6 +57,8 @@ private slots:
     void loadFileEntries_data();
     void loadFileEntries();
     void missingFileIsCreatedEmpty();
+    void missingFileGetsTheExampleTables();
+    void missingExamplesGiveTheEmptyFile();
     void readOnlyFolderGivesTruthfulMessage();
     void folderMissingGivesNoMessage_data();
     void folderMissingGivesNoMessage();
@@ -131,6 +133,30 @@ void TestSymbolsReaders::missingFileIsCreatedEmpty() {
     QCOMPARE(created.size(), 0);
     // The next start finds it and says nothing.
     QVERIFY(tables::LoadFile(symbols()).has_value());
+}
+
+void TestSymbolsReaders::missingFileGetsTheExampleTables() {
+    const QString examples = m_dir->filePath(QStringLiteral("examples.ini"));
+    QVERIFY(writeBytes(examples, cp1251Lines(AlphaBeta)));
+    QFile::setPermissions(examples, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const auto r = tables::LoadFile(symbols(), examples);
+    QVERIFY(r.has_value());
+    QCOMPARE(*r, (QStringList{u"Alpha"_s, u"Alpha <-"_s, u"Beta"_s, u"Beta <-"_s}));
+    QFile copy(symbols());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), cp1251Lines(AlphaBeta));
+    // The copy is the user's to edit, even when the shipped file is read-only.
+    QVERIFY(copy.permissions() & QFileDevice::WriteOwner);
+    // Once there, the file is the user's: the examples are not copied again.
+    QVERIFY(writeBytes(symbols(), "LNG Mine\r\n"));
+    QCOMPARE(tables::LoadFile(symbols(), examples).value(), (QStringList{u"Mine"_s, u"Mine <-"_s}));
+}
+
+void TestSymbolsReaders::missingExamplesGiveTheEmptyFile() {
+    const auto r = tables::LoadFile(symbols(), m_dir->filePath(QStringLiteral("gone.ini")));
+    QVERIFY(!r.has_value());
+    QVERIFY(r.error().createdEmpty);
+    QCOMPARE(QFileInfo(symbols()).size(), 0);
 }
 
 void TestSymbolsReaders::readOnlyFolderGivesTruthfulMessage() {

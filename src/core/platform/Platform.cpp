@@ -84,6 +84,20 @@ QString symbolsFileLocation() {
     return symbolsFileIn(programFolder(), false);
 }
 
+QString exampleTablesFor(const QString& folder) {
+    if (isFolderWritable(folder))
+        return {};
+    const QString shipped = QStringLiteral("tavrolin/") + SymbolsFileName;
+    const QString beside = QDir::cleanPath(QDir(folder).filePath(QStringLiteral("../share/") + shipped));
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, shipped);
+}
+
+QString firstRunFileFolder(const QString& folder) {
+    return isFolderWritable(folder) ? folder : QDir::toNativeSeparators(QDir::homePath());
+}
+
 QString runtimeFolder() {
 #ifdef Q_OS_WIN
     // Windows reports the user's profile folder as its runtime location; the temporary folder is

@@ -37,6 +37,16 @@ QString symbolsFilePathIn(const QString& folder);
 /// that reads the file only when it is there.
 QString symbolsFileLocation();
 
+/// The example tables that the first start of an installed program copies into the user's
+/// Symbols.ini: for a program in a folder it cannot write, the shipped tavrolin/Symbols.ini of
+/// the data folder beside it (../share, as installed) or of the system's data folders; empty when
+/// there is none, and for a program in a writable folder, which keeps its own file.
+QString exampleTablesFor(const QString& folder);
+
+/// The folder the open and save dialogs start in at the first run: the program folder when the
+/// program may write there, otherwise the user's home folder.
+QString firstRunFileFolder(const QString& folder);
+
 /// Where the lock file that keeps a single running copy lives: the user's runtime folder, or the
 /// temporary folder where the system has none.
 QString runtimeFolder();

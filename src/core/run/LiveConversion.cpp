@@ -48,6 +48,7 @@ LiveResult convertLive(const QString& source, const LiveTables& tables, engine::
     input.direction = tables.direction;
     input.NaTranslateLR = tables.NaTranslateLR;
     input.NaTranslateRL = tables.NaTranslateRL;
+    input.wordCapitals = tables.wordCapitals;
     RunResult run = convertLoaded(input, clock(), tables.standard, tables.additional, engine, nullptr, clock);
     LiveResult result;
     result.finished = run.outcome == RunOutcome::Finished;

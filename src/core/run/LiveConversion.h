@@ -16,6 +16,7 @@ struct LiveTables {
     QString NaTranslateRL = run::NaTranslateRL;
     engine::StandardTable standard;
     engine::AdditionalTable additional; ///< empty unless the direction names an additional table
+    bool wordCapitals = false;          ///< as RunInput::wordCapitals
 };
 
 /// Loads the tables for `direction` as a run would at its start: the standard table from the

@@ -19,9 +19,10 @@ constexpr qsizetype EmitUnits = 16384;
 
 struct StreamingRun::State {
     State(const QString& direction, const engine::StandardTable& table,
-          const engine::AdditionalTable& additional, bool withReport, const Clock& c)
-        : walker(walk::directionOf(direction, NaTranslateLR, NaTranslateRL), table, additional), clock(c),
-          start(c()), report(withReport) {
+          const engine::AdditionalTable& additional, bool withReport, const Clock& c, bool wordCapitals)
+        : walker(walk::directionOf(direction, NaTranslateLR, NaTranslateRL), table, additional, wordCapitals),
+          clock(c), start(c()), report(withReport) {
+        w.complete = false;
         if (report)
             writer.emplace(log, walker.direction());
     }
@@ -41,11 +42,14 @@ struct StreamingRun::State {
             walker.chunk(w, std::min(end, w.pos + StepsPerChunk), text, result, writer ? &*writer : nullptr);
             if (result.size() >= EmitUnits || log.size() >= EmitUnits)
                 flush(sink);
+            if (w.waiting)
+                break;
         }
         flush(sink);
         const qsizetype consumed = std::min(w.pos, text.length);
         w.pos -= consumed;
         w.last = 0;
+        w.words.dropped(consumed);
         return consumed;
     }
 
@@ -92,8 +96,9 @@ struct StreamingRun::State {
 };
 
 StreamingRun::StreamingRun(const QString& direction, const engine::StandardTable& table,
-                           const engine::AdditionalTable& additional, bool report, const Clock& clock)
-    : m(std::make_unique<State>(direction, table, additional, report, clock)) {}
+                           const engine::AdditionalTable& additional, bool report, const Clock& clock,
+                           bool wordCapitals)
+    : m(std::make_unique<State>(direction, table, additional, report, clock, wordCapitals)) {}
 
 StreamingRun::~StreamingRun() = default;
 
@@ -137,6 +142,7 @@ StreamTotals StreamingRun::finish(StreamSink& sink) {
         return totals;
     m->finished = true;
     m->composer.finish([this](QStringView composed) { m->append(composed); });
+    m->w.complete = true;
     m->walkTo(qsizetype(m->pending.size()), sink);
     const QTime end = m->clock();
     if (m->report)

@@ -52,10 +52,13 @@ class StreamingRun {
 public:
     /// `direction` is a direction entry as RunInput::direction takes it (NaTranslateLR,
     /// NaTranslateRL, or an additional table's entry, converted with `additional`). The start
-    /// time is read from `clock` here, the end time in finish().
+    /// time is read from `clock` here, the end time in finish(). `wordCapitals` as
+    /// RunInput::wordCapitals; the run then also holds back a capital whose case is not known
+    /// yet, up to the end of its word (of the next word, for a word of one letter; never past
+    /// its line's end).
     StreamingRun(const QString& direction, const engine::StandardTable& table,
-                 const engine::AdditionalTable& additional, bool report,
-                 const Clock& clock = systemTimeOfDay);
+                 const engine::AdditionalTable& additional, bool report, const Clock& clock = systemTimeOfDay,
+                 bool wordCapitals = false);
     ~StreamingRun();
     StreamingRun(const StreamingRun&) = delete;
     StreamingRun& operator=(const StreamingRun&) = delete;

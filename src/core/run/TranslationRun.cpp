@@ -133,7 +133,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
 
     const Direction direction = directionOf(input);
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
-    const walk::Walker walker(direction, StandardTable, additional);
+    const walk::Walker walker(direction, StandardTable, additional, input.wordCapitals);
     std::optional<TextBuffer> resultText;
     std::optional<TextBuffer> log;
     WalkEnd walked = WalkEnd::Finished;

@@ -31,7 +31,12 @@ struct RunInput {
     bool transSelect = true;     ///< check mark of mnuTransSelect
     bool visibleProcess = false; ///< check mark of mnuVisibleProcess
     bool showLog = false;        ///< check mark of mnuShowLog
-    QString direction;           ///< text of cmbNa
+    /// Capitals by word (mnuWordCapitals): a capital Cyrillic letter that becomes several Latin
+    /// letters is written "ZH" in a word of capitals and "Zh" in any other, by the standard
+    /// table and by an additional table alike. Off, a capital's letters are as the table gives
+    /// them.
+    bool wordCapitals = false;
+    QString direction; ///< text of cmbNa
     QString NaTranslateLR = run::NaTranslateLR;
     QString NaTranslateRL = run::NaTranslateRL;
     QString FullSymbFileName; ///< the additional tables file

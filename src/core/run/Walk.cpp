@@ -223,8 +223,8 @@ QString reportEnd(const QTime& end) {
 }
 
 Walker::Walker(Direction direction, const engine::StandardTable& table,
-               const engine::AdditionalTable& additional)
-    : m_direction(direction) {
+               const engine::AdditionalTable& additional, bool wordCapitals)
+    : m_direction(direction), m_wordCapitals(wordCapitals && direction != Direction::LatinToCyrillic) {
     switch (direction) {
     case Direction::LatinToCyrillic:
         m_latin = engine::compiledLatin(table);
@@ -239,6 +239,11 @@ Walker::Walker(Direction direction, const engine::StandardTable& table,
 }
 
 void Walker::chunk(Walk& w, qsizetype chunkEnd, Text t, TextBuffer& result, ReportWriter* report) const {
+    w.waiting = false;
+    if (m_wordCapitals) {
+        wordCapitalsChunk(w, chunkEnd, t, result, report);
+        return;
+    }
     switch (m_direction) {
     case Direction::LatinToCyrillic:
         if (report)
@@ -259,6 +264,41 @@ void Walker::chunk(Walk& w, qsizetype chunkEnd, Text t, TextBuffer& result, Repo
             blockChunk<Direction::Additional, false>(w, chunkEnd, t, *m_additional, result, nullptr);
         return;
     }
+}
+
+void Walker::wordCapitalsChunk(Walk& w, qsizetype chunkEnd, Text t, TextBuffer& result,
+                               ReportWriter* report) const {
+    char16_t* logOut = report ? report->open(0) : nullptr;
+    qsizetype i = w.pos;
+    while (i < chunkEnd) {
+        const engine::Step st = step(t, i);
+        // Near the text's end a step's nominal length runs past it.
+        const qsizetype used = std::min(i + st.nominal, t.length) - i;
+        QStringView r = st.result();
+        QString written;
+        if (used == 1 && takesWordCapitals(t.s[i], r)) {
+            const std::optional<bool> capitals = w.words.ofCapitalAt(t.s, t.length, i, w.complete);
+            if (!capitals) {
+                w.waiting = true;
+                break;
+            }
+            written = writtenByWord(r, *capitals);
+            r = written;
+        }
+        result.append(r);
+        if (report) {
+            const Piece group = st.group ? Piece{t.s + i, st.group} : Piece{&st.unit, 1};
+            logOut = report->anyLine(logOut, group, {r.utf16(), r.size()}, 0);
+        }
+        w.words.consumed(t.s, i, i + used);
+        w.last = i;
+        ++w.steps;
+        i += st.nominal;
+    }
+    if (report)
+        report->close(logOut);
+    watchDecomposed(w, t, w.pos, i);
+    w.pos = i;
 }
 
 engine::Step Walker::step(Text t, qsizetype pos) const {

@@ -5,6 +5,7 @@
 
 #include "engine/Compiled.h"
 #include "run/TextBuffer.h"
+#include "run/WordCapitals.h"
 #include "text/TextEncoding.h"
 
 #include <QString>
@@ -262,6 +263,11 @@ struct Walk {
     /// letter (a text with one was to be composed before the walk), and whether they met one.
     bool watchDecomposed = false;
     bool metDecomposed = false;
+    /// Capitals by word (Walker's wordCapitals): the case of the words met, whether the text
+    /// ends where the units given end, and whether the walk stopped to wait for more of it.
+    WordCase words;
+    bool complete = true;
+    bool waiting = false;
 };
 
 /// The text a walk reads: `length` units at `s`. A streaming walk passes what it holds so far.
@@ -757,20 +763,28 @@ void blockChunk(Walk& w, qsizetype chunkEnd, Text t, const Table& table, TextBuf
 /// The compiled table of one direction and the kernel that walks with it.
 class Walker {
 public:
-    Walker(Direction direction, const engine::StandardTable& table,
-           const engine::AdditionalTable& additional);
+    /// With `wordCapitals`, a capital Cyrillic letter that becomes several Latin letters is
+    /// written by the case of its word (WordCase) in the Cyrillic-to-Latin and additional-table
+    /// directions; those then walk one general step at a time.
+    Walker(Direction direction, const engine::StandardTable& table, const engine::AdditionalTable& additional,
+           bool wordCapitals = false);
 
     Direction direction() const { return m_direction; }
 
     /// One chunk of steps from w.pos, beginning before `chunkEnd` <= t.length, into `result` and,
-    /// when `report` is given, into the report.
+    /// when `report` is given, into the report. With capitals by word and `w.complete` false, it
+    /// may stop early, setting `w.waiting`, at a capital whose word goes on past t.length.
     void chunk(Walk& w, qsizetype chunkEnd, Text t, TextBuffer& result, ReportWriter* report) const;
 
     /// The general step at `pos`: for the progress display.
     engine::Step step(Text t, qsizetype pos) const;
 
 private:
+    void wordCapitalsChunk(Walk& w, qsizetype chunkEnd, Text t, TextBuffer& result,
+                           ReportWriter* report) const;
+
     Direction m_direction;
+    bool m_wordCapitals = false;
     std::shared_ptr<const engine::CompiledLatinTable> m_latin;
     std::shared_ptr<const engine::CompiledCyrillicTable> m_cyrillic;
     std::shared_ptr<const engine::CompiledAdditionalTable> m_additional;

@@ -13,7 +13,9 @@ const QString NotInstall = QStringLiteral("NotInstall");
 } // namespace
 
 ProgramLocation currentProgramLocation() {
-    return {platform::programFolder(), platform::programBaseName(), platform::symbolsFilePath()};
+    const QString folder = platform::programFolder();
+    return {folder, platform::programBaseName(), platform::symbolsFilePathIn(folder),
+            platform::firstRunFileFolder(folder)};
 }
 
 StartupBranch runStartupPass(const ProgramLocation& location) {
@@ -24,8 +26,8 @@ StartupBranch runStartupPass(const ProgramLocation& location) {
         app.SaveRegString(QStringLiteral("FontBold"), 0);
         app.SaveRegString(QStringLiteral("FontItalic"), 0);
         app.SaveRegString(QStringLiteral("FontSize"), 8);
-        app.SaveRegString(QStringLiteral("OpenDir"), location.folder);
-        app.SaveRegString(QStringLiteral("SaveDir"), location.folder);
+        app.SaveRegString(QStringLiteral("OpenDir"), location.fileFolder);
+        app.SaveRegString(QStringLiteral("SaveDir"), location.fileFolder);
         app.sync();
         tables::SaveDefaultStandardTable();
         return StartupBranch::FirstRun;

@@ -38,10 +38,16 @@ int Application::run() {
                            "копии программы не будет замечен.")
                 .arg(QDir::toNativeSeparators(lock.fileName())),
             QMessageBox::Warning);
+    const QString serverName = RunningCopy::serverNameFor(lock.fileName());
     if (!locked && lock.heldByOther()) {
+        RunningCopy::askToShow(serverName);
         widgets::MessageBox::show(nullptr, QStringLiteral("Программа \"Tavrolin\" уже запущена"),
                                   QMessageBox::Critical);
         return 1;
+    }
+    if (locked) {
+        m_runningCopy.listen(serverName);
+        connect(&m_runningCopy, &RunningCopy::showRequested, this, &Application::bringToFront);
     }
 
     // Between the main window's closing and the shutdown splash no window is visible; the run
@@ -81,6 +87,15 @@ void Application::showMainWindow() {
         QMetaObject::invokeMethod(this, &Application::mainWindowClosed, Qt::QueuedConnection);
     });
     m_mainWindow->show();
+}
+
+void Application::bringToFront() {
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->setWindowState((m_mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
 }
 
 void Application::mainWindowClosed() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/RunningCopy.h"
 #include "application/frmLoad.h"
 
 #include <QEventLoop>
@@ -33,8 +34,9 @@ public:
 
     /// Runs the whole flow in an event loop of its own; needs a QApplication. Returns 0 after a
     /// normal shutdown, 1 when another copy was already running (nothing else happened then but
-    /// a critical message box, titled "Tavrolin", that says so) or
-    /// the factory gave no window.
+    /// a request to that copy to bring its window to the front and a critical message box,
+    /// titled "Tavrolin", that says so) or the factory gave no window. While it runs, a refused
+    /// start brings the main window to the front.
     int run();
 
     /// The main window while it is open, for tests.
@@ -46,12 +48,14 @@ private:
     void showSplash(bool shutdown);
     void showMainWindow();
     void mainWindowClosed();
+    void bringToFront();
 
     MainWindowFactory m_factory;
     Options m_options;
     QEventLoop m_loop;
     QPointer<QWidget> m_mainWindow;
     QPointer<frmLoad> m_splash;
+    RunningCopy m_runningCopy;
 };
 
 } // namespace application

@@ -4,6 +4,7 @@
 #include "application/frmAbout.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/frmMain.h"
+#include "platform/Platform.h"
 #include "tables/DirectionEntries.h"
 #include "tablewindows/frmAddSymbols.h"
 #include "tablewindows/frmTableSymbols.h"
@@ -55,7 +56,9 @@ public:
                 m_about->exec();
         };
         hooks.loadFile = [this] {
-            const auto loaded = tables::LoadFile(m_main->FullSymbFileName);
+            // An installed program's first start gets the shipped tables: nothing is missing.
+            const auto loaded =
+                tables::LoadFile(m_main->FullSymbFileName, platform::exampleTablesFor(m_main->AppPath));
             if (loaded)
                 m_main->cmbNa->addItems(*loaded);
             else

@@ -135,6 +135,13 @@ void LiveConversion::directionChanged() {
     needWhole();
 }
 
+void LiveConversion::optionsChanged() {
+    if (!active())
+        return;
+    reloadTables();
+    needWhole();
+}
+
 void LiveConversion::standardTableChanged() {
     if (!active())
         return;
@@ -186,6 +193,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
 void LiveConversion::reloadTables() {
     m_tables = run::loadLiveTables(m_w.cmbNa->currentText(), m_w.FullSymbFileName, m_w.NaTranslateLR,
                                    m_w.NaTranslateRL);
+    m_tables.wordCapitals = m_w.mnuWordCapitals->isChecked();
     m_linesAlone = run::linesConvertAlone(m_tables);
     watchTablesFile();
 }

@@ -54,6 +54,8 @@ public:
     void start();
     /// The standard table may have changed in the store (its editor was closed): reload it.
     void standardTableChanged();
+    /// A switch of the conversion itself changed (mnuWordCapitals): convert the whole source again.
+    void optionsChanged();
 
     bool isOn() const { return m_on; }
     /// Whether a conversion is waiting for the pause or running on a worker thread.

@@ -5,6 +5,7 @@
 #include "mainwindow/LiveConversion.h"
 
 #include "report/frmLog.h"
+#include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 #include "widgets/EtchedRule.h"
 #include "widgets/KeyboardLocks.h"
@@ -206,6 +207,8 @@ void frmMain::createMenus() {
     // Conversion as you type.
     mnuLiveTrans = item(mnuView, "mnuLiveTrans", QStringLiteral("Convert as you type"));
     mnuLiveTrans->setCheckable(true);
+    mnuWordCapitals = item(mnuView, "mnuWordCapitals", QStringLiteral("Capitals by word"));
+    mnuWordCapitals->setCheckable(true);
     separator(mnuView, "t4");
     mnuFont = item(mnuView, "mnuFont", QStringLiteral("Font..."));
 
@@ -362,6 +365,10 @@ void frmMain::connectCommands() {
     connect(mnuAddTableSymbols, &QAction::triggered, this, &frmMain::showAddTableSymbols);
     connect(mnuVisibleProcess, &QAction::triggered, this, &frmMain::switchVisibleProcess);
     connect(mnuShowLog, &QAction::triggered, this, &frmMain::switchShowLog);
+    connect(mnuWordCapitals, &QAction::triggered, this, [this](bool on) {
+        settings::SaveRegString(settings::Company, settings::SectionApp, WordCapitalsSetting, on ? 1 : 0);
+        m_live->optionsChanged();
+    });
     connect(mnuFont, &QAction::triggered, this, &frmMain::chooseFont);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
 
@@ -404,6 +411,8 @@ void frmMain::load() {
     cmbNa->setCurrentIndex(cmbNa->findText(NaTranslateLR));
     FullSymbFileName = platform::symbolsFilePathIn(AppPath);
     tables::LoadStandartSymbols(StandardTable);
+    mnuWordCapitals->setChecked(settings::GetRegString(settings::Company, settings::SectionApp,
+                                                       WordCapitalsSetting, 0) == QLatin1String("1"));
     switchVisibleProcess();
     if (hooks.loadFile)
         hooks.loadFile();
@@ -700,6 +709,7 @@ void frmMain::RunTranslation() {
     input.transSelect = mnuTransSelect->isChecked();
     input.visibleProcess = mnuVisibleProcess->isChecked();
     input.showLog = mnuShowLog->isChecked();
+    input.wordCapitals = mnuWordCapitals->isChecked();
     input.direction = cmbNa->currentText();
     input.NaTranslateLR = NaTranslateLR;
     input.NaTranslateRL = NaTranslateRL;

@@ -46,6 +46,9 @@ class frmMain : public QMainWindow {
     Q_OBJECT
 
 public:
+    /// The settings value of mnuWordCapitals' check mark, "1" or "0", in section "Tavrolin".
+    static inline const QString WordCapitalsSetting = QStringLiteral("WordCapitals");
+
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -102,7 +105,8 @@ public:
     QMenu* mnuView = nullptr;
     QAction* mnuVisibleProcess = nullptr;
     QAction* mnuShowLog = nullptr;
-    QAction* mnuLiveTrans = nullptr; // live conversion hook: its switch
+    QAction* mnuLiveTrans = nullptr;    // live conversion hook: its switch
+    QAction* mnuWordCapitals = nullptr; // capitals by word, stored as "WordCapitals"
     QAction* mnuFont = nullptr;
     QMenu* mnuQwest = nullptr;
     QAction* mnuAbout = nullptr;

@@ -10,9 +10,11 @@ EtchedRule::EtchedRule(QWidget* parent) : QWidget(parent) {
 }
 
 void EtchedRule::paintEvent(QPaintEvent*) {
+    // The palette's shadow and highlight of raised edges: grey over white in a light palette, and
+    // no white line in a dark one.
     QPainter p(this);
-    p.fillRect(0, 0, width(), 1, QColor(128, 128, 128));
-    p.fillRect(0, 1, width(), 1, QColor(255, 255, 255));
+    p.fillRect(0, 0, width(), 1, palette().color(QPalette::Dark));
+    p.fillRect(0, 1, width(), 1, palette().color(QPalette::Light));
 }
 
 } // namespace widgets

@@ -4,9 +4,10 @@
 
 namespace widgets {
 
-/// The etched rule along the top of the main window's client area: a grey pixel row over a white
-/// one. It lies over the toolbar and lets every mouse event through, so it is painted with the
-/// window's background however the toolbar draws itself.
+/// The etched rule along the top of the main window's client area: a pixel row in the palette's
+/// Dark colour over one in its Light colour (grey over white in a light palette). It lies over the toolbar
+/// and lets every mouse event through, so it is painted with the window's background however the toolbar
+/// draws itself.
 class EtchedRule : public QWidget {
     Q_OBJECT
 
