@@ -52,7 +52,7 @@ QByteArray prose(qsizetype bytes) {
 }
 
 constexpr qsizetype Block = cli::StreamBlockBytes;
-constexpr qsizetype SniffBytes = cli::SniffBytes;
+constexpr qsizetype SniffBytes = text::DecisionBytes;
 constexpr qsizetype Chunk = qsizetype(cli::FileChunkBytes);
 
 /// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
@@ -192,7 +192,7 @@ void TestStreaming::lateInvalidUtf8LosesNothing() {
     // stray continuation byte, a cut sequence and, at the very end, a lead byte without its
     // continuation.
     const QByteArray start = QStringLiteral("жук ").toUtf8().repeated(12000);
-    QVERIFY(start.size() > cli::SniffBytes);
+    QVERIFY(start.size() > text::DecisionBytes);
     const QByteArray late = QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2 \x80 \xE2\x82 ok \xD0");
     QStringDecoder cp1251("windows-1251");
     // Each byte that begins no sequence reads as its Windows-1251 letter: "привет Ђ в‚ ok Р".
@@ -255,10 +255,12 @@ void TestStreaming::nulStopsTheConversion() {
     QCOMPARE(o.status, 2);
     QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
              o.err.constData());
-    // What came out is the start of the result of the text before the NUL.
-    const QByteArray result = QStringLiteral("я\n").toUtf8().repeated(int(Block));
+    // What came out is the start of the result of the text before the NUL (here all of it: the
+    // plain ASCII before the NUL is converted as it arrives).
+    const QByteArray result =
+        QStringLiteral("я\n").toUtf8().repeated(int(Block)) + QStringLiteral("я").toUtf8();
     QVERIFY(!o.out.isEmpty());
-    QVERIFY(o.out.size() < result.size());
+    QVERIFY(o.out.size() <= result.size());
     QVERIFY(result.startsWith(o.out));
 
     // The same in a file, whose pieces the workers read themselves.
