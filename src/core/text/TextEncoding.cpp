@@ -629,23 +629,64 @@ QString decodeLosslessUtf8(QByteArrayView bytes) {
     return text;
 }
 
-QString decodeTextIn(QByteArrayView bytes, TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8)
-        return decodeLosslessUtf8(bytes);
-    QStringDecoder decoder = decoderFor(encoding);
+TextDecoder::TextDecoder(TextEncoding encoding) : m_encoding(encoding) {
+    if (encoding != TextEncoding::Utf8)
+        m_qt = decoderFor(encoding);
+}
+
+QString TextDecoder::decode(QByteArrayView bytes) {
+    if (m_encoding == TextEncoding::Utf8) {
+        QByteArray joined;
+        if (!m_carry.isEmpty()) {
+            joined = m_carry + bytes;
+            bytes = joined;
+        }
+        // A sequence cut by the end of the piece (three bytes at most) waits for the next one.
+        qsizetype keep = 0;
+        for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+            const auto* p = reinterpret_cast<const uchar*>(bytes.data()) + bytes.size() - back;
+            if (*p >= 0xC0) {
+                keep = wellFormedLength(p, back) < 0 ? back : 0;
+                break;
+            }
+            if (*p < 0x80)
+                break;
+        }
+        const QString text = decodeLosslessUtf8(bytes.chopped(keep));
+        m_carry = bytes.last(keep).toByteArray();
+        return text;
+    }
     // ICU converts at most about 2^30 characters at once.
     QString text;
     text.reserve(bytes.size());
     for (QByteArrayView rest = bytes; !rest.isEmpty();) {
         const qsizetype piece = std::min(rest.size(), PieceChars);
-        text += decoder.decode(rest.first(piece));
+        text += m_qt.decode(rest.first(piece));
         rest = rest.sliced(piece);
     }
-    // The decoder keeps a high surrogate or an odd byte at the end, waiting for the rest of its
-    // character: it stands for a character that cannot be told, as the stream writes it.
-    if ((encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) &&
-        text.size() * 2 < bytes.size())
-        text += QChar(QChar::ReplacementCharacter);
+    m_bytes += bytes.size();
+    m_units += text.size();
+    return text;
+}
+
+QString TextDecoder::finish() {
+    if (m_encoding == TextEncoding::Utf8) {
+        const QString text = decodeLosslessUtf8(m_carry);
+        m_carry.clear();
+        return text;
+    }
+    // The decoder keeps a high surrogate or an odd byte at the end of UTF-16, waiting for the
+    // rest of its character: it stands for a character that cannot be told.
+    const bool utf16 = m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE;
+    const bool cut = utf16 && m_units * 2 < m_bytes;
+    m_bytes = m_units = 0;
+    return cut ? QString(QChar(QChar::ReplacementCharacter)) : QString();
+}
+
+QString decodeTextIn(QByteArrayView bytes, TextEncoding encoding) {
+    TextDecoder decoder(encoding);
+    QString text = decoder.decode(bytes);
+    text += decoder.finish();
     return text;
 }
 

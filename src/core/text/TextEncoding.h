@@ -81,6 +81,24 @@ QStringDecoder decoderFor(TextEncoding encoding);
 /// sequence cut by the end) becomes its character in Windows-1251.
 QString decodeLosslessUtf8(QByteArrayView bytes);
 
+/// Decodes a text in this encoding given in pieces of any size (after its byte-order mark), as
+/// decodeTextIn() decodes the whole.
+class TextDecoder {
+public:
+    explicit TextDecoder(TextEncoding encoding);
+    /// The text of the next piece; a character cut by its end waits for the next.
+    QString decode(QByteArrayView bytes);
+    /// The text of what waits at the end of the input.
+    QString finish();
+
+private:
+    TextEncoding m_encoding;
+    QStringDecoder m_qt;
+    QByteArray m_carry; // UTF-8 cut by the end of a piece
+    qint64 m_bytes = 0; // UTF-16 bytes decoded and units they gave
+    qint64 m_units = 0;
+};
+
 /// The text of bytes (after any byte-order mark) in this encoding: UTF-8 by decodeLosslessUtf8;
 /// in UTF-16, a lone high surrogate or odd byte at the end becomes U+FFFD, as the console program
 /// writes it. Line ends are kept as they stand.
