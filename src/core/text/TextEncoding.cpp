@@ -666,6 +666,33 @@ QString TextDecoder::decode(QByteArrayView bytes) {
     }
     m_bytes += bytes.size();
     m_units += text.size();
+    if (m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE)
+        return withoutLoneSurrogates(std::move(text));
+    return text;
+}
+
+QString TextDecoder::withoutLoneSurrogates(QString text) {
+    // A surrogate that is no half of a pair is no character: U+FFFD, as the console program
+    // writes it. A high surrogate at the end waits for the next piece.
+    if (m_high) {
+        text.prepend(QChar(m_high));
+        m_high = 0;
+    }
+    char16_t* s = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!QChar::isSurrogate(s[i]))
+            continue;
+        if (QChar::isHighSurrogate(s[i]) && i + 1 == n) {
+            m_high = s[i];
+            text.chop(1);
+            break;
+        }
+        if (QChar::isHighSurrogate(s[i]) && QChar::isLowSurrogate(s[i + 1]))
+            ++i;
+        else
+            s[i] = QChar::ReplacementCharacter;
+    }
     return text;
 }
 
@@ -678,8 +705,9 @@ QString TextDecoder::finish() {
     // The decoder keeps a high surrogate or an odd byte at the end of UTF-16, waiting for the
     // rest of its character: it stands for a character that cannot be told.
     const bool utf16 = m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE;
-    const bool cut = utf16 && m_units * 2 < m_bytes;
+    const bool cut = utf16 && (m_units * 2 < m_bytes || m_high);
     m_bytes = m_units = 0;
+    m_high = 0;
     return cut ? QString(QChar(QChar::ReplacementCharacter)) : QString();
 }
 

@@ -92,16 +92,19 @@ public:
     QString finish();
 
 private:
+    QString withoutLoneSurrogates(QString text);
+
     TextEncoding m_encoding;
     QStringDecoder m_qt;
-    QByteArray m_carry; // UTF-8 cut by the end of a piece
-    qint64 m_bytes = 0; // UTF-16 bytes decoded and units they gave
+    char16_t m_high = 0; // a high surrogate that ended the last piece of UTF-16
+    QByteArray m_carry;  // UTF-8 cut by the end of a piece
+    qint64 m_bytes = 0;  // UTF-16 bytes decoded and units they gave
     qint64 m_units = 0;
 };
 
 /// The text of bytes (after any byte-order mark) in this encoding: UTF-8 by decodeLosslessUtf8;
-/// in UTF-16, a lone high surrogate or odd byte at the end becomes U+FFFD, as the console program
-/// writes it. Line ends are kept as they stand.
+/// in UTF-16, a surrogate that is no half of a pair (a high one at the end among them) and an odd
+/// last byte become U+FFFD, as the console program writes them. Line ends are kept as they stand.
 QString decodeTextIn(QByteArrayView bytes, TextEncoding encoding);
 
 /// The candidate encoding in which the bytes begin with `start`, if any (UTF-8 first).
