@@ -60,7 +60,7 @@ private:
 /// Returns nullopt when a read fails.
 std::optional<std::pair<text::TextEncoding, qsizetype>> detectEncoding(QFile& file, qint64 limit) {
     text::EncodingSniffer bytes;
-    text::EncodingSniffer items;
+    text::EncodingSniffer items(text::EncodingSniffer::Judged::AsTableItems);
     ItemBytes markersOut;
     for (qint64 done = 0; done < limit && !(bytes.full() && items.full());) {
         const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));

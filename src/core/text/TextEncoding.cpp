@@ -52,6 +52,7 @@ constexpr int GluedPunctuation = 4 * 16;
 // written in Windows-1251 or UTF-8 was read as anything else.
 constexpr qint64 OtherEightBitMargin = 8 * 16;
 constexpr qint64 OverUtf8Margin = 8 * 16;
+constexpr qint64 NotRussianMargin = 16 * 16;
 
 constexpr bool isRussian(Symbol s) {
     return (s & ~CapitalBit) < LetterCount;
@@ -353,6 +354,7 @@ constexpr qint64 ValidPerInvalid = 8;
 } // namespace
 
 struct EncodingSniffer::State {
+    bool tableItems = false;
     qint64 fed = 0;
     uchar first = 0;         // the first byte, where the window may start
     uchar before = ' ';      // the plain byte before the window
@@ -368,7 +370,9 @@ struct EncodingSniffer::State {
     bool utf16(QByteArrayView w);
 };
 
-EncodingSniffer::EncodingSniffer() : m(std::make_unique<State>()) {}
+EncodingSniffer::EncodingSniffer(Judged judged) : m(std::make_unique<State>()) {
+    m->tableItems = judged == Judged::AsTableItems;
+}
 EncodingSniffer::~EncodingSniffer() = default;
 
 void EncodingSniffer::feed(QByteArrayView bytes) {
@@ -559,8 +563,12 @@ void EncodingSniffer::State::decide(bool more) {
         encoding = over ? EightBit[best] : TextEncoding::Utf8;
         return;
     }
-    // Another 8-bit encoding only when it reads clearly better than every other one.
-    const bool other = best != 0 && scores[best] > 0 && scores[best] - runnerUp >= OtherEightBitMargin;
+    // Another 8-bit encoding only when it reads clearly better than every other one and as
+    // Russian; the items of a table (single letters, pairs of letters, signs) read as no Russian
+    // does in any encoding, and there by far more.
+    const qint64 lead = scores[best] - runnerUp;
+    const bool other = best != 0 && lead >= OtherEightBitMargin &&
+                       (scores[best] > 0 || (tableItems && lead >= NotRussianMargin));
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 

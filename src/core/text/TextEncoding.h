@@ -44,7 +44,13 @@ inline constexpr qsizetype DecisionBytes = 64 * 1024;
 /// every byte as one character.
 class EncodingSniffer {
 public:
-    EncodingSniffer();
+    enum class Judged {
+        AsProse,
+        /// The keys, values and names of a table file without their markers: an 8-bit reading
+        /// far better than every other is taken even when none reads as Russian prose.
+        AsTableItems,
+    };
+    explicit EncodingSniffer(Judged judged = Judged::AsProse);
     ~EncodingSniffer();
     EncodingSniffer(const EncodingSniffer&) = delete;
     EncodingSniffer& operator=(const EncodingSniffer&) = delete;
