@@ -10,6 +10,7 @@
 #include "ConvertTool.h"
 #include "StreamConvert.h"
 #include "run/TranslationRun.h"
+#include "text/TextEncoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -76,6 +77,7 @@ private slots:
     void nulStopsTheConversion();
     void standardInputFromAnOffset();
     void fileLongerThanItsSize();
+    void slowProducerLineByLine_data();
     void slowProducerLineByLine();
     void piecesEndingAtLineEnds();
 
@@ -309,12 +311,34 @@ void TestStreaming::standardInputFromAnOffset() {
     QVERIFY(out == convert({QStringLiteral("-t")}, text).out);
 }
 
+void TestStreaming::slowProducerLineByLine_data() {
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QByteArray>("firstResult");
+    QTest::newRow("Latin letters") << QList<QByteArray>{"privet\n", "Shchuka SHCH\r\n", "jozh sh\n",
+                                                        "schast'e\n", "kak dela?\n"}
+                                   << QStringLiteral("привет\n").toUtf8();
+    // The encoding is decided on the first line when the producer stalls after it.
+    QList<QByteArray> russian;
+    QList<QByteArray> russian1251;
+    for (int i = 1; i <= 3; ++i) {
+        const QString line = QStringLiteral("привет, мир %1\n").arg(i);
+        russian << line.toUtf8();
+        russian1251 << text::encodeWindows1251(line);
+    }
+    QTest::newRow("Russian in UTF-8") << russian << russian.front();
+    QTest::newRow("Russian in Windows-1251") << russian1251 << russian.front();
+    QTest::newRow("« in a Latin first line")
+        << QList<QByteArray>{QStringLiteral("«privet»\n").toUtf8(), "jozh\n", "kak dela?\n"}
+        << QStringLiteral("«привет»\n").toUtf8();
+}
+
 void TestStreaming::slowProducerLineByLine() {
     // Each line's result must come out before the next line is written.
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QByteArray, firstResult);
     QProcess p;
     startConverter(p);
     QVERIFY(p.waitForStarted());
-    const QList<QByteArray> lines{"privet\n", "Shchuka SHCH\r\n", "jozh sh\n", "schast'e\n", "kak dela?\n"};
     QByteArray out;
     QByteArray sent;
     for (const QByteArray& line : lines) {
@@ -336,11 +360,12 @@ void TestStreaming::slowProducerLineByLine() {
     QVERIFY(writeFile(whole, sent));
     const Outcome w = convert({QStringLiteral("-t"), whole});
     QVERIFY(out == w.out);
-    QVERIFY(out.startsWith(QStringLiteral("привет\n").toUtf8()));
+    QVERIFY(out.startsWith(firstResult));
     // One status line, counting all of the input.
     const QByteArray err = p.readAllStandardError();
+    const qsizetype characters = text::decodeText(sent).size();
     QVERIFY2(err.count('\n') == 1 &&
-                 err.contains(QByteArray("Исх. симв: " + QByteArray::number(sent.size()) + ',')),
+                 err.contains(QByteArray("Исх. симв: " + QByteArray::number(characters) + ',')),
              err.constData());
     QCOMPARE(timesOut(err), timesOut(w.err));
 }
