@@ -609,10 +609,11 @@ QStringDecoder decoderFor(TextEncoding encoding) {
 }
 
 QString decodeLosslessUtf8(QByteArrayView bytes) {
-    // A byte-order mark in the text is kept as a character.
+    // A byte-order mark in the text is kept as a character (QString::fromUtf8 drops one at the
+    // start).
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     if (bytes.isValidUtf8())
-        return utf8.decode(bytes);
+        return bytes.startsWith("\xEF\xBB\xBF") ? utf8.decode(bytes) : QString::fromUtf8(bytes);
     const QString& cp1251 = byteTables().chars[0];
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
