@@ -92,6 +92,11 @@ inline QList<Fixture> fixtures(bool big) {
             QString::fromUtf8(russian.left(at)) + windows1251Letter('\xAB') +
                 QString::fromUtf8(russian.mid(at)));
     }
+    // Past the window, a stretch of Windows-1251 small letters: bytes that begin no UTF-8
+    // sequence, each read as its Windows-1251 letter.
+    const QString small = QStringLiteral("\nнабор символов, съешь же ещё этих мягких булок\n");
+    add(QStringLiteral("UTF-8, then Windows-1251 past the window"), russian + text::encodeWindows1251(small),
+        QString::fromUtf8(russian) + small);
     add(QStringLiteral("one letter ё in UTF-8"), QStringLiteral("ё").toUtf8(), QStringLiteral("ё"));
     add(QStringLiteral("German in UTF-8"), QStringLiteral("Größe, Straße: Äpfel über Öfen.\n").toUtf8(),
         QStringLiteral("Größe, Straße: Äpfel über Öfen.\n"));
