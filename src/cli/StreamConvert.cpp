@@ -40,19 +40,6 @@ template <class T> struct Uninitialised : std::allocator<T> {
 };
 template <class T> using Buffer = std::vector<T, Uninitialised<T>>;
 
-/// How many bytes at the end of `bytes` begin a UTF-8 sequence that they do not complete (0 to 3).
-qsizetype cutUtf8Tail(QByteArrayView bytes) {
-    const qsizetype n = bytes.size();
-    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
-        const uchar c = uchar(bytes[n - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte: look further back for its lead
-        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
 /// Reads a device a block at a time. A file device is read through its descriptor, so that a
 /// read from a pipe returns what has arrived instead of waiting for a whole block.
 class BlockReader {
@@ -763,20 +750,35 @@ private:
 class BlockDecoder {
 public:
     void useLossless() { m_lossless.emplace(); }
-    void use(QStringDecoder decoder) { m_qt.emplace(std::move(decoder)); }
+    void use(QStringDecoder decoder, bool utf16 = false) {
+        m_qt.emplace(std::move(decoder));
+        m_utf16 = utf16;
+    }
 
     qsizetype requiredSpace(qsizetype bytes) const {
-        return m_lossless ? LosslessUtf8Decoder::requiredSpace(bytes) : m_qt->requiredSpace(bytes);
+        return m_lossless ? LosslessUtf8Decoder::requiredSpace(bytes) : m_qt->requiredSpace(bytes) + 1;
     }
     char16_t* decode(QByteArrayView bytes, char16_t* out, bool last) {
         if (m_lossless)
             return m_lossless->decode(bytes, out, last);
-        return reinterpret_cast<char16_t*>(m_qt->appendToBuffer(reinterpret_cast<QChar*>(out), bytes));
+        auto* end = reinterpret_cast<char16_t*>(m_qt->appendToBuffer(reinterpret_cast<QChar*>(out), bytes));
+        if (m_utf16) {
+            // A high surrogate or an odd byte that ends the input is a character that cannot be
+            // told: U+FFFD, as the whole-file reader reads it.
+            m_bytes += bytes.size();
+            m_units += end - out;
+            if (last && m_units * 2 < m_bytes)
+                *end++ = QChar::ReplacementCharacter;
+        }
+        return end;
     }
 
 private:
     std::optional<LosslessUtf8Decoder> m_lossless;
     std::optional<QStringDecoder> m_qt;
+    bool m_utf16 = false;
+    qint64 m_bytes = 0;
+    qint64 m_units = 0;
 };
 
 /// Whether a key or value of the table in use holds a line break: a run that starts after a
@@ -787,6 +789,27 @@ bool holdsLineBreak(const StreamSettings& settings) {
         return std::any_of(settings.table->begin(), settings.table->end(), breaks);
     return std::any_of(settings.additional->keys.begin(), settings.additional->keys.end(), breaks) ||
            std::any_of(settings.additional->values.begin(), settings.additional->values.end(), breaks);
+}
+
+/// The encoding of a regular file decided on its window, read ahead with positioned reads (an
+/// ASCII start of any length is passed over); nullopt when the file does not say its size or a
+/// read fails, and the stream decides as it reads.
+std::optional<std::pair<text::TextEncoding, qsizetype>> decideAhead(const BlockReader& reader) {
+    if (!reader.canReadAt() || reader.size() <= reader.start())
+        return std::nullopt;
+    text::EncodingSniffer sniffer;
+    const std::unique_ptr<char[]> block(new char[size_t(StreamBlockBytes)]);
+    QString reason;
+    for (qint64 at = reader.start(); !sniffer.full();) {
+        const qint64 got = reader.readAt(block.get(), StreamBlockBytes, at, reason);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        sniffer.feed(QByteArrayView(block.get(), got));
+        at += got;
+    }
+    return std::pair(sniffer.result(), sniffer.markLength());
 }
 
 } // namespace
@@ -885,9 +908,16 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
         isDecided = true;
         decided(std::nullopt);
     }
-    QByteArray head;       // the start of the input until the encoding is decided
-    qsizetype passed = 0;  // bytes of it converted already, as ASCII
-    bool asciiHead = true; // whether it is all ASCII, without NUL
+    // The encoding is decided by text::EncodingSniffer on the window that starts at the first
+    // byte that is not plain ASCII, as the whole-file reader decides it. A regular file is
+    // looked ahead in; from a pipe the bytes are gathered in `head`, the plain ASCII before the
+    // window converted at once, until the window is full, the input ends or the producer stalls
+    // (then what has arrived decides, so a line comes out as it arrives).
+    const std::optional<std::pair<text::TextEncoding, qsizetype>> ahead =
+        isDecided ? std::nullopt : decideAhead(reader);
+    text::EncodingSniffer sniffer;
+    QByteArray head;   // the bytes not yet converted while the encoding is undecided
+    qint64 passed = 0; // bytes of the start converted already, as plain ASCII
 
     // The text of the bytes, in `units` until the next call; none when it holds NUL.
     const auto decode = [&](QByteArrayView bytes, bool last) -> std::optional<QStringView> {
@@ -942,10 +972,9 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
 
     StreamOutcome outcome;
     for (;;) {
-        // Until the encoding is decided no more than the bytes it is decided on; UTF-8 for the
-        // workers is read straight into their pieces.
+        // UTF-8 for the workers is read straight into their pieces.
         char* to = block.get();
-        qsizetype room = isDecided ? StreamBlockBytes : SniffBytes - head.size();
+        qsizetype room = StreamBlockBytes;
         if (bytesToWorkers)
             std::tie(to, room) = parallel->byteRoom();
         const qint64 got = reader.read(to, room);
@@ -961,18 +990,26 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
             text = convert(bytes, last);
         } else {
             head.append(bytes);
-            if (head.size() >= SniffBytes || last) {
-                // On the first SniffBytes, however the reads fell; when they are all of the
-                // input, a sequence cut at its end is invalid.
-                QByteArrayView sniffed = QByteArrayView(head).first(std::min(head.size(), SniffBytes));
-                // More is to come: a UTF-8 sequence cut by the end of the first bytes is not
-                // invalid, and is left out of the decision.
-                if (!last || head.size() > SniffBytes)
-                    sniffed = sniffed.first(sniffed.size() - cutUtf8Tail(sniffed));
-                text::EncodingSniffer sniffer;
-                sniffer.feed(sniffed);
-                const text::TextEncoding encoding =
-                    last && head.size() <= SniffBytes ? text::sniffEncoding(sniffed) : sniffer.result();
+            if (!ahead)
+                sniffer.feed(bytes);
+            // Plain ASCII reads the same in every candidate; UTF-16 shows in the first two bytes.
+            const qint64 arrived = passed + head.size();
+            const qint64 plainEnd = sniffer.windowStart() < 0 ? arrived : sniffer.windowStart();
+            if (!ahead && arrived >= 2 && plainEnd > passed) {
+                const qsizetype n = qsizetype(plainEnd - passed);
+                if (units.size() < size_t(n))
+                    units.resize(size_t(n));
+                std::copy(head.cbegin(), head.cbegin() + n, units.begin());
+                feed(QStringView(units.data(), n));
+                head.remove(0, n);
+                passed = plainEnd;
+            }
+            const bool stalled = !ahead && !last && !sniffer.full() && reader.isPipe() &&
+                                 sniffer.canDecide() && reader.wouldWait();
+            // A file decided ahead is decided once a window's worth is read: a shorter one is
+            // converted here, a longer one in UTF-8 by the workers.
+            if ((ahead && head.size() >= text::DecisionBytes) || sniffer.full() || last || stalled) {
+                const text::TextEncoding encoding = ahead ? ahead->first : sniffer.result(stalled);
                 if (encoding == text::TextEncoding::Utf8) {
                     decoder.useLossless();
                     if (parallel) {
@@ -980,28 +1017,31 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                         cutAndGive(piece, Rest::All);
                         bytesToWorkers = true;
                     }
-                } else
-                    decoder.use(text::decoderFor(encoding));
+                } else {
+                    decoder.use(text::decoderFor(encoding), encoding == text::TextEncoding::Utf16LE ||
+                                                                encoding == text::TextEncoding::Utf16BE);
+                }
                 isDecided = true;
                 decided(encoding);
-                const qsizetype skip = std::max(passed, sniffer.markLength());
+                const qsizetype skip = passed > 0 ? 0 : ahead ? ahead->second : sniffer.markLength();
+                const qint64 begin = reader.start() + passed + skip;
                 // The workers read the rest of a file themselves, from the start of the text to
                 // the start of its last line, when its size holds what was read (a file of /proc
                 // says 0). The last line is read on from there to the file's end, with whatever
                 // was added to it since it was opened, as one text with it (as `cat` reads it).
                 qint64 lastLine = -1;
                 if (bytesToWorkers && !last && reader.canReadAt() &&
-                    reader.size() >= reader.start() + head.size()) {
-                    lastLine = reader.lastLineStart(reader.start() + skip, reader.size(), LastLineReach);
+                    reader.size() >= reader.start() + passed + head.size()) {
+                    lastLine = reader.lastLineStart(begin, reader.size(), LastLineReach);
                     if (lastLine < 0) {
                         outcome.end = StreamEnd::ReadFailed;
                         outcome.reason = reader.reason();
                         break;
                     }
                 }
-                if (lastLine > reader.start() + skip) {
-                    const StreamEnd end = parallel->convertFile(reader, reader.start() + skip, lastLine,
-                                                                serialPiece, outcome.reason);
+                if (lastLine > begin) {
+                    const StreamEnd end =
+                        parallel->convertFile(reader, begin, lastLine, serialPiece, outcome.reason);
                     if (end == StreamEnd::ReadFailed) {
                         outcome.end = end;
                         break;
@@ -1013,20 +1053,9 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                         break;
                     }
                 } else {
-                    text = convert(QByteArrayView(head).sliced(skip), last);
+                    text = convert(QByteArrayView(head).sliced(std::min(skip, head.size())), last);
                 }
                 head = QByteArray();
-            } else if (asciiHead) {
-                asciiHead = std::all_of(bytes.begin(), bytes.end(),
-                                        [](char c) { return c > 0; }); // no NUL, nothing above 0x7F
-                const qsizetype lineEnd = head.lastIndexOf('\n') + 1;
-                if (asciiHead && lineEnd > passed) {
-                    if (units.size() < size_t(lineEnd - passed))
-                        units.resize(size_t(lineEnd - passed));
-                    std::copy(head.cbegin() + passed, head.cbegin() + lineEnd, units.begin());
-                    feed(QStringView(units.data(), lineEnd - passed));
-                    passed = lineEnd;
-                }
             }
         }
         if (!text) {

@@ -18,8 +18,6 @@ namespace cli {
 
 /// Bytes of a block read at once from a file or a stream.
 inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
-/// Bytes the encoding is decided on: this much of the start, or all of a shorter input.
-inline constexpr qsizetype SniffBytes = 64 * 1024;
 /// Bytes of a chunk of a UTF-8 file, from the start of its text: the worker threads read and
 /// convert a piece for each.
 inline constexpr qint64 FileChunkBytes = 32 * 1024;
@@ -55,13 +53,14 @@ struct StreamOutcome {
 /// with the input: decodes each block, runs it through run::StreamingRun and hands the UTF-8 of
 /// the result to `result` (and of the report to `report`) as it goes.
 ///
-/// Without a forced encoding the encoding is decided by text::EncodingSniffer on the first
-/// SniffBytes bytes (or all of a shorter input), however the reads fall; its byte-order mark
-/// is dropped. Until then, a
-/// start of the input that is plain ASCII up to a line end, without NUL, is converted at once
-/// (it reads the same in every encoding the sniffer can decide, but UTF-16). Once UTF-8 is
-/// decided, a byte that begins no well-formed sequence later on becomes its Windows-1251
-/// character (LosslessUtf8Decoder): nothing is lost or replaced.
+/// Without a forced encoding the encoding is decided by text::EncodingSniffer on the same window
+/// as the whole-file reader's: text::DecisionBytes from the first byte that is not plain ASCII
+/// (or from the start, for a byte-order mark or UTF-16), or all of a shorter input; its
+/// byte-order mark is dropped. A regular file is looked ahead in with positioned reads. From a
+/// pipe, the plain ASCII before the window is converted as it arrives, and when the producer
+/// stalls before the window is full, what has arrived decides. Once UTF-8 is decided, a byte
+/// that begins no well-formed sequence later on becomes its Windows-1251 character
+/// (LosslessUtf8Decoder): nothing is lost or replaced.
 ///
 /// From a device that is no regular file (a pipe, a FIFO, a terminal) the output is handed on
 /// at the end of every block read, and with the report off a block that ends a line ends a run
@@ -74,9 +73,9 @@ struct StreamOutcome {
 /// With the report off, the two standard directions convert on up to twelve worker threads, in
 /// pieces of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
 /// results written in order; a text without line ends goes on in one run. A regular file in
-/// UTF-8 longer than SniffBytes, whose size holds what was read by then (a file of /proc says
-/// 0), is read by the workers themselves up to the start of its last line: each reads the piece
-/// of a chunk of FileChunkBytes, from the first line start in the chunk to the first in the
+/// UTF-8 longer than text::DecisionBytes, whose size holds what was read by then (a file of /proc
+/// says 0), is read by the workers themselves up to the start of its last line: each reads the
+/// piece of a chunk of FileChunkBytes, from the first line start in the chunk to the first in the
 /// next; a line that runs far past its chunk is converted on this thread as it is read. The last
 /// line is read on to the end of the file, with what was added to it meanwhile, as one text with
 /// it. The output is the same bytes either way.

@@ -227,16 +227,16 @@ void TestBadFiles::open_data() {
     read("UTF-8 cut inside a character is Windows-1251", "a.dat", raw("\xD0\xB6\xD0"), expected(u"Р¶Р"_s),
          kept);
     read("encoded surrogate is no UTF-8", "a.dat", raw("\xED\xA0\x80"), expected(u"н\u00A0Ђ"_s), kept);
-    read("UTF-8 byte-order mark, then invalid bytes: replacement characters", "a.dat",
+    read("UTF-8 byte-order mark, then an invalid byte: its Windows-1251 letter", "a.dat",
          raw("\xEF\xBB\xBF"
              "a\xFF"
              "b"),
-         expected(u"a\uFFFDb"_s), kept);
-    read("UTF-16 with an odd last byte", "a.dat",
+         expected(u"aяb"_s), kept);
+    read("UTF-16 with an odd last byte: a replacement character", "a.dat",
          raw(QByteArray("\xFF\xFE"
                         "a\0b",
                         5)),
-         expected(u"a"_s), kept);
+         expected(u"a\uFFFD"_s), kept);
     refused("UTF-16 holding NUL", "a.txt",
             raw(QByteArray("\xFF\xFE"
                            "a\0\0\0",
@@ -253,8 +253,8 @@ void TestBadFiles::open_data() {
     read("20 MB in one line, Windows-1251", "a.txt", big({}, "\xE6", mb20), bigText({}, u"ж"_s, mb20), empty);
     read("20 MB in one line, UTF-8", "a.dat", big({}, "\xD0\xB6", mb20 / 2), bigText({}, u"ж"_s, mb20 / 2),
          kept);
-    read("20 MB in one line, UTF-8 broken at the very end", "a.dat", big({}, "\xD0\xB6", mb20 / 2, "\xD0"),
-         bigText({}, u"Р¶"_s, mb20 / 2, u"Р"_s), kept);
+    read("20 MB in one line, UTF-8 cut inside its last letter", "a.dat",
+         big({}, "\xD0\xB6", mb20 / 2, "\xD0"), bigText({}, u"ж"_s, mb20 / 2, u"Р"_s), kept);
     read("our layout with a 20 MB source line", "a.txt",
          big("\xC8\xF1\xF5\xEE\xE4\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2:\r\n\r\n", "x", mb20,
              "\r\n\r\n\xCF\xE5\xF0\xE5\xE2\xEE\xE4:\r\n\r\ny\r\n"),

@@ -12,6 +12,7 @@
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
+#include "text/TextEncoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,7 +61,7 @@ QByteArray prose(qsizetype bytes) {
 }
 
 constexpr qsizetype Block = cli::StreamBlockBytes;
-constexpr qsizetype SniffBytes = cli::SniffBytes;
+constexpr qsizetype SniffBytes = text::DecisionBytes;
 constexpr qsizetype Chunk = qsizetype(cli::FileChunkBytes);
 
 /// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
@@ -88,6 +89,7 @@ private slots:
     void growingFileIsOneText();
     void lineBreakInATableEntry_data();
     void lineBreakInATableEntry();
+    void slowProducerLineByLine_data();
     void slowProducerLineByLine();
     void piecesEndingAtLineEnds();
 
@@ -231,7 +233,7 @@ void TestStreaming::lateInvalidUtf8LosesNothing() {
     // stray continuation byte, a cut sequence and, at the very end, a lead byte without its
     // continuation.
     const QByteArray start = QStringLiteral("жук ").toUtf8().repeated(12000);
-    QVERIFY(start.size() > cli::SniffBytes);
+    QVERIFY(start.size() > text::DecisionBytes);
     const QByteArray late = QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2 \x80 \xE2\x82 ok \xD0");
     QStringDecoder cp1251("windows-1251");
     // Each byte that begins no sequence reads as its Windows-1251 letter: "привет Ђ в‚ ok Р".
@@ -295,10 +297,12 @@ void TestStreaming::nulStopsTheConversion() {
     QCOMPARE(o.status, 1);
     QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
              o.err.constData());
-    // What came out is the start of the result of the text before the NUL.
-    const QByteArray result = QStringLiteral("я\n").toUtf8().repeated(int(Block));
+    // What came out is the start of the result of the text before the NUL (here all of it: the
+    // plain ASCII before the NUL is converted as it arrives).
+    const QByteArray result =
+        QStringLiteral("я\n").toUtf8().repeated(int(Block)) + QStringLiteral("я").toUtf8();
     QVERIFY(!o.out.isEmpty());
-    QVERIFY(o.out.size() < result.size());
+    QVERIFY(o.out.size() <= result.size());
     QVERIFY(result.startsWith(o.out));
 
     // The same in a file, whose pieces the workers read themselves.
@@ -347,12 +351,34 @@ void TestStreaming::standardInputFromAnOffset() {
     QVERIFY(out == convert({QStringLiteral("-t")}, text).out);
 }
 
+void TestStreaming::slowProducerLineByLine_data() {
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QByteArray>("firstResult");
+    QTest::newRow("Latin letters") << QList<QByteArray>{"privet\n", "Shchuka SHCH\r\n", "jozh sh\n",
+                                                        "schast'e\n", "kak dela?\n"}
+                                   << QStringLiteral("привет\n").toUtf8();
+    // The encoding is decided on the first line when the producer stalls after it.
+    QList<QByteArray> russian;
+    QList<QByteArray> russian1251;
+    for (int i = 1; i <= 3; ++i) {
+        const QString line = QStringLiteral("привет, мир %1\n").arg(i);
+        russian << line.toUtf8();
+        russian1251 << text::encodeWindows1251(line);
+    }
+    QTest::newRow("Russian in UTF-8") << russian << russian.front();
+    QTest::newRow("Russian in Windows-1251") << russian1251 << russian.front();
+    QTest::newRow("« in a Latin first line")
+        << QList<QByteArray>{QStringLiteral("«privet»\n").toUtf8(), "jozh\n", "kak dela?\n"}
+        << QStringLiteral("«привет»\n").toUtf8();
+}
+
 void TestStreaming::slowProducerLineByLine() {
     // Each line's result must come out before the next line is written.
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QByteArray, firstResult);
     QProcess p;
     startConverter(p);
     QVERIFY(p.waitForStarted());
-    const QList<QByteArray> lines{"privet\n", "Shchuka SHCH\r\n", "jozh sh\n", "schast'e\n", "kak dela?\n"};
     QByteArray out;
     QByteArray sent;
     for (const QByteArray& line : lines) {
@@ -374,11 +400,12 @@ void TestStreaming::slowProducerLineByLine() {
     QVERIFY(writeFile(whole, sent));
     const Outcome w = convert({QStringLiteral("-t"), QStringLiteral("--verbose"), whole});
     QVERIFY(out == w.out);
-    QVERIFY(out.startsWith(QStringLiteral("привет\n").toUtf8()));
+    QVERIFY(out.startsWith(firstResult));
     // The encoding, then one status line, counting all of the input.
     const QByteArray err = p.readAllStandardError();
+    const qsizetype characters = text::decodeText(sent).size();
     QVERIFY2(err.count('\n') == 2 &&
-                 err.contains(QByteArray("Исх. симв: " + QByteArray::number(sent.size()) + ',')),
+                 err.contains(QByteArray("Исх. симв: " + QByteArray::number(characters) + ',')),
              err.constData());
     QCOMPARE(statusLine(err), statusLine(w.err));
 }

@@ -1,6 +1,8 @@
 // The console program's block converters against Qt's: on random text cut at random points,
-// the pieces decode and encode to what the whole gives at once.
+// the pieces decode and encode to what the whole gives at once. The whole-file reader's lossless
+// UTF-8 (text::TextDecoder) reads every byte as the console program does.
 #include "Utf8Blocks.h"
+#include "text/TextEncoding.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -24,6 +26,19 @@ QString decodeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& cu
     }
     at = decoder.decode(QByteArrayView(bytes).sliced(from), at, true);
     return QString(reinterpret_cast<const QChar*>(out.data()), at - out.data());
+}
+
+/// The same by the whole-file reader's decoder.
+QString decodeInPiecesAsFiles(const QByteArray& bytes, const std::vector<qsizetype>& cuts) {
+    text::TextDecoder decoder(text::TextEncoding::Utf8);
+    QString text;
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        text += decoder.decode(QByteArrayView(bytes).sliced(from, cut - from));
+        from = cut;
+    }
+    text += decoder.decode(QByteArrayView(bytes).sliced(from));
+    return text + decoder.finish();
 }
 
 QByteArray encodeInPieces(const QString& text, const std::vector<qsizetype>& cuts) {
@@ -163,10 +178,14 @@ void TestUtf8Blocks::decodesAnyBytesByteForByte() {
             }
         }
         QCOMPARE(decodeInPieces(bytes, {}), expected);
-        QCOMPARE(decodeInPieces(bytes, randomCuts(random, bytes.size())), expected);
+        const std::vector<qsizetype> cuts = randomCuts(random, bytes.size());
+        QCOMPARE(decodeInPieces(bytes, cuts), expected);
+        QCOMPARE(text::decodeLosslessUtf8(bytes), expected);
+        QCOMPARE(decodeInPiecesAsFiles(bytes, cuts), expected);
     }
     // A sequence cut by the end of the input: its bytes too.
     QCOMPARE(decodeInPieces("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
+    QCOMPARE(decodeInPiecesAsFiles("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
 }
 
 void TestUtf8Blocks::decodesProseWithBadBytes_data() {
@@ -215,7 +234,9 @@ void TestUtf8Blocks::decodesProseWithBadBytes() {
                          insertions[random.bounded(int(insertions.size()))]);
         const QString expected = decodeByteByByte(bytes);
         QCOMPARE(decodeInPieces(bytes, {}), expected);
-        QCOMPARE(decodeInPieces(bytes, randomCuts(random, bytes.size(), 100)), expected);
+        const std::vector<qsizetype> cuts = randomCuts(random, bytes.size(), 100);
+        QCOMPARE(decodeInPieces(bytes, cuts), expected);
+        QCOMPARE(decodeInPiecesAsFiles(bytes, cuts), expected);
     }
 }
 

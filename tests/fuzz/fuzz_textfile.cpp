@@ -73,7 +73,12 @@ void readAnyBytes(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     text::TextEncoding used;
     const QString text = text::decodeText(bytes, &used);
-    if (used == text::TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF") && text.toUtf8() != bytes)
+    // Valid UTF-8 reads back as its bytes; a few invalid bytes among it are their Windows-1251
+    // letters, one character a byte.
+    if (used == text::TextEncoding::Utf8 && !bytes.startsWith("\xEF\xBB\xBF") && bytes.isValidUtf8() &&
+        text.toUtf8() != bytes)
+        std::abort();
+    if (used == text::TextEncoding::Utf8 && text.size() > bytes.size())
         std::abort();
     const files::TranslationText read = files::parseTranslationText(text);
     if (!onlyCrLfLineEnds(read.source) || !onlyCrLfLineEnds(read.result))
@@ -91,8 +96,16 @@ void roundTrip(const uint8_t* data, size_t size) {
     TextSource in(data, size);
     const QString source = in.text();
     const QString result = in.text();
+    // Saved in Windows-1251 when every character fits, else in UTF-8 with a byte-order mark;
+    // read back as Open reads a .txt file.
     const QByteArray file = files::translationTextBytes(source, result);
-    const QString decoded = text::decodeText(file);
+    const bool windows1251 = text::fitsWindows1251(source) && text::fitsWindows1251(result);
+    if (file.startsWith("\xEF\xBB\xBF") == windows1251)
+        std::abort();
+    text::TextEncoding used;
+    const QString decoded = text::decodeText(file, &used, files::sourceHeading);
+    if (used != (windows1251 ? text::TextEncoding::Windows1251 : text::TextEncoding::Utf8))
+        std::abort();
     if (decoded.contains(QChar(u'\0')))
         std::abort();
     const files::TranslationText read = files::parseTranslationText(decoded);

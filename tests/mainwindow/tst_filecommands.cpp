@@ -1,9 +1,11 @@
+#include "EncodingFixtures.h"
 #include "TempSettings.h"
 
 #include "files/TextDocuments.h"
 #include "files/TranslationText.h"
 #include "mainwindow/FileCommands.h"
 #include "settings/Reg.h"
+#include "text/LineEnds.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
@@ -36,6 +38,8 @@ private slots:
 
     void openPresetsAndRemembers();
     void openFillsTheBoxes();
+    void openReadsWhatTheFileHolds_data();
+    void openReadsWhatTheFileHolds();
     void openRefusesBadFilesAndKeepsTheBoxes_data();
     void openRefusesBadFilesAndKeepsTheBoxes();
     void cancelChangesNothing();
@@ -143,6 +147,27 @@ void TestFileCommands::openFillsTheBoxes() {
     QCOMPARE(m_src->text(), QStringLiteral("one\r\ntwo"));
     QCOMPARE(m_end->text(), QStringLiteral("kept"));
     QVERIFY(m_errors.isEmpty());
+}
+
+void TestFileCommands::openReadsWhatTheFileHolds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    for (const encodingfixtures::Fixture& f : encodingfixtures::fixtures(false))
+        for (const char* name : {"in.txt", "in.lat"})
+            QTest::addRow("%s, %s", qPrintable(f.name), name)
+                << QString::fromLatin1(name) << f.bytes << f.text;
+}
+
+void TestFileCommands::openReadsWhatTheFileHolds() {
+    // The encoding decided on the bytes, whatever their length: the boxes show what the file holds.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    answerWith(writeFile(name, bytes), 3);
+    m_files->open();
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_src->text() == text::withCrLfLineBreaks(text));
 }
 
 void TestFileCommands::openRefusesBadFilesAndKeepsTheBoxes_data() {

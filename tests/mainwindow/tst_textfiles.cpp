@@ -128,6 +128,11 @@ void TestTextFiles::roundTrip_data() {
         << QStringLiteral("a") << QStringLiteral("Перевод:\r\nИсходный текст:\r\nb");
     QTest::newRow("headings with spaces are text")
         << QStringLiteral(" Перевод: ") << QStringLiteral("Перевод: ");
+    // Saved in Windows-1251, whose letter pairs read better as Mac Cyrillic: the file's own
+    // heading says how it was saved.
+    QTest::newRow("a source that reads as Mac Cyrillic")
+        << QStringLiteral("aИсходный текст:Исходный текст:Исходный текст:aёИсходный текст:") << QString();
+    QTest::newRow("one capital letter") << QStringLiteral("Ё") << QStringLiteral("Е");
 }
 
 void TestTextFiles::roundTrip() {

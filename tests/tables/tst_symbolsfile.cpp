@@ -48,6 +48,8 @@ private slots:
     void encodings_data();
     void encodings();
     void sameTablesInBothEncodings();
+    void tablesJudgedByTheirItems_data();
+    void tablesJudgedByTheirItems();
     void utf8AcrossChunks();
     void fileGrowingWhileRead();
     void status_data();
@@ -275,6 +277,59 @@ void TestSymbolsFile::sameTablesInBothEncodings() {
         QCOMPARE(b.keys, a.keys);
         QCOMPARE(b.values, a.values);
     }
+}
+
+void TestSymbolsFile::tablesJudgedByTheirItems_data() {
+    // The markers Tr and LNG are Latin letters glued to every key and name: the encoding is
+    // judged without them. Each table of the shipped file alone, and all of it, in each 8-bit
+    // encoding (lines with a character the encoding lacks left out) reads as in UTF-8.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("codec");
+    QFile shipped(QStringLiteral(TAVROLIN_SYMBOLS_INI));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(shipped.readAll()).split(u"\r\n"_s);
+    QList<QStringList> tables{{}};
+    for (const QString& line : lines) {
+        if (line.startsWith(u"LNG "_s) && !tables.back().isEmpty())
+            tables.append(QStringList());
+        tables.back().append(line);
+    }
+    QCOMPARE(tables.size(), 7); // the comments before the first table, and six tables
+    tables.front() = lines;
+    for (const char* codec : {"windows-1251", "KOI8-R", "IBM866", "ISO-8859-5", "x-mac-cyrillic"}) {
+        QTest::addRow("LNG Латиница in %s", codec)
+            << u"LNG Латиница\r\nTrа=a\r\nTrб=b\r\nTrА=A\r\nTrБ=B\r\nTrВ=V\r\nTrЖ=Zh\r\n"_s
+            << QByteArray(codec);
+        for (qsizetype t = 0; t < tables.size(); ++t) {
+            QStringList fitting;
+            for (const QString& line : tables[t]) {
+                QStringEncoder encoder(codec);
+                (void)QByteArray(encoder.encode(line));
+                if (!encoder.hasError())
+                    fitting.append(line);
+            }
+            const QString name = t == 0 ? u"the shipped file"_s : tables[t].front();
+            QTest::addRow("%s in %s", qPrintable(name), codec)
+                << fitting.join(u"\r\n"_s) << QByteArray(codec);
+        }
+    }
+}
+
+void TestSymbolsFile::tablesJudgedByTheirItems() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, codec);
+    const QString utf8 = m_dir.filePath(QStringLiteral("utf8.ini"));
+    const QString other = m_dir.filePath(QStringLiteral("other.ini"));
+    QStringEncoder encoder(codec.constData());
+    QVERIFY(writeBytes(utf8, text.toUtf8()));
+    QVERIFY(writeBytes(other, encoder.encode(text)));
+    const QStringList items = readDescribed(utf8);
+    QVERIFY(items.size() >= 2);
+    // Mac Cyrillic differs from Windows-1251 only in capitals and signs: a table of signs with
+    // four capitals is too little to tell them apart.
+    if (codec == "x-mac-cyrillic" && text.startsWith(u"LNG Знаки"_s))
+        QEXPECT_FAIL("", "read as Windows-1251", Continue);
+    QCOMPARE(readDescribed(other), items);
 }
 
 void TestSymbolsFile::utf8AcrossChunks() {

@@ -62,6 +62,11 @@ private slots:
     void shortTexts_data();
     void shortTexts();
     void validUtf8ThatReadsAsMojibake();
+    void utf8JudgedPerCharacter_data();
+    void utf8JudgedPerCharacter();
+    void decidedOnOneWindow();
+    void decidedOnWhatHasArrived();
+    void piecesDecodeAsTheWhole();
     void noCyrillicKeepsTheOldRule_data();
     void noCyrillicKeepsTheOldRule();
     void byteOrderMarks_data();
@@ -101,7 +106,7 @@ void TestTextEncoding::piecesDecideAsTheWhole() {
             sniffer.feed(QByteArrayView(&c, 1));
         QCOMPARE(sniffer.result(), text::sniffEncoding(bytes));
     }
-    // A sequence cut off by the end of the text is no UTF-8.
+    // A sequence cut off by the end of a one-letter text: no telling it is UTF-8.
     QCOMPARE(text::sniffEncoding("\xD0\xB6\xD0"), TextEncoding::Windows1251);
 }
 
@@ -152,6 +157,104 @@ void TestTextEncoding::validUtf8ThatReadsAsMojibake() {
     // The real "Ѹ" among Russian words stays UTF-8.
     QCOMPARE(text::sniffEncoding(QStringLiteral("Буква Ѹ (ук) в старых книгах").toUtf8()),
              TextEncoding::Utf8);
+}
+
+void TestTextEncoding::utf8JudgedPerCharacter_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("expected");
+    const QByteArray russian = paragraph.toUtf8();
+    QTest::newRow("a stray byte among letters")
+        << QByteArray("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+                      "\xD0\xBC\xD0\xB8\xD1\x80 \xAB\n")
+        << TextEncoding::Utf8;
+    qsizetype cut = 301;
+    while (uchar(russian[cut - 1]) < 0xC0)
+        ++cut;
+    QTest::newRow("cut inside its last letter") << russian.left(cut) << TextEncoding::Utf8;
+    QTest::newRow("one letter ё") << QStringLiteral("ё").toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("one letter ё, cut") << QByteArray("\xD1") << TextEncoding::Windows1251;
+    // Latin text with punctuation: its 8-bit readings glue Cyrillic letters to signs ("вЂ“").
+    QTest::newRow("dashes, quotes, NO-BREAK SPACE, ©, box drawing")
+        << QStringLiteral("drug – eto «on»\u00A0— © 2024 ╕ „da“ … ").toUtf8().repeated(3)
+        << TextEncoding::Utf8;
+    QTest::newRow("NO-BREAK SPACEs alone")
+        << QStringLiteral("a\u00A0b ").toUtf8().repeated(500) + QByteArray("x").repeated(60'000)
+        << TextEncoding::Utf8;
+    // One byte in four that begins no sequence: no UTF-8 text.
+    QTest::newRow("invalid bytes throughout")
+        << QByteArray("\xD0\xB6\xD0\xB6\xD0\xB6\xE6 ").repeated(50) << TextEncoding::Windows1251;
+}
+
+void TestTextEncoding::utf8JudgedPerCharacter() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, expected);
+    QCOMPARE(text::sniffEncoding(bytes), expected);
+}
+
+void TestTextEncoding::decidedOnOneWindow() {
+    // However long the text, and however long its ASCII start: the same window decides.
+    for (const Named& e : encodings) {
+        if (e.encoding == TextEncoding::Utf16LE || e.encoding == TextEncoding::Utf16BE)
+            continue;
+        const QByteArray window = encoded(paragraph, e.codec).repeated(200).left(text::DecisionBytes);
+        for (const QByteArray& start :
+             {QByteArray(), QByteArray("ab"), QByteArray("abc\n").repeated(100'000)}) {
+            // Past the window the text may hold anything: it decides nothing.
+            for (const QByteArray& rest : {QByteArray(), QByteArray("\xFF\xFE\x00\x80").repeated(100'000)}) {
+                text::EncodingSniffer sniffer;
+                sniffer.feed(QByteArray(start + window + rest));
+                QVERIFY(sniffer.full());
+                QCOMPARE(sniffer.windowStart(), start.size());
+                QCOMPARE(sniffer.result(), e.encoding);
+            }
+        }
+    }
+    // A byte-order mark and UTF-16 show in the first two bytes: the window starts at the first.
+    text::EncodingSniffer sniffer;
+    sniffer.feed("a");
+    QCOMPARE(sniffer.windowStart(), -1);
+    sniffer.feed(QByteArray("\0b\0", 3));
+    QCOMPARE(sniffer.windowStart(), 0);
+    QCOMPARE(sniffer.result(), TextEncoding::Utf16LE);
+}
+
+void TestTextEncoding::decidedOnWhatHasArrived() {
+    // A pipe that stalls: a letter cut by the end of what arrived waits; with more to come it is
+    // no invalid byte.
+    text::EncodingSniffer sniffer;
+    sniffer.feed("privet ");
+    QVERIFY(!sniffer.canDecide());
+    sniffer.feed("\xD0");
+    QVERIFY(!sniffer.canDecide());
+    sniffer.feed("\xB6\xD0");
+    QVERIFY(sniffer.canDecide());
+    QCOMPARE(sniffer.result(true), TextEncoding::Utf8);
+    QCOMPARE(sniffer.result(), TextEncoding::Windows1251); // the text ends inside a letter
+}
+
+void TestTextEncoding::piecesDecodeAsTheWhole() {
+    // TextDecoder in pieces of every size gives decodeTextIn's text, and UTF-16 surrogates that
+    // are no half of a pair read as U+FFFD.
+    const QString text = paragraph + QStringLiteral("😀 ё");
+    for (const Named& e : encodings) {
+        const QByteArray bytes =
+            encoded(text, e.codec).isEmpty() ? encoded(paragraph, e.codec) : encoded(text, e.codec);
+        const QString whole = text::decodeTextIn(bytes, e.encoding);
+        for (const qsizetype piece : {1, 2, 3, 7, 64}) {
+            text::TextDecoder decoder(e.encoding);
+            QString read;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                read += decoder.decode(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+            read += decoder.finish();
+            QCOMPARE(read, whole);
+        }
+    }
+    QCOMPARE(text::decodeTextIn(QByteArray("a\0\x3D\xD8"
+                                           "b\0\x00\xDC"
+                                           "c\0",
+                                           10),
+                                TextEncoding::Utf16LE),
+             QStringLiteral("a\uFFFDb\uFFFDc"));
 }
 
 void TestTextEncoding::noCyrillicKeepsTheOldRule_data() {

@@ -31,8 +31,10 @@ FileResult<Document> documentOf(const QString& path, const QByteArray& bytes, co
     std::optional<text::TextEncoding> used;
     QString text;
     if (options.encoding.isEmpty()) {
+        // A saved translation is told by its heading in whichever encoding it was saved in.
         text::TextEncoding detected = text::TextEncoding::Utf8;
-        text = text::decodeText(bytes, &detected);
+        text = text::decodeText(bytes, &detected,
+                                extension == u".TXT" ? QStringView(sourceHeading) : QStringView());
         used = detected;
     } else if (std::optional<QString> forced = text::decodeTextAs(bytes, options.encoding)) {
         text = std::move(*forced);

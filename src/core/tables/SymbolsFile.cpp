@@ -21,17 +21,64 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-/// First pass: the encoding, decided without holding the file. Reads at most `limit` bytes.
-/// Returns false when a read fails.
-bool detectEncoding(QFile& file, qint64 limit, text::EncodingSniffer& sniffer) {
-    for (qint64 done = 0; done < limit;) {
+/// The bytes of a tables file without the markers "Tr" and "LNG" that begin its items: the
+/// encoding is judged by the keys, values and names, and a Latin marker glued to every Cyrillic
+/// key would weigh against each reading alike.
+class ItemBytes {
+public:
+    QByteArray withoutMarkers(QByteArrayView bytes) {
+        QByteArray out;
+        out.reserve(bytes.size() + m_start.size());
+        for (const char c : bytes) {
+            if (m_atItemStart) {
+                m_start += c;
+                if (m_start == "Tr" || m_start == "LNG") {
+                    m_start.clear();
+                    m_atItemStart = false;
+                    continue;
+                }
+                if (QByteArrayView("Tr").startsWith(m_start) || QByteArrayView("LNG").startsWith(m_start))
+                    continue;
+                out += m_start;
+                m_start.clear();
+            } else {
+                out += c;
+            }
+            // Items begin after line ends, blanks, commas and quotes.
+            m_atItemStart = c == '\n' || c == '\r' || c == ' ' || c == '\t' || c == ',' || c == '"';
+        }
+        return out;
+    }
+
+private:
+    QByteArray m_start;
+    bool m_atItemStart = true;
+};
+
+/// First pass: the encoding, decided without holding the file, on its items without their
+/// markers (a byte-order mark and UTF-16 on the file's own bytes). Reads at most `limit` bytes.
+/// Returns nullopt when a read fails.
+std::optional<std::pair<text::TextEncoding, qsizetype>> detectEncoding(QFile& file, qint64 limit) {
+    text::EncodingSniffer bytes;
+    text::EncodingSniffer items(text::EncodingSniffer::Judged::AsTableItems);
+    ItemBytes markersOut;
+    for (qint64 done = 0; done < limit && !(bytes.full() && items.full());) {
         const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));
-        if (chunk.isEmpty())
-            return file.error() == QFileDevice::NoError;
-        sniffer.feed(chunk);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return std::nullopt;
+            break;
+        }
+        bytes.feed(chunk);
+        if (!items.full())
+            items.feed(markersOut.withoutMarkers(chunk));
         done += chunk.size();
     }
-    return true;
+    const text::TextEncoding encoding = bytes.result();
+    if (bytes.markLength() > 0 || encoding == text::TextEncoding::Utf16LE ||
+        encoding == text::TextEncoding::Utf16BE)
+        return std::pair(encoding, bytes.markLength());
+    return std::pair(items.result(), qsizetype(0));
 }
 
 } // namespace
@@ -190,13 +237,10 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
     // A file that grows while it is read (a log written into it, /proc-like files) is read as
     // far as it reached when opened: it would otherwise be read without end.
     const qint64 limit = file.size();
-    text::EncodingSniffer sniffer;
-    if (!detectEncoding(file, limit, sniffer) || !file.seek(sniffer.markLength()))
+    const std::optional<std::pair<text::TextEncoding, qsizetype>> encoding = detectEncoding(file, limit);
+    if (!encoding || !file.seek(encoding->second))
         return SymbolsReadStatus::Failed;
-
-    QStringDecoder decoder = text::decoderFor(sniffer.result());
-    if (!decoder.isValid())
-        return SymbolsReadStatus::Failed;
+    text::TextDecoder decoder(encoding->first);
 
     SymbolsItemSplitter splitter(
         [&onItem](const QString& item) {
@@ -205,7 +249,7 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
                 onItem(classified);
         },
         SymbolsItemSplitter::Items::TablesOnly);
-    for (qint64 done = sniffer.markLength(); done < limit;) {
+    for (qint64 done = encoding->second; done < limit;) {
         const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
@@ -213,9 +257,9 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
             break;
         }
         done += chunk.size();
-        const QString text = decoder.decode(chunk);
-        splitter.feed(text);
+        splitter.feed(decoder.decode(chunk));
     }
+    splitter.feed(decoder.finish());
     splitter.finish();
     return SymbolsReadStatus::Ok;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -51,6 +52,7 @@ constexpr int GluedPunctuation = 4 * 16;
 // written in Windows-1251 or UTF-8 was read as anything else.
 constexpr qint64 OtherEightBitMargin = 8 * 16;
 constexpr qint64 OverUtf8Margin = 8 * 16;
+constexpr qint64 NotRussianMargin = 16 * 16;
 
 constexpr bool isRussian(Symbol s) {
     return (s & ~CapitalBit) < LetterCount;
@@ -270,206 +272,278 @@ constexpr bool isControl(uchar c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0;
 }
 
-// The 8-bit readings are scored on the first this many byte pairs around non-ASCII bytes: far
-// more than any decision needs, and it keeps the sniffer's cost per byte low on big files.
-constexpr qint64 SampledPairs = qint64(1) << 18;
+/// Bytes every candidate reads alike as the same character, and that UTF-16 never starts with
+/// two of: tab, line feed, form feed, carriage return and the printable ASCII characters.
+constexpr bool isPlainAscii(uchar c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+/// How many bytes at the start are plain ASCII.
+qsizetype plainAsciiLength(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    constexpr quint64 ones = 0x0101010101010101u;
+    constexpr quint64 highs = 0x8080808080808080u;
+    while (i < n) {
+        // Eight bytes a step while none is below 0x20 or above 0x7E; a tab or a line end is
+        // passed a byte at a time.
+        for (; i + 8 <= n; i += 8) {
+            quint64 x;
+            std::memcpy(&x, p + i, 8);
+            const quint64 low = (x - 0x20 * ones) & ~x; // a byte below 0x20
+            const quint64 top = (x + ones) | x;         // a byte of 0x7F or above
+            if ((low | top) & highs)
+                break;
+        }
+        for (const qsizetype stop = std::min(n, i + 8); i < stop; ++i)
+            if (!isPlainAscii(p[i]))
+                return i;
+    }
+    return n;
+}
+
+/// The length of the well-formed UTF-8 sequence at p (the Unicode standard's table 3-7), 0 when
+/// none starts there, -1 when the bytes end inside one that may still be well-formed.
+int wellFormedLength(const uchar* p, qsizetype available) {
+    const uchar c = p[0];
+    if (c < 0x80)
+        return 1;
+    int need = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int k = 1; k < need; ++k) {
+        if (k >= available)
+            return -1;
+        const uchar b = p[k];
+        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return need;
+}
+
+/// The symbol of a character of a UTF-8 reading. Box drawing and mathematical signs give away a
+/// KOI8-R or CP866 text read as another code page; in valid UTF-8 they were written as such.
+Symbol utf8Symbol(SymbolPages& symbols, char16_t c) {
+    if (c >= 0x2500 && c <= 0x25FF)
+        return Boundary;
+    if (c >= 0x2200 && c <= 0x22FF)
+        return Sign;
+    return symbols[c];
+}
+
+/// Invalid bytes a UTF-8 reading may hold for each well-formed multi-byte sequence, at most:
+/// a truncated last letter or a stray byte among letters keeps a text UTF-8, while an 8-bit
+/// Cyrillic text read as UTF-8 is mostly invalid (a lead byte is rarely followed by a
+/// continuation byte in it).
+constexpr qint64 ValidPerInvalid = 8;
 
 } // namespace
 
 struct EncodingSniffer::State {
-    QByteArray head; // up to the first three bytes, for the byte-order mark
-    qint64 total = 0;
-    bool nonAscii = false;
-    // UTF-16 without a mark: NUL and 0x04 bytes at even and odd offsets.
-    qint64 zeros[2] = {0, 0};
-    qint64 fours[2] = {0, 0};
-    qint64 controls[2] = {0, 0}; // control characters read as UTF-16BE, UTF-16LE
-    // Byte pairs with at least one byte above ASCII; the text is taken to start and end at a
-    // word boundary (a space before and after it).
-    // Made at the first such pair: an ASCII text never needs it.
-    std::vector<quint32> pairCounts;
-    std::vector<quint16> touched;
-    qint64 sampled = 0;   // pairs counted
-    qint64 highPairs = 0; // pairs seen
-    uchar previous = ' ';
-    // The UTF-8 reading while it stays valid, and its score; a sequence cut off by the end of
-    // the bytes fed so far waits in the carry.
-    QByteArray utf8Carry;
-    bool utf8Valid = true;
-    Symbol utf8Previous = Boundary;
-    qint64 utf8Score = 0;
-    SymbolPages symbols; // of the UTF-8 reading's characters
-    // Decided once, when result() is first asked for.
-    bool decided = false;
+    bool tableItems = false;
+    qint64 fed = 0;
+    uchar first = 0;         // the first byte, where the window may start
+    uchar before = ' ';      // the plain byte before the window
+    qint64 windowStart = -1; // -1 while every byte fed is plain ASCII
+    QByteArray window;       // the bytes decided on
+    // Decided when result() is asked for, and again once more bytes went into the window.
+    qsizetype decidedOn = -1;
+    bool decidedWithMore = false;
     TextEncoding encoding = TextEncoding::Utf8;
     qsizetype mark = 0;
 
-    void count(uchar a, uchar b) {
-        const quint16 index = quint16(a << 8 | b);
-        if (pairCounts.empty())
-            pairCounts.assign(0x10000, 0);
-        if (pairCounts[index]++ == 0)
-            touched.push_back(index);
-    }
-    /// Scores valid UTF-8, decoding it on the way (cheaper than a decoded copy).
-    void scoreUtf8(QByteArrayView valid) {
-        const qint16* pairs = pairTable().data();
-        const auto* p = reinterpret_cast<const uchar*>(valid.data());
-        const auto* end = p + valid.size();
-        qint64 score = 0;
-        Symbol prev = utf8Previous;
-        while (p < end) {
-            const uchar lead = *p;
-            char16_t c;
-            if (lead < 0x80) {
-                c = lead;
-                p += 1;
-            } else if (lead < 0xE0) {
-                c = char16_t((lead & 0x1F) << 6 | (p[1] & 0x3F));
-                p += 2;
-            } else if (lead < 0xF0) {
-                c = char16_t((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-                p += 3;
-            } else {
-                c = u' '; // beyond the BMP: neither for nor against
-                p += 4;
-            }
-            const Symbol s = symbols[c];
-            score += pairs[prev * 128 + s];
-            prev = s;
-        }
-        utf8Previous = prev;
-        utf8Score += score;
-    }
-    void checkUtf8(QByteArrayView bytes);
-    void decide();
+    void decide(bool more);
+    bool utf16(QByteArrayView w);
 };
 
-EncodingSniffer::EncodingSniffer() : m(std::make_unique<State>()) {}
+EncodingSniffer::EncodingSniffer(Judged judged) : m(std::make_unique<State>()) {
+    m->tableItems = judged == Judged::AsTableItems;
+}
 EncodingSniffer::~EncodingSniffer() = default;
 
 void EncodingSniffer::feed(QByteArrayView bytes) {
     State& s = *m;
-    if (s.head.size() < 3)
-        s.head += bytes.first(std::min<qsizetype>(bytes.size(), 3 - s.head.size()));
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const qsizetype n = bytes.size();
-    uchar prev = s.previous;
-    bool nonAscii = s.nonAscii;
-    qint64 offset = s.total;
-    qint64 sampled = s.sampled;
-    qint64 highPairs = s.highPairs;
-    for (qsizetype i = 0; i < n; ++i) {
-        const uchar c = p[i];
-        if (c < 0x20) {
-            const int odd = int((offset + i) & 1);
-            if (c == 0)
-                ++s.zeros[odd];
-            else if (c == 4)
-                ++s.fours[odd];
-            // A UTF-16 unit of a control character (not tab, CR, LF): binary data, not text.
-            if (odd && (c == 0 ? isControl(prev) : prev == 0 && isControl(c)))
-                ++s.controls[c == 0 ? 1 : 0];
-        }
-        if ((c | prev) & 0x80) {
-            nonAscii = true;
-            ++highPairs;
-            if (sampled < SampledPairs) {
-                ++sampled;
-                s.count(prev, c);
-            }
-        }
-        prev = c;
+    if (bytes.isEmpty() || s.window.size() >= DecisionBytes) {
+        s.fed += bytes.size();
+        return;
     }
-    s.sampled = sampled;
-    s.highPairs = highPairs;
-    s.previous = prev;
-    s.nonAscii = nonAscii;
-    s.total += n;
-    if (s.utf8Valid && nonAscii)
-        s.checkUtf8(bytes);
+    if (s.fed == 0)
+        s.first = uchar(bytes[0]);
+    qsizetype from = 0;
+    if (s.windowStart < 0) {
+        const qsizetype plain = plainAsciiLength(bytes);
+        if (plain == bytes.size()) {
+            s.before = uchar(bytes.back());
+            s.fed += bytes.size();
+            return;
+        }
+        const qint64 at = s.fed + plain;
+        if (at < 2) {
+            // A byte-order mark or UTF-16 shows in the first two bytes: the window starts there.
+            s.windowStart = 0;
+            if (s.fed == 1)
+                s.window.append(char(s.first));
+        } else {
+            s.windowStart = at;
+            from = plain;
+            if (plain > 0)
+                s.before = uchar(bytes[plain - 1]);
+        }
+    }
+    s.window.append(bytes.sliced(from).first(std::min(bytes.size() - from, DecisionBytes - s.window.size())));
+    s.fed += bytes.size();
 }
 
-void EncodingSniffer::State::checkUtf8(QByteArrayView bytes) {
-    // In pieces that end on a character boundary (the rest waits for the next bytes), so that
-    // bytes that are no UTF-8 stop the work soon.
-    QByteArray joined;
-    if (!utf8Carry.isEmpty()) {
-        joined = utf8Carry + bytes;
-        bytes = joined;
-        utf8Carry.clear();
-    }
-    while (utf8Valid && !bytes.isEmpty()) {
-        qsizetype size = std::min<qsizetype>(bytes.size(), 64 * 1024);
-        // Leave out a sequence the piece would cut: it starts at most three bytes back.
-        qsizetype start = size;
-        while (start > 0 && size - start < 3 && (uchar(bytes[start - 1]) & 0xC0) == 0x80)
-            --start;
-        if (start > 0 && uchar(bytes[start - 1]) >= 0xC0) {
-            const uchar lead = uchar(bytes[start - 1]);
-            const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            if (size - (start - 1) < length)
-                size = start - 1;
-        }
-        const QByteArrayView piece = bytes.first(size);
-        if (size == 0) {
-            utf8Carry = bytes.toByteArray(); // an unfinished sequence at the end
-            break;
-        }
-        bytes = bytes.sliced(size);
-        if (!piece.isValidUtf8()) {
-            utf8Valid = false;
-            break;
-        }
-        scoreUtf8(piece);
-    }
+bool EncodingSniffer::full() const {
+    return m->window.size() >= DecisionBytes;
 }
 
-void EncodingSniffer::State::decide() {
-    decided = true;
+qint64 EncodingSniffer::windowStart() const {
+    return m->windowStart;
+}
+
+bool EncodingSniffer::canDecide() const {
+    const QByteArrayView w(m->window);
+    if (m->windowStart < 0 || (m->windowStart == 0 && w.size() < 2))
+        return false;
+    // A UTF-8 sequence cut by the end of what arrived, at most three bytes, may be completed.
+    qsizetype start = w.size() - 1;
+    while (start > 0 && w.size() - start < 4 && (uchar(w[start]) & 0xC0) == 0x80)
+        --start;
+    const auto* p = reinterpret_cast<const uchar*>(w.data());
+    return start > 0 || wellFormedLength(p, w.size()) >= 0;
+}
+
+bool EncodingSniffer::State::utf16(QByteArrayView w) {
+    const qsizetype units = w.size() / 2;
+    if (units == 0)
+        return false;
+    qint64 zeros[2] = {0, 0};
+    qint64 fours[2] = {0, 0};
+    qint64 controls[2] = {0, 0}; // control characters read as UTF-16BE, UTF-16LE
+    const auto* p = reinterpret_cast<const uchar*>(w.data());
+    for (qsizetype i = 0; i < 2 * units; i += 2) {
+        const uchar a = p[i];
+        const uchar b = p[i + 1];
+        zeros[0] += a == 0;
+        zeros[1] += b == 0;
+        fours[0] += a == 4;
+        fours[1] += b == 4;
+        // A UTF-16 unit of a control character (not tab, CR, LF): binary data, not text.
+        controls[0] += a == 0 && isControl(b);
+        controls[1] += b == 0 && isControl(a);
+    }
+    for (int high = 0; high < 2; ++high) {
+        // High bytes of ASCII and Cyrillic characters are 0x00 and 0x04; their low bytes are
+        // seldom either.
+        const qint64 highBytes = zeros[high] + fours[high];
+        if (highBytes * 10 >= units * 9 && zeros[1 - high] * 10 <= units && controls[high] * 20 <= units) {
+            encoding = high == 1 ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+            return true;
+        }
+    }
+    return false;
+}
+
+void EncodingSniffer::State::decide(bool more) {
+    decidedOn = window.size();
+    decidedWithMore = more;
     mark = 0;
-    if (head.startsWith("\xEF\xBB\xBF")) {
-        encoding = TextEncoding::Utf8;
-        mark = 3;
-        return;
-    }
-    // Notepad's "Unicode" and "Unicode big endian".
-    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-        encoding = head.startsWith("\xFF\xFE") ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
-        mark = 2;
-        return;
-    }
-    if (total >= 2 && total % 2 == 0) {
-        const qint64 units = total / 2;
-        for (int high = 0; high < 2; ++high) {
-            // High bytes of ASCII and Cyrillic characters are 0x00 and 0x04; their low bytes are
-            // seldom either.
-            const qint64 highBytes = zeros[high] + fours[high];
-            if (highBytes * 10 >= units * 9 && zeros[1 - high] * 10 <= units &&
-                controls[high] * 20 <= units) {
-                encoding = high == 1 ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
-                return;
-            }
+    encoding = TextEncoding::Utf8;
+    const QByteArrayView w(window);
+    if (windowStart < 0)
+        return; // plain ASCII
+    if (windowStart == 0) {
+        if (w.startsWith("\xEF\xBB\xBF")) {
+            mark = 3;
+            return;
         }
+        // Notepad's "Unicode" and "Unicode big endian".
+        if (w.startsWith("\xFF\xFE") || w.startsWith("\xFE\xFF")) {
+            encoding = w.startsWith("\xFF\xFE") ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+            mark = 2;
+            return;
+        }
+        if (utf16(w))
+            return;
     }
-    if (!nonAscii) {
-        encoding = TextEncoding::Utf8;
-        return;
-    }
+    const auto* p = reinterpret_cast<const uchar*>(w.data());
+    const qsizetype n = w.size();
+    if (std::none_of(p, p + n, [](uchar c) { return c >= 0x80; }))
+        return; // controls among ASCII
+    // Whether the text ends with the window: then it ends at a word boundary, and a UTF-8
+    // sequence cut by its end is invalid.
+    const bool ends = n < DecisionBytes && !more;
 
+    // The UTF-8 reading, character by character; a sequence cut by the window's end is left out.
+    SymbolPages symbols;
+    const qint16* pairs = pairTable().data();
+    qint64 valid = 0;
+    qint64 invalid = 0;
+    qint64 odd = 0; // mojibake signs in it: rare letters, controls, invalid bytes
+    qint64 utf8Score = 0;
+    Symbol prev = symbols[before];
+    bool cut = false;
+    for (qsizetype i = 0; i < n;) {
+        const int length = wellFormedLength(p + i, n - i);
+        if (length < 0) {
+            cut = true;
+            if (ends)
+                invalid += n - i;
+            break;
+        }
+        char16_t c = u' '; // beyond the BMP: neither for nor against
+        Symbol s = Odd;
+        if (length == 0) {
+            ++invalid;
+            i += 1;
+        } else {
+            if (length == 1)
+                c = p[i];
+            else if (length == 2)
+                c = char16_t((p[i] & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            else if (length == 3)
+                c = char16_t((p[i] & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            valid += length > 1;
+            s = utf8Symbol(symbols, c);
+            i += length;
+        }
+        odd += s == Odd || s == Rare;
+        utf8Score += pairs[prev * 128 + s];
+        prev = s;
+    }
+    if (ends && !cut)
+        utf8Score += pairScore(prev, Boundary);
+
+    // The 8-bit readings, by the byte pairs that hold a byte above ASCII.
     const ByteTables& tables = byteTables();
     qint64 scores[EightBitCount] = {};
     for (int e = 0; e < EightBitCount; ++e) {
-        const Symbol* symbols = tables.symbols[e];
-        const qint16* pairs = pairTable().data();
+        const Symbol* sym = tables.symbols[e];
         qint64 score = 0;
-        for (const quint16 index : touched)
-            score += qint64(pairCounts[index]) * pairs[symbols[index >> 8] * 128 + symbols[index & 0xFF]];
-        // Scaled to the whole text, to weigh against the UTF-8 reading's score.
-        if (highPairs > sampled)
-            score = qint64(double(score) * double(highPairs) / double(sampled));
-        if (previous & 0x80) // the last byte and the boundary after the text
-            score += pairScore(symbols[previous], Boundary);
+        uchar a = before;
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar b = p[i];
+            if ((a | b) & 0x80)
+                score += pairs[sym[a] * 128 + sym[b]];
+            a = b;
+        }
+        if (ends && (a & 0x80)) // the last byte and the boundary after the text
+            score += pairScore(sym[a], Boundary);
         scores[e] = score;
     }
     int best = 0;
@@ -481,32 +555,32 @@ void EncodingSniffer::State::decide() {
         if (e != best)
             runnerUp = std::max(runnerUp, scores[e]);
 
-    bool utf8Ok = utf8Valid;
-    qint64 utf8Total = utf8Score;
-    if (utf8Ok) {
-        utf8Ok = utf8Carry.isEmpty(); // a sequence cut off by the end of the text
-        utf8Total += pairScore(utf8Previous, Boundary);
-    }
-    if (utf8Ok) {
-        // Valid UTF-8 stays UTF-8 unless it reads as mojibake while an 8-bit reading is Russian.
-        const bool over = utf8Total < 0 && scores[best] > 0 && scores[best] - utf8Total >= OverUtf8Margin;
+    if (valid > 0 && invalid * ValidPerInvalid <= valid) {
+        // UTF-8 unless its reading shows mojibake (rare letters, controls) and scores low while
+        // an 8-bit reading is Russian.
+        const bool over =
+            odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin;
         encoding = over ? EightBit[best] : TextEncoding::Utf8;
         return;
     }
-    // Another 8-bit encoding only when it reads clearly better than every other one.
-    const bool other = best != 0 && scores[best] > 0 && scores[best] - runnerUp >= OtherEightBitMargin;
+    // Another 8-bit encoding only when it reads clearly better than every other one and as
+    // Russian; the items of a table (single letters, pairs of letters, signs) read as no Russian
+    // does in any encoding, and there by far more.
+    const qint64 lead = scores[best] - runnerUp;
+    const bool other = best != 0 && lead >= OtherEightBitMargin &&
+                       (scores[best] > 0 || (tableItems && lead >= NotRussianMargin));
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 
-TextEncoding EncodingSniffer::result() const {
-    if (!m->decided)
-        m->decide();
+TextEncoding EncodingSniffer::result(bool moreToCome) const {
+    if (m->decidedOn != m->window.size() || m->decidedWithMore != moreToCome)
+        m->decide(moreToCome);
     return m->encoding;
 }
 
 qsizetype EncodingSniffer::markLength() const {
-    if (!m->decided)
-        m->decide();
+    if (m->decidedOn < 0)
+        m->decide(false);
     return m->mark;
 }
 
@@ -534,25 +608,148 @@ QStringDecoder decoderFor(TextEncoding encoding) {
     return QStringDecoder(icuName(encoding));
 }
 
-QString decodeText(const QByteArray& bytes, TextEncoding* used) {
-    EncodingSniffer sniffer;
-    sniffer.feed(bytes);
-    const TextEncoding encoding = sniffer.result();
-    if (used)
-        *used = encoding;
-    QByteArrayView rest = QByteArrayView(bytes).sliced(sniffer.markLength());
-    if (encoding == TextEncoding::Utf8 && !sniffer.markLength())
-        return QString::fromUtf8(rest); // the fast decoder; the bytes are valid UTF-8
-    QStringDecoder decoder = decoderFor(encoding);
+QString decodeLosslessUtf8(QByteArrayView bytes) {
+    // A byte-order mark in the text is kept as a character (QString::fromUtf8 drops one at the
+    // start).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    if (bytes.isValidUtf8())
+        return bytes.startsWith("\xEF\xBB\xBF") ? utf8.decode(bytes) : QString::fromUtf8(bytes);
+    const QString& cp1251 = byteTables().chars[0];
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString text;
+    text.reserve(n);
+    qsizetype run = 0; // start of the well-formed bytes not yet decoded
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = wellFormedLength(p + i, n - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += utf8.decode(bytes.sliced(run, i - run));
+        text += cp1251[p[i]];
+        run = ++i;
+    }
+    text += utf8.decode(bytes.sliced(run));
+    return text;
+}
+
+TextDecoder::TextDecoder(TextEncoding encoding) : m_encoding(encoding) {
+    if (encoding != TextEncoding::Utf8)
+        m_qt = decoderFor(encoding);
+}
+
+QString TextDecoder::decode(QByteArrayView bytes) {
+    if (m_encoding == TextEncoding::Utf8) {
+        QByteArray joined;
+        if (!m_carry.isEmpty()) {
+            joined = m_carry + bytes;
+            bytes = joined;
+        }
+        // A sequence cut by the end of the piece (three bytes at most) waits for the next one.
+        qsizetype keep = 0;
+        for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+            const auto* p = reinterpret_cast<const uchar*>(bytes.data()) + bytes.size() - back;
+            if (*p >= 0xC0) {
+                keep = wellFormedLength(p, back) < 0 ? back : 0;
+                break;
+            }
+            if (*p < 0x80)
+                break;
+        }
+        const QString text = decodeLosslessUtf8(bytes.chopped(keep));
+        m_carry = bytes.last(keep).toByteArray();
+        return text;
+    }
     // ICU converts at most about 2^30 characters at once.
     QString text;
-    text.reserve(rest.size());
-    while (!rest.isEmpty()) {
+    text.reserve(bytes.size());
+    for (QByteArrayView rest = bytes; !rest.isEmpty();) {
         const qsizetype piece = std::min(rest.size(), PieceChars);
-        text += decoder.decode(rest.first(piece));
+        text += m_qt.decode(rest.first(piece));
         rest = rest.sliced(piece);
     }
+    m_bytes += bytes.size();
+    m_units += text.size();
+    if (m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE)
+        return withoutLoneSurrogates(std::move(text));
     return text;
+}
+
+QString TextDecoder::withoutLoneSurrogates(QString text) {
+    // A surrogate that is no half of a pair is no character: U+FFFD, as the console program
+    // writes it. A high surrogate at the end waits for the next piece.
+    if (m_high) {
+        text.prepend(QChar(m_high));
+        m_high = 0;
+    }
+    char16_t* s = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!QChar::isSurrogate(s[i]))
+            continue;
+        if (QChar::isHighSurrogate(s[i]) && i + 1 == n) {
+            m_high = s[i];
+            text.chop(1);
+            break;
+        }
+        if (QChar::isHighSurrogate(s[i]) && QChar::isLowSurrogate(s[i + 1]))
+            ++i;
+        else
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+QString TextDecoder::finish() {
+    if (m_encoding == TextEncoding::Utf8) {
+        const QString text = decodeLosslessUtf8(m_carry);
+        m_carry.clear();
+        return text;
+    }
+    // The decoder keeps a high surrogate or an odd byte at the end of UTF-16, waiting for the
+    // rest of its character: it stands for a character that cannot be told.
+    const bool utf16 = m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE;
+    const bool cut = utf16 && (m_units * 2 < m_bytes || m_high);
+    m_bytes = m_units = 0;
+    m_high = 0;
+    return cut ? QString(QChar(QChar::ReplacementCharacter)) : QString();
+}
+
+QString decodeTextIn(QByteArrayView bytes, TextEncoding encoding) {
+    TextDecoder decoder(encoding);
+    QString text = decoder.decode(bytes);
+    text += decoder.finish();
+    return text;
+}
+
+std::optional<TextEncoding> encodingWithStart(QByteArrayView bytes, QStringView start) {
+    constexpr TextEncoding candidates[] = {
+        TextEncoding::Utf8,      TextEncoding::Windows1251, TextEncoding::Koi8R,   TextEncoding::Cp866,
+        TextEncoding::Iso8859_5, TextEncoding::MacCyrillic, TextEncoding::Utf16LE, TextEncoding::Utf16BE};
+    for (const TextEncoding e : candidates) {
+        QStringEncoder encoder(icuName(e));
+        const QByteArray encoded = encoder.encode(start);
+        if (!encoder.hasError() && !encoded.isEmpty() && bytes.startsWith(encoded))
+            return e;
+    }
+    return std::nullopt;
+}
+
+QString decodeText(const QByteArray& bytes, TextEncoding* used, QStringView knownStart) {
+    EncodingSniffer sniffer;
+    sniffer.feed(bytes);
+    TextEncoding encoding = sniffer.result();
+    const qsizetype mark = sniffer.markLength();
+    if (!mark && !knownStart.isEmpty())
+        encoding = encodingWithStart(bytes, knownStart).value_or(encoding);
+    if (used)
+        *used = encoding;
+    return decodeTextIn(QByteArrayView(bytes).sliced(mark), encoding);
 }
 
 double russianScore(QStringView text) {
