@@ -1,5 +1,6 @@
 #include "widgets/TextBox.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +27,10 @@ private slots:
     void linesAsTheTextHasThem();
     void replaceLinesKeepsTheOthers_data();
     void replaceLinesKeepsTheOthers();
+    void scrollBarFollowsTheLines_data();
+    void scrollBarFollowsTheLines();
+    void tripleClickSelectsALine_data();
+    void tripleClickSelectsALine();
 };
 
 namespace {
@@ -239,6 +244,82 @@ void TestTextBoxLines::replaceLinesKeepsTheOthers() {
     QCOMPARE(box.text(), lines.join(u"\r\n"_s));
     QCOMPARE(box.lineCount(), lines.size());
     QCOMPARE(box.linesText(first, first + inserted.size() - 1), inserted.join(u"\r\n"_s));
+}
+
+void TestTextBoxLines::scrollBarFollowsTheLines_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("set") << u"none"_s;
+    QTest::newRow("set, then the box resized") << u"resize"_s;
+    QTest::newRow("set, then another font") << u"font"_s;
+    QTest::newRow("set, then typed into") << u"type"_s;
+    QTest::newRow("set, then scrolled to the end and back") << u"end"_s;
+}
+
+// A block of several lines that has not been laid out yet counts as its lines, not as one step:
+// the thumb at half the track shows the middle of the text.
+void TestTextBoxLines::scrollBarFollowsTheLines() {
+    QFETCH(QString, change);
+    constexpr int Lines = 20'000;
+    TextBox box;
+    box.resize(400, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QString text;
+    for (int i = 0; i < Lines; ++i)
+        text += u"line "_s + QString::number(i) + u"\r\n"_s;
+    box.setText(text);
+    if (change == u"resize"_s) {
+        box.resize(420, 260);
+    } else if (change == u"font"_s) {
+        QFont f = box.font();
+        f.setPointSizeF(f.pointSizeF() + 2);
+        box.setFont(f);
+    } else if (change == u"type"_s) {
+        QTest::keyClicks(&box, u"ab"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+    } else if (change == u"end"_s) {
+        box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        box.verticalScrollBar()->setValue(0);
+    }
+    QCoreApplication::processEvents();
+    QScrollBar* bar = box.verticalScrollBar();
+    QVERIFY(bar->maximum() > Lines / 2);
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    QCoreApplication::processEvents();
+    const qsizetype first = box.lineAt(box.cursorForPosition(QPoint(2, 2)).position());
+    QVERIFY2(std::abs(first - Lines / 2) < Lines / 10,
+             qPrintable(u"first line shown: "_s + QString::number(first)));
+}
+
+void TestTextBoxLines::tripleClickSelectsALine_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("lines set by the program") << false;
+    QTest::newRow("lines typed") << true;
+}
+
+void TestTextBoxLines::tripleClickSelectsALine() {
+    QFETCH(bool, typed);
+    TextBox box;
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    if (typed) {
+        QTest::keyClicks(&box, u"a"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"bb"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"ccc"_s);
+    } else {
+        box.setText(u"a\nbb\nccc"_s);
+    }
+    QCOMPARE(box.text(), u"a\r\nbb\r\nccc"_s);
+    QTextCursor c(box.document());
+    c.setPosition(box.lineStart(1) + 1);
+    const QPoint at = box.cursorRect(c).center();
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(box.selectedText(), u"bb"_s);
 }
 
 QTEST_MAIN(TestTextBoxLines)

@@ -1,10 +1,12 @@
 #include "widgets/TextBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -147,6 +149,10 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     option.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(option);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::keepCaretLineLaidOut);
+    // The layout gives every block it has not laid out one line, after each new text, width,
+    // font or edit of several blocks; each of these ends with its update.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            &TextBox::countLinesOfBlocksNotLaidOut);
 }
 
 TextBox::~TextBox() {
@@ -468,6 +474,67 @@ void TextBox::applyWrapMode(bool wrapAnywhere) {
     setPlainText(QString());
     m_settingText = false;
     setWordWrapMode(mode);
+}
+
+void TextBox::countLinesOfBlocksNotLaidOut() {
+    QTextDocument* doc = document();
+    // A block laid out has at least one line for each of its line breaks: fewer lines in all
+    // than that means some block was given one line for all of its own.
+    if (m_countingLines || doc->lineCount() >= doc->blockCount() + *m_lineSeparators)
+        return;
+    m_countingLines = true;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const int lines = 1 + int(lineSeparatorsOf(b));
+        if (b.layout()->lineCount() == 0 && b.lineCount() != lines)
+            b.setLineCount(lines);
+    }
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
+    m_countingLines = false;
+}
+
+void TextBox::scrollContentsBy(int dx, int dy) {
+    // The view can start inside a block only once the block is laid out.
+    // Its new line count reaches the scroll bar after the view has moved there: before, the
+    // scroll bar would be put back where the view still stands.
+    const QTextBlock top = document()->findBlockByLineNumber(verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    bool laidOut = false;
+    if (top.isValid() && top.layout()->lineCount() == 0) {
+        const QSignalBlocker blocker(layout);
+        blockBoundingRect(top);
+        laidOut = true;
+    }
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    if (laidOut)
+        emit layout->documentSizeChanged(layout->documentSize());
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_doubleClickAt = event->position().toPoint();
+        m_sinceDoubleClick.start();
+    }
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event) {
+    // A third click selects the line clicked, without its line break, however the lines are
+    // grouped into blocks (the base class would select the block).
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_sinceDoubleClick.isValid() &&
+        m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        m_sinceDoubleClick.invalidate();
+        const qsizetype line = lineAt(cursorForPosition(at).position());
+        QTextCursor c(document());
+        c.setPosition(lineStart(line));
+        c.setPosition(lineEnd(line), QTextCursor::KeepAnchor);
+        setTextCursor(c);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 void TextBox::keepCaretLineLaidOut() {

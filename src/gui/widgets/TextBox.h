@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -102,6 +103,9 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     /// Reads the pasted data once and never touches it again: the clipboard's owner may be gone
     /// after the first read.
     void insertFromMimeData(const QMimeData* source) override;
@@ -118,6 +122,9 @@ private:
     /// Sets the mode a whole new text needs; a change empties the box first.
     void applyWrapMode(bool wrapAnywhere);
     void keepCaretLineLaidOut();
+    /// The scroll bar counts lines: a block not laid out yet counts as the lines it holds, not
+    /// as the one line the document's layout gives it until it lays the block out.
+    void countLinesOfBlocksNotLaidOut();
     void contentsChanged(int position, int removed, int added);
     /// The block that holds `line`, and the number of the block's first line.
     QTextBlock blockOfLine(qsizetype line, qsizetype& firstLine) const;
@@ -131,11 +138,16 @@ private:
     mutable QString m_text;          ///< text() while valid
     mutable bool m_textValid = true; ///< the empty box's text is the empty string
     bool m_settingText = false;
+    bool m_countingLines = false;
     /// Line separators in the document; each block's LineBreaks keeps its share.
     std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
     std::unique_ptr<Fill> m_fill;
     std::unique_ptr<Read> m_read;
     int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
+    /// Where and when the last double click was: a click soon after at the same place selects
+    /// the line.
+    QPoint m_doubleClickAt;
+    QElapsedTimer m_sinceDoubleClick;
 };
 
 } // namespace widgets
