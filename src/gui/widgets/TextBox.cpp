@@ -356,7 +356,10 @@ void TextBox::contentsChanged(int position, int removed, int added) {
         m_read->next = document()->begin();
     }
     // Recount the blocks the change has left or made; removed blocks took their count along.
+    // The counts before the first of them still hold.
     const int end = position + added;
+    if (const QTextBlock first = document()->findBlock(position); first.isValid())
+        m_separatorsBefore.resize(std::min(m_separatorsBefore.size(), size_t(first.blockNumber()) + 1));
     for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next()) {
         const qsizetype count = countLineSeparators(b.text());
         if (auto* breaks = static_cast<LineBreaks*>(b.userData()))
@@ -366,11 +369,22 @@ void TextBox::contentsChanged(int position, int removed, int added) {
     }
 }
 
+void TextBox::countSeparatorsBefore(int block) const {
+    std::vector<qsizetype>& before = m_separatorsBefore;
+    if (qsizetype(before.size()) > block)
+        return;
+    QTextBlock b = document()->findBlockByNumber(int(before.size()) - 1);
+    qsizetype sum = before.back();
+    for (; b.isValid() && qsizetype(before.size()) <= block; b = b.next()) {
+        sum += lineSeparatorsOf(b);
+        before.push_back(sum);
+    }
+}
+
 qsizetype TextBox::lineSeparatorsBefore(const QTextBlock& block) const {
-    qsizetype count = 0;
-    for (QTextBlock b = document()->begin(); b.isValid() && b != block; b = b.next())
-        count += lineSeparatorsOf(b);
-    return count;
+    const int number = block.blockNumber();
+    countSeparatorsBefore(number);
+    return m_separatorsBefore[size_t(number)];
 }
 
 namespace {
@@ -597,16 +611,28 @@ qsizetype TextBox::lineAt(int position) const {
 }
 
 QTextBlock TextBox::blockOfLine(qsizetype line, qsizetype& firstLine) const {
-    firstLine = 0;
-    QTextBlock b = document()->begin();
-    for (QTextBlock next = b.next(); next.isValid(); next = next.next()) {
-        const qsizetype lines = 1 + lineSeparatorsOf(b);
-        if (line < firstLine + lines)
-            break;
-        firstLine += lines;
-        b = next;
+    // Block i starts at line i + (line separators before it): the last block that starts at or
+    // before `line`, counted on only as far as needed.
+    const std::vector<qsizetype>& before = m_separatorsBefore;
+    const int blocks = document()->blockCount();
+    auto firstLineOf = [&before](int block) { return block + before[size_t(block)]; };
+    // Each block holds at least one line: the block sought is at most as many blocks on as
+    // there are lines between.
+    while (int(before.size()) < blocks && firstLineOf(int(before.size()) - 1) <= line) {
+        const int last = int(before.size()) - 1;
+        countSeparatorsBefore(int(std::min<qsizetype>(blocks - 1, last + (line - firstLineOf(last)) + 1)));
     }
-    return b;
+    int lo = 0;
+    int hi = std::min(blocks, int(before.size())) - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (firstLineOf(mid) <= line)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    firstLine = firstLineOf(lo);
+    return document()->findBlockByNumber(lo);
 }
 
 std::pair<int, int> TextBox::lineSpan(qsizetype line) const {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace widgets {
 
@@ -134,6 +135,8 @@ private:
     void readSlice();
     void endFill();
     qsizetype lineSeparatorsBefore(const QTextBlock& block) const;
+    /// Counts on the line separators before the blocks up to `block`.
+    void countSeparatorsBefore(int block) const;
 
     mutable QString m_text;          ///< text() while valid
     mutable bool m_textValid = true; ///< the empty box's text is the empty string
@@ -141,6 +144,9 @@ private:
     bool m_countingLines = false;
     /// Line separators in the document; each block's LineBreaks keeps its share.
     std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
+    /// The line separators before each block, for the blocks from the first up to where they
+    /// were last needed: an edit drops the counts after the block it starts in.
+    mutable std::vector<qsizetype> m_separatorsBefore{0};
     std::unique_ptr<Fill> m_fill;
     std::unique_ptr<Read> m_read;
     int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
