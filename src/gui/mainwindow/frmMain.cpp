@@ -622,10 +622,12 @@ void frmMain::swapTexts() {
         return;
     const QString a = srcText->text();
     const QString b = endText->text();
-    srcText->setText(QString());
-    endText->setText(QString());
-    srcText->setText(b);
-    endText->setText(a);
+    m_live->swapTexts([&] {
+        srcText->setText(QString());
+        endText->setText(QString());
+        srcText->setText(b);
+        endText->setText(a);
+    });
 }
 
 void frmMain::copyResult() {

@@ -60,29 +60,31 @@ qsizetype countLineSeparators(const QString& s) {
     return std::count(s.cbegin(), s.cend(), QChar(LineBreak));
 }
 
-/// A block's share of the document's line separators; the document deletes it with its block.
-class LineBreaks : public QTextBlockUserData {
+} // namespace
+
+/// A block's share of the document's counts; the document deletes it with its block.
+class TextBox::BlockCounts : public QTextBlockUserData {
 public:
-    LineBreaks(std::shared_ptr<qsizetype> total, qsizetype count)
-        : m_total(std::move(total)), m_count(count) {
-        *m_total += m_count;
+    explicit BlockCounts(std::shared_ptr<Counts> total) : m_total(std::move(total)) {}
+    ~BlockCounts() override { set({}); }
+    void set(const Counts& counts) {
+        m_total->lineSeparators += counts.lineSeparators - m_counts.lineSeparators;
+        m_total->kept += counts.kept - m_counts.kept;
+        m_counts = counts;
     }
-    ~LineBreaks() override { *m_total -= m_count; }
-    void set(qsizetype count) {
-        *m_total += count - m_count;
-        m_count = count;
-    }
-    qsizetype count() const { return m_count; }
+    const Counts& counts() const { return m_counts; }
 
 private:
-    std::shared_ptr<qsizetype> m_total;
-    qsizetype m_count;
+    std::shared_ptr<Counts> m_total;
+    Counts m_counts;
 };
 
-qsizetype lineSeparatorsOf(const QTextBlock& block) {
-    const auto* data = static_cast<const LineBreaks*>(block.userData());
-    return data ? data->count() : 0;
+qsizetype TextBox::lineSeparatorsOf(const QTextBlock& block) {
+    const auto* data = static_cast<const BlockCounts*>(block.userData());
+    return data ? data->counts().lineSeparators : 0;
 }
+
+namespace {
 
 /// The busy cursor while a large text goes in or is read.
 class BusyCursor {
@@ -360,13 +362,27 @@ void TextBox::contentsChanged(int position, int removed, int added) {
     const int end = position + added;
     if (const QTextBlock first = document()->findBlock(position); first.isValid())
         m_separatorsBefore.resize(std::min(m_separatorsBefore.size(), size_t(first.blockNumber()) + 1));
-    for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next()) {
-        const qsizetype count = countLineSeparators(b.text());
-        if (auto* breaks = static_cast<LineBreaks*>(b.userData()))
-            breaks->set(count);
-        else if (count > 0)
-            b.setUserData(new LineBreaks(m_lineSeparators, count));
+    for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next())
+        recount(b);
+}
+
+void TextBox::recount(QTextBlock block) {
+    const QString text = block.text();
+    const Counts counts{countLineSeparators(text), m_keptCount ? m_keptCount(text) : 0};
+    auto* data = static_cast<BlockCounts*>(block.userData());
+    if (!data && counts.lineSeparators == 0 && counts.kept == 0)
+        return;
+    if (!data) {
+        data = new BlockCounts(m_total);
+        block.setUserData(data);
     }
+    data->set(counts);
+}
+
+void TextBox::keepCount(std::function<qsizetype(const QString&)> count) {
+    m_keptCount = std::move(count);
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        recount(b);
 }
 
 void TextBox::countSeparatorsBefore(int block) const {
@@ -494,7 +510,7 @@ void TextBox::countLinesOfBlocksNotLaidOut() {
     QTextDocument* doc = document();
     // A block laid out has at least one line for each of its line breaks: fewer lines in all
     // than that means some block was given one line for all of its own.
-    if (m_countingLines || doc->lineCount() >= doc->blockCount() + *m_lineSeparators)
+    if (m_countingLines || doc->lineCount() >= doc->blockCount() + m_total->lineSeparators)
         return;
     m_countingLines = true;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -571,7 +587,7 @@ qsizetype TextBox::textLength() const {
     const QTextDocument* doc = document();
     // characterCount() holds one separator per block, the last block's included; each line
     // break is one character there and two in text().
-    return doc->characterCount() - 1 + (doc->blockCount() - 1) + *m_lineSeparators;
+    return doc->characterCount() - 1 + (doc->blockCount() - 1) + m_total->lineSeparators;
 }
 
 bool TextBox::isEmpty() const {

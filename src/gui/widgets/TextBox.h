@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,7 +75,7 @@ public:
     // (the range's length too, where it builds or replaces text).
 
     /// Number of lines, at least 1 (the empty box has one empty line).
-    qsizetype lineCount() const { return document()->blockCount() + *m_lineSeparators; }
+    qsizetype lineCount() const { return document()->blockCount() + m_total->lineSeparators; }
     /// The line that holds a document position; a position past the end gives the last line.
     qsizetype lineAt(int position) const;
     /// The document position where a line starts, and where it ends (before its line break).
@@ -86,6 +87,13 @@ public:
     /// Puts `text` (line breaks of any kind) in place of lines `first` to `last`, the line break
     /// after the last staying; the wrap mode follows the new text as for a paste.
     void replaceLines(qsizetype first, qsizetype last, const QString& text);
+
+    /// Keeps the sum of what `count` finds in each block, as the text changes (an empty function
+    /// keeps none). A block's text has U+2028 or U+2029 where the text has line breaks; what
+    /// `count` counts must not reach across one. Costs a pass over the text now, and over the
+    /// blocks an edit touches at each edit.
+    void keepCount(std::function<qsizetype(const QString&)> count);
+    qsizetype keptCount() const { return m_total->kept; }
 
     /// A stretch without a line break opportunity (as Qt's line breaking finds them) longer than
     /// this makes the box wrap anywhere: wrapping such a stretch at word boundaries costs time
@@ -113,6 +121,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class BlockCounts;
     struct Fill;
     struct Read;
 
@@ -135,6 +144,9 @@ private:
     void readSlice();
     void endFill();
     qsizetype lineSeparatorsBefore(const QTextBlock& block) const;
+    static qsizetype lineSeparatorsOf(const QTextBlock& block);
+    /// Counts a block's share again.
+    void recount(QTextBlock block);
     /// Counts on the line separators before the blocks up to `block`.
     void countSeparatorsBefore(int block) const;
 
@@ -142,8 +154,13 @@ private:
     mutable bool m_textValid = true; ///< the empty box's text is the empty string
     bool m_settingText = false;
     bool m_countingLines = false;
-    /// Line separators in the document; each block's LineBreaks keeps its share.
-    std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
+    struct Counts {
+        qsizetype lineSeparators = 0;
+        qsizetype kept = 0; ///< what m_keptCount counts
+    };
+    /// The counts over the document; each block's BlockCounts keeps its share.
+    std::shared_ptr<Counts> m_total = std::make_shared<Counts>();
+    std::function<qsizetype(const QString&)> m_keptCount;
     /// The line separators before each block, for the blocks from the first up to where they
     /// were last needed: an edit drops the counts after the block it starts in.
     mutable std::vector<qsizetype> m_separatorsBefore{0};
