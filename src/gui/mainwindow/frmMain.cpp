@@ -48,6 +48,8 @@ constexpr std::array<int, 6> PanelWidths = {5200, 500, 500, 500, 1000, 1000};
 constexpr int LockPollMs = 300;
 
 const QString Off = QStringLiteral("Откл.");
+// What a run stopped by Escape says, whether its worker stopped or had got to the end first.
+const QString StoppedStatus = QStringLiteral("Перевод остановлен.");
 constexpr qreal SmallestFitPoints = 6.0;
 
 // The label keeps its place and size; a caption or status text that would be cut there is shown
@@ -353,7 +355,7 @@ void frmMain::connectCommands() {
     connect(mnuNewFile, &QAction::triggered, this, &frmMain::newFile);
     connect(mnuOpenFile, &QAction::triggered, this, &frmMain::openFile);
     connect(mnuSaveFileAs, &QAction::triggered, this, &frmMain::saveFileAs);
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuExit, &QAction::triggered, this, &frmMain::exitWindow);
     connect(mnuTrans, &QAction::triggered, this, &frmMain::RunTranslation);
     connect(mnuRep, &QAction::triggered, this, &frmMain::swapTexts);
     connect(mnuTransSelect, &QAction::triggered, this, &frmMain::switchTransSelect);
@@ -422,18 +424,18 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // Commands waiting for the run are not carried out once the window closes.
-    m_waiting.clear();
-    if (m_starting) {
-        // The source was still being read: the run never began.
-        m_starting.reset();
-        setRunning(false);
-        Engine.StopTrans = 0;
-    } else if (running()) {
-        Engine.StopTrans = 1;
-        m_runWatcher.waitForFinished();
-        runEnded();
+    // The window closes in its turn, after the run and the commands given before it.
+    if (!m_closingInTurn && (running() || !m_waiting.empty())) {
+        event->ignore();
+        m_waiting.push_back({nullptr, [this] {
+                                 m_closingInTurn = true;
+                                 close();
+                                 m_closingInTurn = false;
+                             }});
+        return;
     }
+    // Commands given after the close are not carried out.
+    m_waiting.clear();
     m_lockTimer->stop();
     emit unloaded();
     if (m_log)
@@ -453,8 +455,16 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress) {
             if (watched == srcText && key->key() == Qt::Key_Escape && running()) {
-                Engine.StopTrans = 1;
-                message(QStringLiteral("Отменено"));
+                stopRun();
+            } else if (running()) {
+                // Typed during a run, the key waits for its end and for the commands given
+                // before it, as a command does; then the box gets it as if typed then.
+                std::shared_ptr<QEvent> later(event->clone());
+                whenIdle([box = QPointer<QObject>(watched), later] {
+                    if (box)
+                        QCoreApplication::sendEvent(box, later.get());
+                });
+                return true;
             } else if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
                 switchOverwrite();
             }
@@ -526,6 +536,11 @@ void frmMain::whenIdle(std::function<void()> command) {
         m_waiting.push_back({nullptr, std::move(command)});
     else
         command();
+}
+
+void frmMain::exitWindow() {
+    if (!waitForRun(&frmMain::exitWindow))
+        close();
 }
 
 void frmMain::carryOutWaiting() {
@@ -788,10 +803,39 @@ void frmMain::runEnded() {
         return;
     }
     RunDone done = m_runWatcher.future().takeResult();
-    if (done.run)
-        showResult(std::move(done.run).value(), std::move(done.report), std::move(done.endText));
-    else
+    if (!done.run) {
         showRefusal(done.run.error());
+        return;
+    }
+    run::RunResult result = std::move(done.run).value();
+    // Escape came after the worker's last look at the stop flag: the run stops all the same.
+    if (result.outcome == run::RunOutcome::Finished && Engine.StopTrans == 1) {
+        showResult(stoppedResult(std::move(result)), {}, {});
+        return;
+    }
+    showResult(std::move(result), std::move(done.report), std::move(done.endText));
+}
+
+run::RunResult frmMain::stoppedResult(run::RunResult finished) {
+    run::RunResult stopped;
+    stopped.outcome = run::RunOutcome::Stopped;
+    stopped.status = StoppedStatus;
+    stopped.reportWritten = false; // the report keeps its header, as after any stop
+    stopped.showLog = finished.showLog;
+    stopped.StandardTable = std::move(finished.StandardTable);
+    return stopped;
+}
+
+void frmMain::stopRun() {
+    Engine.StopTrans = 1;
+    // A result going in stops there. This is done before the message, whose own event loop
+    // would let the rest go in meanwhile.
+    if (m_resultGoingIn) {
+        disconnect(m_resultFilled);
+        m_resultGoingIn = false;
+        showResult(stoppedResult({}), {}, {});
+    }
+    message(QStringLiteral("Отменено"));
 }
 
 void frmMain::runDone(run::RunOutcome outcome) {
@@ -853,13 +897,14 @@ void frmMain::showResult(run::RunResult result, frmLog::Report report,
             setPanelText(5, QString());
             setPanelText(6, QString());
         }
-        // A long result goes in a slice at a time; the run is over once it is all in.
-        connect(
+        // A long result goes in a slice at a time; the run is over once it is all in. Escape
+        // meanwhile stops it (stopRun).
+        m_resultGoingIn = true;
+        m_resultFilled = connect(
             endText, &widgets::TextBox::filled, this,
             [this, status = result.status] {
+                m_resultGoingIn = false;
                 setRunning(false);
-                // An Escape while the result went in came too late to stop anything.
-                Engine.StopTrans = 0;
                 setPanelText(1, status);
                 activateWindow();
                 runDone(run::RunOutcome::Finished);
