@@ -3,6 +3,7 @@
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
 #include "tables/StandardTableStore.h"
+#include "widgets/LargeTextView.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
@@ -577,10 +578,9 @@ void TestFrmMain::report() {
     } else {
         QCOMPARE(end, 0);
     }
-    auto* box = log->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
+    auto* box = log->findChild<widgets::LargeTextView*>(QStringLiteral("txtLog"));
     QVERIFY(box);
-    QVERIFY(box->isReadOnly());
-    QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(box->text(), text);
     QTRY_VERIFY(m_w->isActiveWindow()); // the run ends by giving the main window the focus
 }
 
