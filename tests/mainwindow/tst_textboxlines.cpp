@@ -1,5 +1,6 @@
 #include "widgets/TextBox.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,8 @@ private slots:
     void scrollBarFollowsTheLines();
     void tripleClickSelectsALine_data();
     void tripleClickSelectsALine();
+    void accessibleTextHasLineFeeds_data();
+    void accessibleTextHasLineFeeds();
 };
 
 namespace {
@@ -320,6 +323,45 @@ void TestTextBoxLines::tripleClickSelectsALine() {
     QTest::mouseDClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(box.selectedText(), u"bb"_s);
+}
+
+void TestTextBoxLines::accessibleTextHasLineFeeds_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("lines set by the program") << false;
+    QTest::newRow("lines typed") << true;
+}
+
+// A screen reader reads the same text, with "\n" for each line break, however the box keeps it.
+void TestTextBoxLines::accessibleTextHasLineFeeds() {
+    QFETCH(bool, typed);
+    TextBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    if (typed) {
+        QTest::keyClicks(&box, u"a"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"bb"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"ccc"_s);
+    } else {
+        box.setText(u"a\r\nbb\r\nccc"_s);
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().multiLine);
+    QCOMPARE(accessible->text(QAccessible::Value), u"a\nbb\nccc"_s);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 8);
+    QCOMPARE(text->text(0, 8), u"a\nbb\nccc"_s);
+    QCOMPARE(text->text(1, 5), u"\nbb\n"_s);
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end).trimmed(), u"bb"_s);
+    text->setSelection(0, 2, 4);
+    QCOMPARE(box.selectedText(), u"bb"_s);
+    QCOMPARE(text->cursorPosition(), 4);
 }
 
 QTEST_MAIN(TestTextBoxLines)

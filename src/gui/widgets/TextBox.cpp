@@ -1,6 +1,9 @@
 #include "widgets/TextBox.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -139,6 +142,11 @@ struct TextBox::Read {
 };
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(textBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
