@@ -112,6 +112,8 @@ private slots:
 
 private:
     void runAndWait(const std::function<void()>& start);
+    /// The run was stopped and left nothing behind; the next one converts as ever.
+    void expectStopped();
     void pressF5() { QTest::keyClick(m_w->srcText, Qt::Key_F5); }
 
     std::unique_ptr<TempSettings> m_settings;
@@ -155,6 +157,19 @@ QStringList TestFrmMain::messages() const {
 RunGate& TestFrmMain::holdRun(RunGate::Where where) {
     m_gate = std::make_unique<RunGate>(*m_w, where);
     return *m_gate;
+}
+
+void TestFrmMain::expectStopped() {
+    QCOMPARE(m_w->endText->text(), QString());
+    QVERIFY(!m_w->Progress->isVisible());
+    QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
+    QVERIFY(!m_w->srcText->isReadOnly());
+    // The next run starts with no stop pending.
+    m_w->srcText->setText(QStringLiteral("da"));
+    runAndWait([this] { pressF5(); });
+    QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
 }
 
 void TestFrmMain::runAndWait(const std::function<void()>& start) {
@@ -655,20 +670,10 @@ void TestFrmMain::escapeStopsLongRun() {
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
-    QCOMPARE(m_w->endText->text(), QString());
     QCOMPARE(m_w->srcText->text(), big);
-    QVERIFY(!m_w->Progress->isVisible());
-    QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
     QCOMPARE(m_w->panelText(5), QString());
     QCOMPARE(m_w->panelText(6), QString());
-    QCOMPARE(m_w->NowTranslate, qint16(0));
-    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
-    QVERIFY(!m_w->srcText->isReadOnly());
-
-    // The next run starts with no stop pending.
-    m_w->srcText->setText(QStringLiteral("da"));
-    runAndWait([this] { pressF5(); });
-    QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
+    expectStopped();
 }
 
 void TestFrmMain::commandsWaitForTheRun() {
@@ -792,15 +797,7 @@ void TestFrmMain::lateEscape() {
     QCOMPARE(messages(), QStringList{QStringLiteral("Отменено")});
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
     QTest::qWait(50);
-    QCOMPARE(m_w->endText->text(), QString());
-    QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
-    QCOMPARE(m_w->NowTranslate, qint16(0));
-    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
-    QVERIFY(!m_w->srcText->isReadOnly());
-    // The next run converts as ever.
-    m_w->srcText->setText(QStringLiteral("da"));
-    runAndWait([this] { pressF5(); });
-    QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
+    expectStopped();
 }
 
 void TestFrmMain::tooLargeForReportIsRefused() {

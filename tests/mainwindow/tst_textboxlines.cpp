@@ -46,6 +46,24 @@ QString unevenLines(int count) {
     return text;
 }
 
+// Shows the box with the lines "a", "bb" and "ccc", typed into it or set by the program (as one
+// block).
+bool showThreeLines(TextBox& box, bool typed) {
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box))
+        return false;
+    if (typed) {
+        QTest::keyClicks(&box, u"a"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"bb"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"ccc"_s);
+    } else {
+        box.setText(u"a\nbb\nccc"_s);
+    }
+    return box.text() == u"a\r\nbb\r\nccc"_s;
+}
+
 } // namespace
 
 void TestTextBoxLines::lineBreaksReadBackAsCrLf_data() {
@@ -305,18 +323,7 @@ void TestTextBoxLines::tripleClickSelectsALine() {
     QFETCH(bool, typed);
     TextBox box;
     box.resize(300, 200);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    if (typed) {
-        QTest::keyClicks(&box, u"a"_s);
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTest::keyClicks(&box, u"bb"_s);
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTest::keyClicks(&box, u"ccc"_s);
-    } else {
-        box.setText(u"a\nbb\nccc"_s);
-    }
-    QCOMPARE(box.text(), u"a\r\nbb\r\nccc"_s);
+    QVERIFY(showThreeLines(box, typed));
     QTextCursor c(box.document());
     c.setPosition(box.lineStart(1) + 1);
     const QPoint at = box.cursorRect(c).center();
@@ -335,17 +342,7 @@ void TestTextBoxLines::accessibleTextHasLineFeeds_data() {
 void TestTextBoxLines::accessibleTextHasLineFeeds() {
     QFETCH(bool, typed);
     TextBox box;
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    if (typed) {
-        QTest::keyClicks(&box, u"a"_s);
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTest::keyClicks(&box, u"bb"_s);
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTest::keyClicks(&box, u"ccc"_s);
-    } else {
-        box.setText(u"a\r\nbb\r\nccc"_s);
-    }
+    QVERIFY(showThreeLines(box, typed));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
