@@ -36,21 +36,17 @@ private slots:
 void TestFrmLog::indexLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qsizetype>>("starts");
-    QTest::addColumn<qsizetype>("longest");
-    QTest::newRow("empty text is one empty line") << QString() << QList<qsizetype>{0} << qsizetype(0);
-    QTest::newRow("CR LF lines") << u"ab\r\ncde\r\nf"_s << QList<qsizetype>{0, 4, 9} << qsizetype(1);
-    QTest::newRow("final line break opens an empty last line")
-        << u"a\r\n"_s << QList<qsizetype>{0, 3} << qsizetype(0);
-    QTest::newRow("lone LF") << u"x\nyy"_s << QList<qsizetype>{0, 2} << qsizetype(1);
+    QTest::newRow("empty text is one empty line") << QString() << QList<qsizetype>{0};
+    QTest::newRow("CR LF lines") << u"ab\r\ncde\r\nf"_s << QList<qsizetype>{0, 4, 9};
+    QTest::newRow("final line break opens an empty last line") << u"a\r\n"_s << QList<qsizetype>{0, 3};
+    QTest::newRow("lone LF") << u"x\nyy"_s << QList<qsizetype>{0, 2};
 }
 
 void TestFrmLog::indexLines() {
     QFETCH(QString, text);
     QFETCH(QList<qsizetype>, starts);
-    QFETCH(qsizetype, longest);
     const LargeTextView::Lines lines = LargeTextView::indexLines(text);
     QCOMPARE(QList<qsizetype>(lines.starts.begin(), lines.starts.end()), starts);
-    QCOMPARE(lines.longest, longest);
 }
 
 void TestFrmLog::keyboardSelectionAndCopy() {

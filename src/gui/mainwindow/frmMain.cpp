@@ -684,7 +684,8 @@ void frmMain::switchVisibleProcess() {
 
 void frmMain::setRunning(bool on) {
     NowTranslate = on ? 1 : 0;
-    // The boxes keep their look but take no edits while the worker converts their old text.
+    // The boxes keep their look but take no edits while the worker converts their old text: keys
+    // typed into them wait for the run's end (eventFilter).
     srcText->setReadOnly(on);
     endText->setReadOnly(on);
     if (on) {

@@ -29,20 +29,8 @@ bool isWordChar(QChar c) {
 
 LargeTextView::Lines LargeTextView::indexLines(QStringView text) {
     Lines lines;
-    qsizetype longestLength = -1;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype lf = text.indexOf(u'\n', start);
-        const qsizetype end = lf < 0 ? text.size() : lf;
-        if (end - start > longestLength) {
-            longestLength = end - start;
-            lines.longest = static_cast<qsizetype>(lines.starts.size()) - 1;
-        }
-        if (lf < 0)
-            break;
-        start = lf + 1;
-        lines.starts.push_back(start);
-    }
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', lf + 1))
+        lines.starts.push_back(lf + 1);
     return lines;
 }
 

@@ -23,7 +23,6 @@ public:
     /// Where each line begins. Lines end at LF; a CR before it is not shown.
     struct Lines {
         std::vector<qsizetype> starts{0};
-        qsizetype longest = 0; ///< the line with the most characters
     };
     /// One pass over the text; safe to call on any thread.
     static Lines indexLines(QStringView text);
