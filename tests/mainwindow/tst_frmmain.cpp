@@ -721,14 +721,18 @@ void TestFrmMain::keysGivenDuringARunWaitForIt() {
     QTest::keyClick(m_w->srcText, Qt::Key_Backspace);
     QTest::keyClicks(m_w->srcText, QStringLiteral("z"));
     QTest::keyClick(m_w->srcText, Qt::Key_F5);
+    // A click moves the caret in its turn too: after the keys before it, before those after it.
+    const QPoint start =
+        m_w->srcText->cursorRect(QTextCursor(m_w->srcText->document())).topLeft() + QPoint(1, 2);
+    QTest::mouseClick(m_w->srcText->viewport(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::keyClicks(m_w->srcText, QStringLiteral("w"));
     QTest::qWait(20);
     QCOMPARE(m_w->srcText->text(), QStringLiteral("da"));
 
-    // The keys, then the second run, of the text typed so far, then the key after it.
+    // The keys, then the second run, of the text typed so far, then the click and the key after it.
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
-    QTRY_COMPARE(m_w->srcText->text(), QStringLiteral("daxyzw"));
+    QTRY_COMPARE(m_w->srcText->text(), QStringLiteral("wdaxyz"));
     QCOMPARE(m_w->endText->text(), QStringLiteral("даксыз"));
     QVERIFY(!m_w->srcText->isReadOnly());
 }
@@ -772,6 +776,7 @@ void TestFrmMain::lateEscape() {
     QFETCH(int, when);
     const QString big = QStringLiteral("Schastje eschjo\r\n").repeated(200'000); // 3.4 MB, filled in slices
     m_w->srcText->setText(when == 0 ? QStringLiteral("Schi da kasha") : big);
+    m_w->mnuShowLog->trigger();
     QSignalSpy finished(m_w.get(), &frmMain::runFinished);
     if (when == 0) {
         RunGate& gate = holdRun(RunGate::AfterLastStep);
@@ -797,6 +802,10 @@ void TestFrmMain::lateEscape() {
     QCOMPARE(messages(), QStringList{QStringLiteral("Отменено")});
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
     QTest::qWait(50);
+    // The report of a stopped run has no end.
+    QVERIFY(m_w->logWindow()->text().startsWith(QStringLiteral("Отчет о переводе!")));
+    QVERIFY(!m_w->logWindow()->text().contains(QStringLiteral("Окончание: ")));
+    m_w->mnuShowLog->trigger();
     expectStopped();
 }
 

@@ -222,6 +222,7 @@ void frmMain::createControls() {
     srcText->setToolTip(QStringLiteral("Sourse text"));
     srcText->setText(QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
     srcText->installEventFilter(this);
+    srcText->viewport()->installEventFilter(this);
 
     Label1 = new QLabel(QStringLiteral("Direction:"), m_client);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -239,6 +240,7 @@ void frmMain::createControls() {
     endText->setGeometry(twipsRect(120, 3000, 8415, 1935));
     endText->setToolTip(QStringLiteral("Final, translated text"));
     endText->installEventFilter(this);
+    endText->viewport()->installEventFilter(this);
 
     Progress = new QProgressBar(m_client);
     Progress->setObjectName(QStringLiteral("Progress"));
@@ -450,21 +452,22 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         showAbout();
         return true;
     }
+    if (running() && waitsForTheRun(watched, event)) {
+        // Given during a run, the key or click waits for its end and for the commands given
+        // before it, as a command does; then the box gets it as if given then.
+        std::shared_ptr<QEvent> later(event->clone());
+        whenIdle([to = QPointer<QObject>(watched), later] {
+            if (to)
+                QCoreApplication::sendEvent(to, later.get());
+        });
+        return true;
+    }
     if ((watched == srcText || watched == endText) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress) {
             if (watched == srcText && key->key() == Qt::Key_Escape && running()) {
                 stopRun();
-            } else if (running()) {
-                // Typed during a run, the key waits for its end and for the commands given
-                // before it, as a command does; then the box gets it as if typed then.
-                std::shared_ptr<QEvent> later(event->clone());
-                whenIdle([box = QPointer<QObject>(watched), later] {
-                    if (box)
-                        QCoreApplication::sendEvent(box, later.get());
-                });
-                return true;
             } else if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
                 switchOverwrite();
             }
@@ -473,6 +476,28 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmMain::waitsForTheRun(QObject* watched, QEvent* event) const {
+    if (watched == srcText || watched == endText) {
+        // Every key but the Escape that stops the run.
+        return event->type() == QEvent::KeyPress &&
+               !(watched == srcText && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
+    }
+    if (watched != srcText->viewport() && watched != endText->viewport())
+        return false;
+    // The mouse's clicks in a box (they move the caret, select, paste the selection); scrolling
+    // and moves without a button do not wait.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseMove:
+        return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
 }
 
 void frmMain::message(const QString& text, QMessageBox::Icon icon) {
@@ -774,6 +799,7 @@ void frmMain::runStarted(const run::RunStarted& started) {
     Progress->setRange(started.progressMinimum, started.progressMaximum);
     Progress->setValue(started.progressMinimum);
     Progress->setVisible(started.showProgress);
+    m_reportHeader = started.reportHeader;
     if (m_log || started.showLog) {
         frmLog* log = ensureLogWindow();
         log->setReport(frmLog::prepareReport(started.reportHeader));
@@ -834,7 +860,10 @@ void frmMain::stopRun() {
     if (m_resultGoingIn) {
         disconnect(m_resultFilled);
         m_resultGoingIn = false;
-        showResult(stoppedResult({}), {}, {});
+        // The report shown with the result goes too: a stopped run's report has no end.
+        run::RunResult stopped = stoppedResult({});
+        stopped.reportWritten = true;
+        showResult(std::move(stopped), frmLog::prepareReport(m_reportHeader), {});
     }
     message(QStringLiteral("Отменено"));
 }

@@ -190,6 +190,8 @@ private:
     void exitWindow();
     /// Escape during a run: the run stops, wherever it is, and says so.
     void stopRun();
+    /// Whether a key or a click on a box, given during a run, waits for its end.
+    bool waitsForTheRun(QObject* watched, QEvent* event) const;
     /// What a run that had got to its end shows when Escape came first.
     static run::RunResult stoppedResult(run::RunResult finished);
     void setCounters();
@@ -234,4 +236,5 @@ private:
     bool m_closingInTurn = false; ///< the close given during a run is carried out
     bool m_resultGoingIn = false; ///< the run's result is going into endText a slice at a time
     QMetaObject::Connection m_resultFilled;
+    QString m_reportHeader; ///< the report's start, as the run began it
 };
