@@ -1,6 +1,9 @@
-// Keystroke to painted result with conversion as you type, on sources of 10 KB, 1 MB and 10 MB:
-// a key typed into the middle of the source box, the queued update, and one paint of both boxes,
-// as one frame of the window does. The same with the switch off is the box's own cost.
+// Keystroke to painted result with conversion as you type, on sources of 1, 10 and 20 MB: a key
+// typed at the start, in the middle or at the end of the source box, the queued update, and one
+// paint of both boxes, as one frame of the window does; and a line break typed at the start,
+// which moves every line below. Each for a source set as Open sets it and for one pasted. The
+// same with the switch off is the box's own cost. Each case also gives its slowest keystroke
+// (max_ms), which must stay within a frame (16 ms).
 #include "SampleText.h"
 
 #include "mainwindow/LiveConversion.h"
@@ -16,11 +19,15 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
 
-constexpr qsizetype Sizes[] = {10 << 10, 1 << 20, 10 << 20};
+constexpr qsizetype Sizes[] = {1 << 20, 10 << 20, 20 << 20};
+
+enum Where { Start, Middle, End, LineBreakAtStart };
 
 void sendKey(QWidget* to, int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -41,7 +48,15 @@ void BM_Keystroke(benchmark::State& state) {
     frmMain w;
     w.show();
     w.load();
-    w.srcText->setText(bench::latinText(size));
+    QString text = bench::latinText(size);
+    if (state.range(3) == 0) {
+        // As Open sets it: the box keeps its lines in blocks of a few thousand characters.
+        w.srcText->setText(text);
+    } else {
+        // As pasted: a block for each line.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTextCursor(w.srcText->document()).insertText(text);
+    }
     if (live)
         w.mnuLiveTrans->trigger();
     // Until the first whole conversion is shown (a worker's, for the 10 MB source).
@@ -49,16 +64,20 @@ void BM_Keystroke(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
 
-    const bool lineBreak = state.range(2) != 0;
+    const auto where = static_cast<Where>(state.range(2));
+    const bool lineBreak = where == LineBreakAtStart;
     QTextCursor c(w.srcText->document());
-    c.setPosition(lineBreak ? 0 : w.srcText->document()->characterCount() / 2);
+    const int last = w.srcText->document()->characterCount() - 1;
+    c.setPosition(where == Middle ? last / 2 : where == End ? last : 0);
     w.srcText->setTextCursor(c);
     w.srcText->setFocus();
-    // In the middle: "s", "c", "h" and back, where the step reaches ahead. At the start: a line
-    // break and back, which moves every line below. The text keeps its size.
+    // "s", "c", "h" and back, where the step reaches ahead; or a line break and back. The text
+    // keeps its size.
     const QString keys = QStringLiteral("sch");
     qsizetype i = 0;
+    double slowest = 0;
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
         if (lineBreak) {
             if (i++ % 2 == 0)
                 sendKey(w.srcText, Qt::Key_Return, QStringLiteral("\r"));
@@ -72,7 +91,11 @@ void BM_Keystroke(benchmark::State& state) {
                 sendKey(w.srcText, Qt::Key_Backspace, QString());
         }
         settleAndPaint(w);
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     }
+    state.counters["max_ms"] = slowest;
     if (live && w.liveConversion()->isPending())
         state.SkipWithError("a keystroke left the result for later");
     state.SetLabel(live ? "live on" : "live off");
@@ -82,8 +105,8 @@ void BM_Keystroke(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Keystroke)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
-    ->ArgNames({"size(10K,1M,10M)", "live", "linebreak"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {Start, Middle, End, LineBreakAtStart}, {0, 1}})
+    ->ArgNames({"size(1M,10M,20M)", "live", "at(start,middle,end,break)", "pasted"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
+#include "widgets/LargeTextView.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
@@ -32,18 +33,21 @@ Q_DECLARE_METATYPE(run::RunOutcome)
 
 namespace {
 
-/// Holds the window's next run at its start (the run's first reading of the clock) until opened.
+/// Holds the window's next run until opened: at its start (the run's first reading of the clock)
+/// or after its last step (the second reading, for the report's end).
 class RunGate {
 public:
-    explicit RunGate(frmMain& window) {
-        window.runClock = [this] {
-            if (m_calls.fetch_add(1) == 0)
+    enum Where { AtStart, AfterLastStep };
+    explicit RunGate(frmMain& window, Where where = AtStart) {
+        window.runClock = [this, where] {
+            if (m_calls.fetch_add(1) == int(where))
                 m_open.acquire();
             return QTime::currentTime();
         };
     }
     void open() { m_open.release(); }
-    bool reached() const { return m_calls.load() > 0; }
+    /// Whether the run waits at the gate (or has passed it).
+    bool reached(Where where = AtStart) const { return m_calls.load() > int(where); }
 
 private:
     QSemaphore m_open;
@@ -96,6 +100,10 @@ private slots:
     void escapeOutsideRunDoesNothing();
     void escapeStopsLongRun();
     void commandsWaitForTheRun();
+    void keysGivenDuringARunWaitForIt();
+    void closeComesInItsTurn();
+    void lateEscape_data();
+    void lateEscape();
     void tooLargeForReportIsRefused();
     void insertKeySwitchesBothBoxes();
     void hooksAreCalled();
@@ -107,12 +115,14 @@ private slots:
 
 private:
     void runAndWait(const std::function<void()>& start);
+    /// The run was stopped and left nothing behind; the next one converts as ever.
+    void expectStopped();
     void pressF5() { QTest::keyClick(m_w->srcText, Qt::Key_F5); }
 
     std::unique_ptr<TempSettings> m_settings;
     QStringList messages() const;
     /// Holds the next run at its start; opened at the latest before the window goes.
-    RunGate& holdRun();
+    RunGate& holdRun(RunGate::Where where = RunGate::AtStart);
 
     std::unique_ptr<frmMain> m_w;
     std::unique_ptr<RunGate> m_gate;
@@ -147,9 +157,22 @@ QStringList TestFrmMain::messages() const {
     return texts;
 }
 
-RunGate& TestFrmMain::holdRun() {
-    m_gate = std::make_unique<RunGate>(*m_w);
+RunGate& TestFrmMain::holdRun(RunGate::Where where) {
+    m_gate = std::make_unique<RunGate>(*m_w, where);
     return *m_gate;
+}
+
+void TestFrmMain::expectStopped() {
+    QCOMPARE(m_w->endText->text(), QString());
+    QVERIFY(!m_w->Progress->isVisible());
+    QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
+    QCOMPARE(m_w->NowTranslate, qint16(0));
+    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
+    QVERIFY(!m_w->srcText->isReadOnly());
+    // The next run starts with no stop pending.
+    m_w->srcText->setText(QStringLiteral("da"));
+    runAndWait([this] { pressF5(); });
+    QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
 }
 
 void TestFrmMain::runAndWait(const std::function<void()>& start) {
@@ -602,10 +625,9 @@ void TestFrmMain::report() {
     } else {
         QCOMPARE(end, 0);
     }
-    auto* box = log->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"));
+    auto* box = log->findChild<widgets::LargeTextView*>(QStringLiteral("txtLog"));
     QVERIFY(box);
-    QVERIFY(box->isReadOnly());
-    QCOMPARE(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(box->text(), text);
     QTRY_VERIFY(m_w->isActiveWindow()); // the run ends by giving the main window the focus
 }
 
@@ -675,29 +697,15 @@ void TestFrmMain::escapeStopsLongRun() {
     QCOMPARE(m_w->NowTranslate, qint16(1));
     QTRY_VERIFY(gate.reached());
 
-    // While the run is in progress, typing does not reach the boxes.
-    QTest::keyClicks(m_w->srcText, QStringLiteral("zz"));
-    QTest::keyClicks(m_w->endText, QStringLiteral("zz"));
-
     QTest::keyClick(m_w->srcText, Qt::Key_Escape);
     QCOMPARE(messages(), QStringList{QStringLiteral("Отменено")});
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
     QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
-    QCOMPARE(m_w->endText->text(), QString());
     QCOMPARE(m_w->srcText->text(), big);
-    QVERIFY(!m_w->Progress->isVisible());
-    QCOMPARE(m_w->panelText(1), QStringLiteral("Перевод остановлен."));
     QCOMPARE(m_w->panelText(5), QString());
     QCOMPARE(m_w->panelText(6), QString());
-    QCOMPARE(m_w->NowTranslate, qint16(0));
-    QCOMPARE(m_w->Engine.StopTrans.load(), qint16(0));
-    QVERIFY(!m_w->srcText->isReadOnly());
-
-    // The next run starts with no stop pending.
-    m_w->srcText->setText(QStringLiteral("da"));
-    runAndWait([this] { pressF5(); });
-    QCOMPARE(m_w->endText->text(), QStringLiteral("да"));
+    expectStopped();
 }
 
 void TestFrmMain::commandsWaitForTheRun() {
@@ -727,6 +735,110 @@ void TestFrmMain::commandsWaitForTheRun() {
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Schi da kasha"));
     QTRY_VERIFY(m_w->mnuShowLog->isChecked());
     QVERIFY(m_w->logWindow() == nullptr || !m_w->logWindow()->isVisible());
+}
+
+// Keys typed and pasted while a run is in progress wait for its end, in the order given, with the
+// commands given between them.
+void TestFrmMain::keysGivenDuringARunWaitForIt() {
+    m_w->srcText->setText(QStringLiteral("da"));
+    m_w->srcText->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+    RunGate& gate = holdRun();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QTRY_VERIFY(gate.reached());
+
+    QTest::keyClicks(m_w->srcText, QStringLiteral("xy"));
+    QTest::keyClick(m_w->srcText, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(m_w->srcText, Qt::Key_Backspace);
+    QTest::keyClicks(m_w->srcText, QStringLiteral("z"));
+    QTest::keyClick(m_w->srcText, Qt::Key_F5);
+    // A click moves the caret in its turn too: after the keys before it, before those after it.
+    const QPoint start =
+        m_w->srcText->cursorRect(QTextCursor(m_w->srcText->document())).topLeft() + QPoint(1, 2);
+    QTest::mouseClick(m_w->srcText->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::keyClicks(m_w->srcText, QStringLiteral("w"));
+    QTest::qWait(20);
+    QCOMPARE(m_w->srcText->text(), QStringLiteral("da"));
+
+    // The keys, then the second run, of the text typed so far, then the click and the key after it.
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+    QTRY_COMPARE(m_w->srcText->text(), QStringLiteral("wdaxyz"));
+    QCOMPARE(m_w->endText->text(), QStringLiteral("даксыз"));
+    QVERIFY(!m_w->srcText->isReadOnly());
+}
+
+// Save as and then Ctrl+Q during a run: the save comes first, then the window closes.
+void TestFrmMain::closeComesInItsTurn() {
+    m_w->srcText->setText(QStringLiteral("da"));
+    QStringList calls;
+    m_w->hooks.saveFileAs = [&] { calls << (m_w->isVisible() ? u"save"_s : u"save after closing"_s); };
+    QSignalSpy unloaded(m_w.get(), &frmMain::unloaded);
+    connect(m_w.get(), &frmMain::unloaded, this, [&] { calls << u"unloaded"_s; });
+    RunGate& gate = holdRun();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    pressF5();
+    QTRY_VERIFY(gate.reached());
+
+    QTest::keyClick(m_w->srcText, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(m_w->srcText, Qt::Key_Q, Qt::ControlModifier);
+    // The close box too waits its turn.
+    m_w->close();
+    QTest::qWait(20);
+    QVERIFY(m_w->isVisible());
+    QVERIFY(calls.isEmpty());
+
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(unloaded.size(), 1, 60000);
+    QCOMPARE(calls, (QStringList{u"save"_s, u"unloaded"_s}));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!m_w->isVisible());
+}
+
+void TestFrmMain::lateEscape_data() {
+    QTest::addColumn<int>("when");
+    QTest::newRow("after the last step") << 0;
+    QTest::newRow("while the result goes in") << 1;
+}
+
+// An Escape that comes after the run's last step still stops it: "Отменено" is never followed by
+// the result.
+void TestFrmMain::lateEscape() {
+    QFETCH(int, when);
+    const QString big = QStringLiteral("Schastje eschjo\r\n").repeated(200'000); // 3.4 MB, filled in slices
+    m_w->srcText->setText(when == 0 ? QStringLiteral("Schi da kasha") : big);
+    m_w->mnuShowLog->trigger();
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    if (when == 0) {
+        RunGate& gate = holdRun(RunGate::AfterLastStep);
+        pressF5();
+        QTRY_VERIFY(gate.reached(RunGate::AfterLastStep));
+        QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+        gate.open();
+    } else {
+        // At the first turn of the event loop that finds the result going in.
+        QTimer poll;
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (m_w->endText->filling()) {
+                poll.stop();
+                QTest::keyClick(m_w->srcText, Qt::Key_Escape);
+            }
+        });
+        poll.start();
+        pressF5();
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 60000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(messages(), QStringList{QStringLiteral("Отменено")});
+    QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Stopped);
+    QTest::qWait(50);
+    // The report of a stopped run has no end.
+    QVERIFY(m_w->logWindow()->text().startsWith(QStringLiteral("Отчет о переводе!")));
+    QVERIFY(!m_w->logWindow()->text().contains(QStringLiteral("Окончание: ")));
+    m_w->mnuShowLog->trigger();
+    expectStopped();
 }
 
 void TestFrmMain::tooLargeForReportIsRefused() {

@@ -6,6 +6,7 @@
 #include "run/LiveConversion.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
+#include "text/TextEncoding.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 
@@ -84,6 +85,10 @@ private slots:
     void resultEditedByHandIsRedoneByTheNextChange();
     void f5KeepsItsMeaning();
     void tablesFollowTheirChanges();
+    void swapKeepsBothTexts_data();
+    void swapKeepsBothTexts();
+    void statusCountsAsF5_data();
+    void statusCountsAsF5();
 
     void largeSourceConvertsOffTheInterfaceThread();
     void tenMegabyteSourceTyping();
@@ -145,8 +150,9 @@ void TestFrmMainLive::expectUpToDate(const char* what) {
         return;
     }
     QCOMPARE(m_w->endText->text(), converted(*m_w, source));
-    const QString status =
-        run::finishedStatus(source.size(), m_w->endText->textLength(), QTime(0, 0), QTime(0, 0));
+    // Counted as F5 counts it: a decomposed letter is one character.
+    const QString status = run::finishedStatus(text::composedCyrillic(source).size(),
+                                               m_w->endText->textLength(), QTime(0, 0), QTime(0, 0));
     QCOMPARE(m_w->panelText(1).left(status.size() - 13), status.left(status.size() - 13));
 }
 
@@ -183,8 +189,10 @@ void TestFrmMainLive::switchIsStoredAndRestored() {
 
     makeWindow();
     QVERIFY(m_w->mnuLiveTrans->isChecked());
-    // The sample text is converted at start-up.
+    // The sample text is converted at start-up; the status and Ctrl+B follow the filled box.
     QTRY_COMPARE(m_w->endText->text(), converted(*m_w, m_w->srcText->text()));
+    QVERIFY(m_w->panelText(1).startsWith(Finished + QStringLiteral("62, кон. символов: 55 за ")));
+    QVERIFY(m_w->mnuCopyRes->isEnabled());
     typeAndCheck(QStringLiteral("x"));
 
     m_w->mnuLiveTrans->trigger();
@@ -354,14 +362,9 @@ void TestFrmMainLive::commandsThatSetTheSource() {
     expectUpToDate("open");
     QCOMPARE(m_w->endText->text(), QStringLiteral("Жук"));
 
-    // The swap puts the result into the source box; the result box then shows its conversion.
-    QTest::keyClick(m_w->srcText, Qt::Key_F8);
-    QCOMPARE(m_w->srcText->text(), QStringLiteral("Жук"));
-    expectUpToDate("swap");
-    QCOMPARE(m_w->endText->text(), QStringLiteral("Жук"));
     m_w->cmbNa->setCurrentText(m_w->NaTranslateRL);
-    expectUpToDate("swapped back by the direction");
-    QCOMPARE(m_w->endText->text(), QStringLiteral("ZHuk"));
+    expectUpToDate("the direction turned");
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Zhuk"));
 
     // A dropped text is an edit like any other.
     QMimeData mime;
@@ -419,6 +422,97 @@ void TestFrmMainLive::f5KeepsItsMeaning() {
     // And the result goes on following the source after the run.
     m_w->srcText->moveCursor(QTextCursor::End);
     typeAndCheck(QStringLiteral("Ja"));
+}
+
+void TestFrmMainLive::swapKeepsBothTexts_data() {
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("reverse");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Latin to Cyrillic") << run::NaTranslateLR << run::NaTranslateRL << QStringLiteral("xerox");
+    QTest::newRow("Cyrillic to Latin")
+        << run::NaTranslateRL << run::NaTranslateLR << QStringLiteral("ксерокс");
+    QTest::newRow("a table") << QStringLiteral("Test") << QStringLiteral("Test <-") << QStringLiteral("ab");
+    QTest::newRow("a table's reverse entry")
+        << QStringLiteral("Test <-") << QStringLiteral("Test") << QStringLiteral("12");
+}
+
+// F8 turns the direction round with the texts: the result box goes on holding the conversion of
+// the source, nothing is converted again, and a second F8 gives back what was there.
+void TestFrmMainLive::swapKeepsBothTexts() {
+    QFETCH(QString, direction);
+    QFETCH(QString, reverse);
+    QFETCH(QString, typed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Symbols.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("LNG Test\r\nTra=1\r\nTrb=2\r\n");
+    f.close();
+    m_w->FullSymbFileName = path;
+    m_w->cmbNa->addItem(QStringLiteral("Test"));
+    m_w->cmbNa->addItem(QStringLiteral("Test <-"));
+    m_w->cmbNa->setCurrentText(direction);
+    m_w->srcText->setText(QString());
+    switchOn();
+    typeAndCheck(typed);
+    const QString result = m_w->endText->text();
+    QVERIFY(!result.isEmpty() && result != typed);
+
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!m_w->liveConversion()->isPending());
+    QCOMPARE(m_w->srcText->text(), result);
+    QCOMPARE(m_w->endText->text(), typed);
+    QCOMPARE(m_w->cmbNa->currentText(), reverse);
+
+    QTest::keyClick(m_w->srcText, Qt::Key_F8);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!m_w->liveConversion()->isPending());
+    QCOMPARE(m_w->srcText->text(), typed);
+    QCOMPARE(m_w->endText->text(), result);
+    QCOMPARE(m_w->cmbNa->currentText(), direction);
+    // And typing goes on converting.
+    m_w->srcText->moveCursor(QTextCursor::End);
+    typeAndCheck(typed.left(1));
+}
+
+void TestFrmMainLive::statusCountsAsF5_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("set, then switched on") << false;
+    QTest::newRow("typed with the switch on") << true;
+}
+
+// A decomposed letter (И and U+0306) is one character for F5's count: the live status says the same.
+void TestFrmMainLive::statusCountsAsF5() {
+    QFETCH(bool, typed);
+    const QString text = QStringLiteral("И\u0306ошкар-Ола\r\nИ\u0306");
+    m_w->cmbNa->setCurrentText(m_w->NaTranslateRL);
+    if (typed) {
+        m_w->srcText->setText(QString());
+        switchOn();
+        for (const QChar key : text) {
+            if (key == u'\r')
+                continue;
+            if (key == u'\n')
+                QTest::keyClick(m_w->srcText, Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::Click, m_w->srcText, Qt::Key_unknown, QString(key),
+                                    Qt::NoModifier);
+            QCoreApplication::processEvents();
+        }
+    } else {
+        m_w->srcText->setText(text);
+        switchOn();
+    }
+    QCOMPARE(m_w->srcText->text(), text);
+    QTRY_VERIFY(!m_w->liveConversion()->isPending());
+    const QString live = m_w->panelText(1);
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    QTest::keyClick(m_w->srcText, Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    const QString f5 = m_w->panelText(1);
+    QCOMPARE(live.left(live.indexOf(QStringLiteral(" за "))), f5.left(f5.indexOf(QStringLiteral(" за "))));
+    QVERIFY(f5.startsWith(Finished + QStringLiteral("13, ")));
 }
 
 void TestFrmMainLive::tablesFollowTheirChanges() {

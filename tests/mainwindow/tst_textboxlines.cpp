@@ -1,5 +1,7 @@
 #include "widgets/TextBox.h"
 
+#include <QAccessible>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +28,12 @@ private slots:
     void linesAsTheTextHasThem();
     void replaceLinesKeepsTheOthers_data();
     void replaceLinesKeepsTheOthers();
+    void scrollBarFollowsTheLines_data();
+    void scrollBarFollowsTheLines();
+    void tripleClickSelectsALine_data();
+    void tripleClickSelectsALine();
+    void accessibleTextHasLineFeeds_data();
+    void accessibleTextHasLineFeeds();
 };
 
 namespace {
@@ -36,6 +44,24 @@ QString unevenLines(int count) {
     for (int i = 0; i < count; ++i)
         text += u"line "_s + QString::number(i) + u" xy"_s.repeated(i % 13) + u"\r\n"_s;
     return text;
+}
+
+// Shows the box with the lines "a", "bb" and "ccc", typed into it or set by the program (as one
+// block).
+bool showThreeLines(TextBox& box, bool typed) {
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box))
+        return false;
+    if (typed) {
+        QTest::keyClicks(&box, u"a"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"bb"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, u"ccc"_s);
+    } else {
+        box.setText(u"a\nbb\nccc"_s);
+    }
+    return box.text() == u"a\r\nbb\r\nccc"_s;
 }
 
 } // namespace
@@ -239,6 +265,100 @@ void TestTextBoxLines::replaceLinesKeepsTheOthers() {
     QCOMPARE(box.text(), lines.join(u"\r\n"_s));
     QCOMPARE(box.lineCount(), lines.size());
     QCOMPARE(box.linesText(first, first + inserted.size() - 1), inserted.join(u"\r\n"_s));
+}
+
+void TestTextBoxLines::scrollBarFollowsTheLines_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("set") << u"none"_s;
+    QTest::newRow("set, then the box resized") << u"resize"_s;
+    QTest::newRow("set, then another font") << u"font"_s;
+    QTest::newRow("set, then typed into") << u"type"_s;
+    QTest::newRow("set, then scrolled to the end and back") << u"end"_s;
+}
+
+// A block of several lines that has not been laid out yet counts as its lines, not as one step:
+// the thumb at half the track shows the middle of the text.
+void TestTextBoxLines::scrollBarFollowsTheLines() {
+    QFETCH(QString, change);
+    constexpr int Lines = 20'000;
+    TextBox box;
+    box.resize(400, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QString text;
+    for (int i = 0; i < Lines; ++i)
+        text += u"line "_s + QString::number(i) + u"\r\n"_s;
+    box.setText(text);
+    if (change == u"resize"_s) {
+        box.resize(420, 260);
+    } else if (change == u"font"_s) {
+        QFont f = box.font();
+        f.setPointSizeF(f.pointSizeF() + 2);
+        box.setFont(f);
+    } else if (change == u"type"_s) {
+        QTest::keyClicks(&box, u"ab"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+    } else if (change == u"end"_s) {
+        box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        box.verticalScrollBar()->setValue(0);
+    }
+    QCoreApplication::processEvents();
+    QScrollBar* bar = box.verticalScrollBar();
+    QVERIFY(bar->maximum() > Lines / 2);
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    QCoreApplication::processEvents();
+    const qsizetype first = box.lineAt(box.cursorForPosition(QPoint(2, 2)).position());
+    QVERIFY2(std::abs(first - Lines / 2) < Lines / 10,
+             qPrintable(u"first line shown: "_s + QString::number(first)));
+}
+
+void TestTextBoxLines::tripleClickSelectsALine_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("lines set by the program") << false;
+    QTest::newRow("lines typed") << true;
+}
+
+void TestTextBoxLines::tripleClickSelectsALine() {
+    QFETCH(bool, typed);
+    TextBox box;
+    box.resize(300, 200);
+    QVERIFY(showThreeLines(box, typed));
+    QTextCursor c(box.document());
+    c.setPosition(box.lineStart(1) + 1);
+    const QPoint at = box.cursorRect(c).center();
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(box.selectedText(), u"bb"_s);
+}
+
+void TestTextBoxLines::accessibleTextHasLineFeeds_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("lines set by the program") << false;
+    QTest::newRow("lines typed") << true;
+}
+
+// A screen reader reads the same text, with "\n" for each line break, however the box keeps it.
+void TestTextBoxLines::accessibleTextHasLineFeeds() {
+    QFETCH(bool, typed);
+    TextBox box;
+    QVERIFY(showThreeLines(box, typed));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().multiLine);
+    QCOMPARE(accessible->text(QAccessible::Value), u"a\nbb\nccc"_s);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 8);
+    QCOMPARE(text->text(0, 8), u"a\nbb\nccc"_s);
+    QCOMPARE(text->text(1, 5), u"\nbb\n"_s);
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end).trimmed(), u"bb"_s);
+    text->setSelection(0, 2, 4);
+    QCOMPARE(box.selectedText(), u"bb"_s);
+    QCOMPARE(text->cursorPosition(), 4);
 }
 
 QTEST_MAIN(TestTextBoxLines)

@@ -4,10 +4,15 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using widgets::LargeTextView;
@@ -21,7 +26,9 @@ private slots:
     void keyboardSelectionAndCopy();
     void selectAllCopiesEverything();
     void mouseDragSelects();
-    void windowPicksViewBySize();
+    void oneViewWhateverTheSize();
+    void linesWrapAtTheViewsWidth();
+    void contextMenuAsQtsTextBoxes();
     void closingDiscardsWindow();
     void hugeReportStaysCheap();
 };
@@ -29,21 +36,17 @@ private slots:
 void TestFrmLog::indexLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qsizetype>>("starts");
-    QTest::addColumn<qsizetype>("longest");
-    QTest::newRow("empty text is one empty line") << QString() << QList<qsizetype>{0} << qsizetype(0);
-    QTest::newRow("CR LF lines") << u"ab\r\ncde\r\nf"_s << QList<qsizetype>{0, 4, 9} << qsizetype(1);
-    QTest::newRow("final line break opens an empty last line")
-        << u"a\r\n"_s << QList<qsizetype>{0, 3} << qsizetype(0);
-    QTest::newRow("lone LF") << u"x\nyy"_s << QList<qsizetype>{0, 2} << qsizetype(1);
+    QTest::newRow("empty text is one empty line") << QString() << QList<qsizetype>{0};
+    QTest::newRow("CR LF lines") << u"ab\r\ncde\r\nf"_s << QList<qsizetype>{0, 4, 9};
+    QTest::newRow("final line break opens an empty last line") << u"a\r\n"_s << QList<qsizetype>{0, 3};
+    QTest::newRow("lone LF") << u"x\nyy"_s << QList<qsizetype>{0, 2};
 }
 
 void TestFrmLog::indexLines() {
     QFETCH(QString, text);
     QFETCH(QList<qsizetype>, starts);
-    QFETCH(qsizetype, longest);
     const LargeTextView::Lines lines = LargeTextView::indexLines(text);
     QCOMPARE(QList<qsizetype>(lines.starts.begin(), lines.starts.end()), starts);
-    QCOMPARE(lines.longest, longest);
 }
 
 void TestFrmLog::keyboardSelectionAndCopy() {
@@ -92,28 +95,72 @@ void TestFrmLog::mouseDragSelects() {
     QCOMPARE(view.selectedText(), u"abcdef\r\nghijkl"_s);
 }
 
-void TestFrmLog::windowPicksViewBySize() {
+void TestFrmLog::oneViewWhateverTheSize() {
     frmLog log;
     QCOMPARE(log.windowTitle(), u"Отчет о переводе"_s);
     QCOMPARE(log.size(), QSize(305, 290));
-    log.setReport(frmLog::prepareReport(u"Отчет о переводе!\r\nНачало: 10:00:00\r\n"_s));
-    auto* small = qobject_cast<QPlainTextEdit*>(log.txtLog());
-    QVERIFY(small);
-    QCOMPARE(small->objectName(), u"txtLog"_s);
-    QVERIFY(small->isReadOnly());
-    QCOMPARE(small->geometry(), QRect(0, 0, 305, 289));
+    LargeTextView* view = log.txtLog();
+    QCOMPARE(view->objectName(), u"txtLog"_s);
+    QCOMPARE(view->geometry(), QRect(0, 0, 305, 289));
+    QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
+    log.setReport(frmLog::prepareReport(u"Отчет о переводе!\r\nНачало: 10:00:00\r\n"_s));
+    QCOMPARE(log.txtLog(), view);
+    QCOMPARE(view->lineCount(), 3);
     const QString large = u"a = а      -  OK\r\n"_s.repeated(100'000);
     log.setReport(frmLog::prepareReport(large));
-    auto* view = qobject_cast<LargeTextView*>(log.txtLog());
-    QVERIFY(view);
-    QCOMPARE(view->objectName(), u"txtLog"_s);
+    QCOMPARE(log.txtLog(), view);
     QCOMPARE(view->lineCount(), 100'001);
     QCOMPARE(log.text(), large);
-
-    log.setReport(frmLog::prepareReport(u"Окончание: 10:00:01"_s));
-    QVERIFY(qobject_cast<QPlainTextEdit*>(log.txtLog()));
     QCOMPARE(log.findChildren<QWidget*>(u"txtLog"_s).size(), 1);
+}
+
+// A line longer than the view is wide goes on in the rows below it; nothing is out of sight to
+// the right.
+void TestFrmLog::linesWrapAtTheViewsWidth() {
+    LargeTextView view;
+    view.resize(200, 200);
+    const QString longLine = u"word "_s.repeated(60);
+    view.setText(longLine + u"\r\nnext"_s);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int lh = view.fontMetrics().lineSpacing();
+    // The second row still belongs to the first line.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, lh + lh / 2));
+    QVERIFY(view.cursorPosition() > 5);
+    QVERIFY(view.cursorPosition() < longLine.size());
+    QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+    // The end of the text can be scrolled to: its last line is shown below the wrapped rows.
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view.cursorPosition(), longLine.size() + 6);
+    QCOMPARE(view.firstVisibleLine(), 0);
+}
+
+// The same words as the read-only text box Qt gives (Russian with Qt's Russian translations,
+// which the program installs for a Russian user).
+void TestFrmLog::contextMenuAsQtsTextBoxes() {
+    QTranslator russian;
+    QVERIFY(russian.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&russian);
+    QPlainTextEdit box;
+    box.setReadOnly(true);
+    box.setPlainText(u"abc"_s);
+    box.selectAll();
+    std::unique_ptr<QMenu> expected(box.createStandardContextMenu());
+    LargeTextView view;
+    view.setText(u"abc"_s);
+    view.selectAll();
+    std::unique_ptr<QMenu> menu(view.createContextMenu());
+    QCoreApplication::removeTranslator(&russian);
+    QStringList texts;
+    QStringList expectedTexts;
+    for (const QAction* a : menu->actions())
+        texts << a->text();
+    for (const QAction* a : expected->actions())
+        expectedTexts << a->text();
+    QCOMPARE(texts, expectedTexts);
+    QVERIFY(texts.first().startsWith(u"&Копировать"_s));
 }
 
 void TestFrmLog::closingDiscardsWindow() {

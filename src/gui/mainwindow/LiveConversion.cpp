@@ -2,6 +2,7 @@
 
 #include "mainwindow/frmMain.h"
 #include "settings/Reg.h"
+#include "text/TextEncoding.h"
 #include "widgets/TextBox.h"
 
 #include <QAction>
@@ -19,6 +20,24 @@ using widgets::TextBox;
 namespace {
 
 constexpr qsizetype Untouched = std::numeric_limits<qsizetype>::max();
+
+// A run counts a decomposed letter (и and U+0306) as the one letter it composes it to.
+qsizetype compositions(const QString& text) {
+    return text.size() - text::composedCyrillic(text).size();
+}
+
+// The entry that converts the other way: the two standard ones into each other, a table's
+// entry into its reverse one ("name <-") and back.
+QString reverseDirection(const QString& direction, const QString& lr, const QString& rl) {
+    static const QString reverseMark = QStringLiteral(" <-");
+    if (direction == lr)
+        return rl;
+    if (direction == rl)
+        return lr;
+    if (direction.endsWith(reverseMark))
+        return direction.chopped(reverseMark.size());
+    return direction + reverseMark;
+}
 
 } // namespace
 
@@ -60,10 +79,19 @@ void LiveConversion::start() {
     m_action.setChecked(stored);
     m_on = m_action.isChecked();
     m_started = true;
+    countCompositions();
     if (m_on) {
         reloadTables();
         needWhole();
     }
+}
+
+void LiveConversion::countCompositions() {
+    // The status counts the source as F5 does, without a pass over it at each keystroke.
+    if (m_on)
+        m_w.srcText->keepCount(compositions);
+    else
+        m_w.srcText->keepCount({});
 }
 
 bool LiveConversion::active() const {
@@ -80,6 +108,7 @@ void LiveConversion::switched(bool on) {
     m_w.endText->document()->setUndoRedoEnabled(!on);
     if (!m_started)
         return;
+    countCompositions();
     settings::SaveRegString(settings::Company, settings::SectionApp, SettingName, on ? 1 : 0);
     if (on) {
         reloadTables();
@@ -95,7 +124,7 @@ void LiveConversion::switched(bool on) {
 // --- What changes the result ---
 
 void LiveConversion::sourceChanged(int position, int /*removed*/, int added) {
-    if (!active())
+    if (!active() || m_swapping)
         return;
     ++m_generation;
     cancelJob();
@@ -111,7 +140,7 @@ void LiveConversion::sourceChanged(int position, int /*removed*/, int added) {
 }
 
 void LiveConversion::resultChanged() {
-    if (m_ownEdit)
+    if (m_ownEdit || m_swapping)
         return;
     // The slices of a worker's result going in.
     if (m_filling && m_w.endText->filling() && m_w.NowTranslate != 1)
@@ -122,14 +151,14 @@ void LiveConversion::resultChanged() {
 }
 
 void LiveConversion::selectionChanged() {
-    if (!active() || !m_w.mnuTransSelect->isChecked())
+    if (!active() || m_swapping || !m_w.mnuTransSelect->isChecked())
         return;
     if (m_w.srcText->textCursor().hasSelection() || m_state == State::Selection)
         needWhole();
 }
 
 void LiveConversion::directionChanged() {
-    if (!active())
+    if (!active() || m_swapping)
         return;
     reloadTables();
     needWhole();
@@ -149,6 +178,30 @@ void LiveConversion::standardTableChanged() {
     reloadTables();
     if (m_tables.standard != before)
         needWhole();
+}
+
+void LiveConversion::swapTexts(const std::function<void()>& swap) {
+    if (!active()) {
+        swap();
+        return;
+    }
+    // The result box showed the conversion of the whole source, line for line: it still does
+    // after the swap, the other way round. Otherwise the next change converts the whole text.
+    const bool upToDate = m_state == State::Lines && !isPending() && !m_queued;
+    m_swapping = true;
+    swap();
+    const QString reverse = reverseDirection(m_w.cmbNa->currentText(), m_w.NaTranslateLR, m_w.NaTranslateRL);
+    if (m_w.cmbNa->findText(reverse) >= 0)
+        m_w.cmbNa->setCurrentText(reverse);
+    m_swapping = false;
+    ++m_generation;
+    cancelJob();
+    m_idle.stop();
+    m_filling = false;
+    reloadTables();
+    m_state = upToDate && m_linesAlone ? State::Lines : State::Stale;
+    m_resultLines = m_w.endText->lineCount();
+    m_cleanHead = m_cleanTail = Untouched;
 }
 
 void LiveConversion::tablesFileChanged() {
@@ -293,7 +346,8 @@ bool LiveConversion::convertLines() {
     m_cleanHead = m_cleanTail = Untouched;
     if (m_resultLines != lines) // cannot happen while the tables keep line breaks out; be safe
         return false;
-    m_w.setPanelText(1, run::finishedStatus(src.textLength(), end.textLength(), start, clock()));
+    m_w.setPanelText(
+        1, run::finishedStatus(src.textLength() - src.keptCount(), end.textLength(), start, clock()));
     emit updated();
     return true;
 }

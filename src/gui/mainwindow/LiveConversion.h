@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -56,6 +57,11 @@ public:
     void standardTableChanged();
     /// A switch of the conversion itself changed (mnuWordCapitals): convert the whole source again.
     void optionsChanged();
+    /// F8: `swap` swaps the two texts. With the switch on, the direction turns round with them
+    /// (the two standard entries into each other, a table's entry into its reverse one), so
+    /// that the result box goes on holding the conversion of the source and nothing is
+    /// converted again: a second F8 gives both texts back as they were.
+    void swapTexts(const std::function<void()>& swap);
 
     bool isOn() const { return m_on; }
     /// Whether a conversion is waiting for the pause or running on a worker thread.
@@ -77,6 +83,7 @@ private:
     };
 
     void switched(bool on);
+    void countCompositions();
     void sourceChanged(int position, int removed, int added);
     void resultChanged();
     void selectionChanged();
@@ -112,6 +119,7 @@ private:
     bool m_queued = false;
     bool m_ownEdit = false;
     bool m_heldByRun = false;
+    bool m_swapping = false;
 
     State m_state = State::Stale;
     /// Lines of the source untouched since the result was last brought up to date, counted from

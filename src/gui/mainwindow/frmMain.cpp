@@ -49,6 +49,8 @@ constexpr std::array<int, 6> PanelWidths = {5200, 500, 500, 500, 1000, 1000};
 constexpr int LockPollMs = 300;
 
 const QString Off = QStringLiteral("Откл.");
+// What a run stopped by Escape says, whether its worker stopped or had got to the end first.
+const QString StoppedStatus = QStringLiteral("Перевод остановлен.");
 constexpr qreal SmallestFitPoints = 6.0;
 
 // The label keeps its place and size; a caption or status text that would be cut there is shown
@@ -223,6 +225,7 @@ void frmMain::createControls() {
     srcText->setToolTip(QStringLiteral("Sourse text"));
     srcText->setText(QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
     srcText->installEventFilter(this);
+    srcText->viewport()->installEventFilter(this);
 
     Label1 = new QLabel(QStringLiteral("Direction:"), m_client);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -240,6 +243,7 @@ void frmMain::createControls() {
     endText->setGeometry(twipsRect(120, 3000, 8415, 1935));
     endText->setToolTip(QStringLiteral("Final, translated text"));
     endText->installEventFilter(this);
+    endText->viewport()->installEventFilter(this);
 
     Progress = new QProgressBar(m_client);
     Progress->setObjectName(QStringLiteral("Progress"));
@@ -356,7 +360,7 @@ void frmMain::connectCommands() {
     connect(mnuNewFile, &QAction::triggered, this, &frmMain::newFile);
     connect(mnuOpenFile, &QAction::triggered, this, &frmMain::openFile);
     connect(mnuSaveFileAs, &QAction::triggered, this, &frmMain::saveFileAs);
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuExit, &QAction::triggered, this, &frmMain::exitWindow);
     connect(mnuTrans, &QAction::triggered, this, &frmMain::RunTranslation);
     connect(mnuRep, &QAction::triggered, this, &frmMain::swapTexts);
     connect(mnuTransSelect, &QAction::triggered, this, &frmMain::switchTransSelect);
@@ -431,18 +435,18 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // Commands waiting for the run are not carried out once the window closes.
-    m_waiting.clear();
-    if (m_starting) {
-        // The source was still being read: the run never began.
-        m_starting.reset();
-        setRunning(false);
-        Engine.StopTrans = 0;
-    } else if (running()) {
-        Engine.StopTrans = 1;
-        m_runWatcher.waitForFinished();
-        runEnded();
+    // The window closes in its turn, after the run and the commands given before it.
+    if (!m_closingInTurn && (running() || !m_waiting.empty())) {
+        event->ignore();
+        m_waiting.push_back({nullptr, [this] {
+                                 m_closingInTurn = true;
+                                 close();
+                                 m_closingInTurn = false;
+                             }});
+        return;
     }
+    // Commands given after the close are not carried out.
+    m_waiting.clear();
     m_lockTimer->stop();
     emit unloaded();
     if (m_log)
@@ -457,13 +461,22 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         showAbout();
         return true;
     }
+    if (running() && waitsForTheRun(watched, event)) {
+        // Given during a run, the key or click waits for its end and for the commands given
+        // before it, as a command does; then the box gets it as if given then.
+        std::shared_ptr<QEvent> later(event->clone());
+        whenIdle([to = QPointer<QObject>(watched), later] {
+            if (to)
+                QCoreApplication::sendEvent(to, later.get());
+        });
+        return true;
+    }
     if ((watched == srcText || watched == endText) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress) {
             if (watched == srcText && key->key() == Qt::Key_Escape && running()) {
-                Engine.StopTrans = 1;
-                message(QStringLiteral("Отменено"));
+                stopRun();
             } else if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
                 switchOverwrite();
             }
@@ -472,6 +485,28 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmMain::waitsForTheRun(QObject* watched, QEvent* event) const {
+    if (watched == srcText || watched == endText) {
+        // Every key but the Escape that stops the run.
+        return event->type() == QEvent::KeyPress &&
+               !(watched == srcText && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
+    }
+    if (watched != srcText->viewport() && watched != endText->viewport())
+        return false;
+    // The mouse's clicks in a box (they move the caret, select, paste the selection); scrolling
+    // and moves without a button do not wait.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseMove:
+        return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
 }
 
 void frmMain::message(const QString& text, QMessageBox::Icon icon) {
@@ -535,6 +570,11 @@ void frmMain::whenIdle(std::function<void()> command) {
         m_waiting.push_back({nullptr, std::move(command)});
     else
         command();
+}
+
+void frmMain::exitWindow() {
+    if (!waitForRun(&frmMain::exitWindow))
+        close();
 }
 
 void frmMain::carryOutWaiting() {
@@ -631,10 +671,12 @@ void frmMain::swapTexts() {
         return;
     const QString a = srcText->text();
     const QString b = endText->text();
-    srcText->setText(QString());
-    endText->setText(QString());
-    srcText->setText(b);
-    endText->setText(a);
+    m_live->swapTexts([&] {
+        srcText->setText(QString());
+        endText->setText(QString());
+        srcText->setText(b);
+        endText->setText(a);
+    });
 }
 
 void frmMain::copyResult() {
@@ -676,7 +718,8 @@ void frmMain::switchVisibleProcess() {
 
 void frmMain::setRunning(bool on) {
     NowTranslate = on ? 1 : 0;
-    // The boxes keep their look but take no edits while the worker converts their old text.
+    // The boxes keep their look but take no edits while the worker converts their old text: keys
+    // typed into them wait for the run's end (eventFilter).
     srcText->setReadOnly(on);
     endText->setReadOnly(on);
     if (on) {
@@ -766,6 +809,7 @@ void frmMain::runStarted(const run::RunStarted& started) {
     Progress->setRange(started.progressMinimum, started.progressMaximum);
     Progress->setValue(started.progressMinimum);
     Progress->setVisible(started.showProgress);
+    m_reportHeader = started.reportHeader;
     if (m_log || started.showLog) {
         frmLog* log = ensureLogWindow();
         log->setReport(frmLog::prepareReport(started.reportHeader));
@@ -796,10 +840,42 @@ void frmMain::runEnded() {
         return;
     }
     RunDone done = m_runWatcher.future().takeResult();
-    if (done.run)
-        showResult(std::move(done.run).value(), std::move(done.report), std::move(done.endText));
-    else
+    if (!done.run) {
         showRefusal(done.run.error());
+        return;
+    }
+    run::RunResult result = std::move(done.run).value();
+    // Escape came after the worker's last look at the stop flag: the run stops all the same.
+    if (result.outcome == run::RunOutcome::Finished && Engine.StopTrans == 1) {
+        showResult(stoppedResult(std::move(result)), {}, {});
+        return;
+    }
+    showResult(std::move(result), std::move(done.report), std::move(done.endText));
+}
+
+run::RunResult frmMain::stoppedResult(run::RunResult finished) {
+    run::RunResult stopped;
+    stopped.outcome = run::RunOutcome::Stopped;
+    stopped.status = StoppedStatus;
+    stopped.reportWritten = false; // the report keeps its header, as after any stop
+    stopped.showLog = finished.showLog;
+    stopped.StandardTable = std::move(finished.StandardTable);
+    return stopped;
+}
+
+void frmMain::stopRun() {
+    Engine.StopTrans = 1;
+    // A result going in stops there. This is done before the message, whose own event loop
+    // would let the rest go in meanwhile.
+    if (m_resultGoingIn) {
+        disconnect(m_resultFilled);
+        m_resultGoingIn = false;
+        // The report shown with the result goes too: a stopped run's report has no end.
+        run::RunResult stopped = stoppedResult({});
+        stopped.reportWritten = true;
+        showResult(std::move(stopped), frmLog::prepareReport(m_reportHeader), {});
+    }
+    message(QStringLiteral("Отменено"));
 }
 
 void frmMain::runDone(run::RunOutcome outcome) {
@@ -861,13 +937,14 @@ void frmMain::showResult(run::RunResult result, frmLog::Report report,
             setPanelText(5, QString());
             setPanelText(6, QString());
         }
-        // A long result goes in a slice at a time; the run is over once it is all in.
-        connect(
+        // A long result goes in a slice at a time; the run is over once it is all in. Escape
+        // meanwhile stops it (stopRun).
+        m_resultGoingIn = true;
+        m_resultFilled = connect(
             endText, &widgets::TextBox::filled, this,
             [this, status = result.status] {
+                m_resultGoingIn = false;
                 setRunning(false);
-                // An Escape while the result went in came too late to stop anything.
-                Engine.StopTrans = 0;
                 setPanelText(1, status);
                 activateWindow();
                 runDone(run::RunOutcome::Finished);

@@ -40,8 +40,8 @@ class LiveConversion;
 /// (files, font, tables, about, captions) plug in through `hooks`.
 ///
 /// A run converts on a worker thread, from copies of what it needs; the window stays responsive
-/// meanwhile. Commands given during a run wait, in the order given, until it has finished or
-/// stopped; the boxes take no edits then.
+/// meanwhile. Commands, keys typed into the boxes and the window's close given during a run
+/// wait, in the order given, until it has finished or stopped.
 class frmMain : public QMainWindow {
     Q_OBJECT
 
@@ -190,6 +190,14 @@ private:
     /// During a run: keeps the command (and the item that gave it) for later and returns true.
     bool waitForRun(void (frmMain::*command)());
     void carryOutWaiting();
+    /// Ctrl+Q: closes the window in its turn.
+    void exitWindow();
+    /// Escape during a run: the run stops, wherever it is, and says so.
+    void stopRun();
+    /// Whether a key or a click on a box, given during a run, waits for its end.
+    bool waitsForTheRun(QObject* watched, QEvent* event) const;
+    /// What a run that had got to its end shows when Escape came first.
+    static run::RunResult stoppedResult(run::RunResult finished);
     void setCounters();
     void updateLockPanels();
     void switchOverwrite();
@@ -229,4 +237,8 @@ private:
     bool m_sourceIsSelection = false; ///< the whole text was selected at F5
     bool m_workerBusy = false;        ///< a worker was started and its end not yet taken
     std::deque<Waiting> m_waiting;
+    bool m_closingInTurn = false; ///< the close given during a run is carried out
+    bool m_resultGoingIn = false; ///< the run's result is going into endText a slice at a time
+    QMetaObject::Connection m_resultFilled;
+    QString m_reportHeader; ///< the report's start, as the run began it
 };

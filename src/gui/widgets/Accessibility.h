@@ -1,5 +1,8 @@
 #pragma once
 
+class QAccessibleInterface;
+class QObject;
+class QString;
 class QWidget;
 
 namespace widgets {
@@ -7,5 +10,9 @@ namespace widgets {
 /// Gives every widget of a window that has no accessible name one a screen reader can say: its
 /// tooltip, else its caption (without the access-key mark), else its object name.
 void nameForAccessibility(QWidget* window);
+
+/// The accessible interface of a TextBox (a factory for QAccessible::installFactory): its text
+/// as a screen reader gets it has "\n" for each line break, however the box keeps its lines.
+QAccessibleInterface* textBoxAccessible(const QString& className, QObject* object);
 
 } // namespace widgets

@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace widgets {
 
@@ -27,20 +29,8 @@ bool isWordChar(QChar c) {
 
 LargeTextView::Lines LargeTextView::indexLines(QStringView text) {
     Lines lines;
-    qsizetype longestLength = -1;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype lf = text.indexOf(u'\n', start);
-        const qsizetype end = lf < 0 ? text.size() : lf;
-        if (end - start > longestLength) {
-            longestLength = end - start;
-            lines.longest = static_cast<qsizetype>(lines.starts.size()) - 1;
-        }
-        if (lf < 0)
-            break;
-        start = lf + 1;
-        lines.starts.push_back(start);
-    }
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', lf + 1))
+        lines.starts.push_back(lf + 1);
     return lines;
 }
 
@@ -49,9 +39,8 @@ LargeTextView::LargeTextView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void LargeTextView::setText(QString text) {
@@ -63,12 +52,7 @@ void LargeTextView::setText(QString text, Lines lines) {
     m_text = std::move(text);
     m_lines = std::move(lines);
     m_anchor = m_cursor = 0;
-    const qsizetype longest = m_lines.longest;
-    const qsizetype length = std::min(lineEnd(longest) - lineStart(longest), MaxShownLineLength);
-    m_longestWidth =
-        fontMetrics().horizontalAdvance(QStringView(m_text).mid(lineStart(longest), length).toString());
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
 }
@@ -103,16 +87,44 @@ qsizetype LargeTextView::firstVisibleLine() const {
     return verticalScrollBar()->value();
 }
 
+qreal LargeTextView::layOut(QTextLayout& layout, qsizetype line) const {
+    const qsizetype start = lineStart(line);
+    const qsizetype length = std::min(lineEnd(line) - start, MaxShownLineLength);
+    layout.setText(m_text.mid(start, length));
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal width = std::max(1, viewport()->width() - 2 * Margin);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row.height();
+    }
+    layout.endLayout();
+    return std::max<qreal>(y, lineHeight());
+}
+
+qreal LargeTextView::heightOf(qsizetype line) const {
+    QTextLayout layout;
+    return layOut(layout, line);
+}
+
 void LargeTextView::updateScrollBars() {
-    const int pageLines = visibleLines();
-    const qsizetype maxFirst = std::max<qsizetype>(0, lineCount() - pageLines);
+    // The last value shows the last lines that fit, as many rows as they wrap to.
+    const qreal room = viewport()->height();
+    qsizetype first = lineCount();
+    for (qreal used = 0; first > 0; --first) {
+        used += heightOf(first - 1);
+        if (used > room)
+            break;
+    }
+    const qsizetype maxFirst = std::min(first, lineCount() - 1);
     verticalScrollBar()->setRange(0, static_cast<int>(std::min<qsizetype>(maxFirst, INT_MAX)));
-    verticalScrollBar()->setPageStep(pageLines);
+    verticalScrollBar()->setPageStep(visibleLines());
     verticalScrollBar()->setSingleStep(1);
-    const int contentWidth = m_longestWidth + 2 * Margin + fontMetrics().averageCharWidth();
-    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
-    horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(fontMetrics().averageCharWidth() * 2);
 }
 
 void LargeTextView::resizeEvent(QResizeEvent* event) {
@@ -128,26 +140,16 @@ void LargeTextView::changeEvent(QEvent* event) {
 
 void LargeTextView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
-    const int lh = lineHeight();
-    const qsizetype first = firstVisibleLine();
-    const qsizetype last = std::min(lineCount() - 1, first + visibleLines());
     const qsizetype selStart = std::min(m_anchor, m_cursor);
     const qsizetype selEnd = std::max(m_anchor, m_cursor);
     const QPalette& pal = palette();
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-
-    for (qsizetype line = first; line <= last; ++line) {
+    const qreal bottom = viewport()->height();
+    qreal y = 0;
+    for (qsizetype line = firstVisibleLine(); line < lineCount() && y < bottom; ++line) {
+        QTextLayout layout;
+        const qreal height = layOut(layout, line);
         const qsizetype start = lineStart(line);
-        const qsizetype length = std::min(lineEnd(line) - start, MaxShownLineLength);
-        QTextLayout layout(m_text.mid(start, length), font());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine tl = layout.createLine();
-        if (tl.isValid())
-            tl.setPosition(QPointF(0, 0));
-        layout.endLayout();
-
+        const qsizetype length = layout.text().size();
         QList<QTextLayout::FormatRange> selections;
         const qsizetype from = std::max(selStart, start) - start;
         const qsizetype to = std::min(selEnd, start + length) - start;
@@ -159,31 +161,35 @@ void LargeTextView::paintEvent(QPaintEvent*) {
             r.format.setForeground(pal.brush(QPalette::HighlightedText));
             selections.append(r);
         }
-        const QPointF origin(Margin - horizontalScrollBar()->value(),
-                             static_cast<qreal>((line - first) * lh));
+        const QPointF origin(Margin, y);
         layout.draw(&p, origin, selections);
         if (hasFocus() && lineOf(m_cursor) == line)
             layout.drawCursor(&p, origin, static_cast<int>(std::min(m_cursor - start, length)));
+        y += height;
     }
 }
 
 qsizetype LargeTextView::positionAt(const QPoint& point) const {
-    qsizetype line =
-        firstVisibleLine() + (point.y() < 0 ? -1 - (-point.y() / lineHeight()) : point.y() / lineHeight());
-    line = std::clamp<qsizetype>(line, 0, lineCount() - 1);
-    const qsizetype start = lineStart(line);
-    const qsizetype length = std::min(lineEnd(line) - start, MaxShownLineLength);
-    QTextLayout layout(m_text.mid(start, length), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine tl = layout.createLine();
-    layout.endLayout();
-    if (!tl.isValid())
-        return start;
-    const qreal x = point.x() - Margin + horizontalScrollBar()->value();
-    return start + tl.xToCursor(x);
+    // Above the view: the line before the first shown, at its last row.
+    qsizetype line = firstVisibleLine();
+    qreal top = 0;
+    if (point.y() < 0 && line > 0) {
+        --line;
+        top = -heightOf(line);
+    }
+    for (;; ++line) {
+        QTextLayout layout;
+        const qreal height = layOut(layout, line);
+        if (point.y() < top + height || line + 1 >= lineCount()) {
+            QTextLine row = layout.lineAt(0);
+            for (int i = 1; i < layout.lineCount() && point.y() >= top + layout.lineAt(i).y(); ++i)
+                row = layout.lineAt(i);
+            if (!row.isValid())
+                return lineStart(line);
+            return lineStart(line) + row.xToCursor(point.x() - Margin);
+        }
+        top += height;
+    }
 }
 
 void LargeTextView::setSelection(qsizetype anchor, qsizetype cursor) {
@@ -200,10 +206,25 @@ void LargeTextView::moveCursor(qsizetype position, bool keepAnchor) {
 void LargeTextView::ensureCursorVisible() {
     const qsizetype line = lineOf(m_cursor);
     QScrollBar* v = verticalScrollBar();
-    if (line < v->value())
+    if (line < v->value()) {
         v->setValue(static_cast<int>(line));
-    else if (line >= v->value() + visibleLines())
-        v->setValue(static_cast<int>(line - visibleLines() + 1));
+        return;
+    }
+    // Below the view: the lines up to the cursor's line, from the top, are more than it holds.
+    const qreal room = viewport()->height();
+    qreal used = 0;
+    for (qsizetype l = v->value(); l <= line && used <= room; ++l)
+        used += heightOf(l);
+    if (used <= room)
+        return;
+    // Then the cursor's line goes to the bottom, with the lines before it that fit.
+    qsizetype top = line;
+    for (used = heightOf(line); top > 0; --top) {
+        used += heightOf(top - 1);
+        if (used > room)
+            break;
+    }
+    v->setValue(static_cast<int>(top));
 }
 
 QString LargeTextView::selectedText() const {
@@ -306,15 +327,31 @@ void LargeTextView::mouseDoubleClickEvent(QMouseEvent* event) {
     setSelection(from, to);
 }
 
-void LargeTextView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    QAction* copyAction = menu.addAction(tr("&Copy"), this, &LargeTextView::copy);
-    copyAction->setShortcut(QKeySequence::Copy);
+QMenu* LargeTextView::createContextMenu() {
+    // Qt's own text boxes' items, in the words and with the shortcuts they show them with.
+    auto caption = [](const char* text, QKeySequence::StandardKey key) {
+        QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+        if (!QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+            QGuiApplication::styleHints()->showShortcutsInContextMenus())
+            shown += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+        return shown;
+    };
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("txtLogMenu"));
+    QAction* copyAction = menu->addAction(caption("&Copy", QKeySequence::Copy), this, &LargeTextView::copy);
+    copyAction->setObjectName(QStringLiteral("edit-copy"));
     copyAction->setEnabled(hasSelection());
-    menu.addSeparator();
-    QAction* all = menu.addAction(tr("Select All"), this, &LargeTextView::selectAll);
-    all->setShortcut(QKeySequence::SelectAll);
-    menu.exec(event->globalPos());
+    menu->addSeparator();
+    QAction* all =
+        menu->addAction(caption("Select All", QKeySequence::SelectAll), this, &LargeTextView::selectAll);
+    all->setObjectName(QStringLiteral("select-all"));
+    all->setEnabled(!m_text.isEmpty());
+    return menu;
+}
+
+void LargeTextView::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createContextMenu());
+    menu->exec(event->globalPos());
 }
 
 void LargeTextView::focusInEvent(QFocusEvent* event) {

@@ -5,12 +5,17 @@
 
 #include <vector>
 
+class QMenu;
+class QTextLayout;
+
 namespace widgets {
 
 /// A read-only view of a text of any size (the report of a long run can be hundreds of megabytes).
 /// It keeps the text as one string with an index of its line starts and lays out only the lines
 /// it shows, so setting and scrolling cost the same for a small and a huge text. The user can
-/// select by mouse and keyboard and copy (Ctrl+C, Ctrl+A, context menu). Lines do not wrap.
+/// select by mouse and keyboard and copy (Ctrl+C, Ctrl+A, and the context menu of Qt's own text
+/// boxes, in the language Qt's translations give it). Lines wrap at the view's width; the
+/// vertical scroll bar steps by lines of the text.
 class LargeTextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -18,7 +23,6 @@ public:
     /// Where each line begins. Lines end at LF; a CR before it is not shown.
     struct Lines {
         std::vector<qsizetype> starts{0};
-        qsizetype longest = 0; ///< the line with the most characters
     };
     /// One pass over the text; safe to call on any thread.
     static Lines indexLines(QStringView text);
@@ -37,6 +41,8 @@ public:
     QString selectedText() const;
     qsizetype cursorPosition() const { return m_cursor; }
     qsizetype firstVisibleLine() const;
+    /// The context menu: Copy and Select All, as a read-only QPlainTextEdit words them.
+    QMenu* createContextMenu();
 
 public slots:
     void copy();
@@ -66,10 +72,13 @@ private:
     void updateScrollBars();
     int lineHeight() const;
     int visibleLines() const;
+    /// Lays out `line` (at most MaxShownLineLength characters of it) wrapped at the view's
+    /// width, its first row at 0; gives its height.
+    qreal layOut(QTextLayout& layout, qsizetype line) const;
+    qreal heightOf(qsizetype line) const;
 
     QString m_text;
     Lines m_lines;
-    int m_longestWidth = 0;
     qsizetype m_anchor = 0;
     qsizetype m_cursor = 0;
 };

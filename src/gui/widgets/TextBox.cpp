@@ -1,10 +1,15 @@
 #include "widgets/TextBox.h"
 
+#include "widgets/Accessibility.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -58,29 +63,31 @@ qsizetype countLineSeparators(const QString& s) {
     return std::count(s.cbegin(), s.cend(), QChar(LineBreak));
 }
 
-/// A block's share of the document's line separators; the document deletes it with its block.
-class LineBreaks : public QTextBlockUserData {
+} // namespace
+
+/// A block's share of the document's counts; the document deletes it with its block.
+class TextBox::BlockCounts : public QTextBlockUserData {
 public:
-    LineBreaks(std::shared_ptr<qsizetype> total, qsizetype count)
-        : m_total(std::move(total)), m_count(count) {
-        *m_total += m_count;
+    explicit BlockCounts(std::shared_ptr<Counts> total) : m_total(std::move(total)) {}
+    ~BlockCounts() override { set({}); }
+    void set(const Counts& counts) {
+        m_total->lineSeparators += counts.lineSeparators - m_counts.lineSeparators;
+        m_total->kept += counts.kept - m_counts.kept;
+        m_counts = counts;
     }
-    ~LineBreaks() override { *m_total -= m_count; }
-    void set(qsizetype count) {
-        *m_total += count - m_count;
-        m_count = count;
-    }
-    qsizetype count() const { return m_count; }
+    const Counts& counts() const { return m_counts; }
 
 private:
-    std::shared_ptr<qsizetype> m_total;
-    qsizetype m_count;
+    std::shared_ptr<Counts> m_total;
+    Counts m_counts;
 };
 
-qsizetype lineSeparatorsOf(const QTextBlock& block) {
-    const auto* data = static_cast<const LineBreaks*>(block.userData());
-    return data ? data->count() : 0;
+qsizetype TextBox::lineSeparatorsOf(const QTextBlock& block) {
+    const auto* data = static_cast<const BlockCounts*>(block.userData());
+    return data ? data->counts().lineSeparators : 0;
 }
+
+namespace {
 
 /// The busy cursor while a large text goes in or is read.
 class BusyCursor {
@@ -135,6 +142,11 @@ struct TextBox::Read {
 };
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(textBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -147,6 +159,10 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     option.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(option);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::keepCaretLineLaidOut);
+    // The layout gives every block it has not laid out one line, after each new text, width,
+    // font or edit of several blocks; each of these ends with its update.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            &TextBox::countLinesOfBlocksNotLaidOut);
 }
 
 TextBox::~TextBox() {
@@ -350,21 +366,49 @@ void TextBox::contentsChanged(int position, int removed, int added) {
         m_read->next = document()->begin();
     }
     // Recount the blocks the change has left or made; removed blocks took their count along.
+    // The counts before the first of them still hold.
     const int end = position + added;
-    for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next()) {
-        const qsizetype count = countLineSeparators(b.text());
-        if (auto* breaks = static_cast<LineBreaks*>(b.userData()))
-            breaks->set(count);
-        else if (count > 0)
-            b.setUserData(new LineBreaks(m_lineSeparators, count));
+    if (const QTextBlock first = document()->findBlock(position); first.isValid())
+        m_separatorsBefore.resize(std::min(m_separatorsBefore.size(), size_t(first.blockNumber()) + 1));
+    for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next())
+        recount(b);
+}
+
+void TextBox::recount(QTextBlock block) {
+    const QString text = block.text();
+    const Counts counts{countLineSeparators(text), m_keptCount ? m_keptCount(text) : 0};
+    auto* kept = static_cast<BlockCounts*>(block.userData());
+    if (!kept && counts.lineSeparators == 0 && counts.kept == 0)
+        return;
+    if (!kept) {
+        kept = new BlockCounts(m_total);
+        block.setUserData(kept);
+    }
+    kept->set(counts);
+}
+
+void TextBox::keepCount(std::function<qsizetype(const QString&)> count) {
+    m_keptCount = std::move(count);
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        recount(b);
+}
+
+void TextBox::countSeparatorsBefore(int block) const {
+    std::vector<qsizetype>& before = m_separatorsBefore;
+    if (qsizetype(before.size()) > block)
+        return;
+    QTextBlock b = document()->findBlockByNumber(int(before.size()) - 1);
+    qsizetype sum = before.back();
+    for (; b.isValid() && qsizetype(before.size()) <= block; b = b.next()) {
+        sum += lineSeparatorsOf(b);
+        before.push_back(sum);
     }
 }
 
 qsizetype TextBox::lineSeparatorsBefore(const QTextBlock& block) const {
-    qsizetype count = 0;
-    for (QTextBlock b = document()->begin(); b.isValid() && b != block; b = b.next())
-        count += lineSeparatorsOf(b);
-    return count;
+    const int number = block.blockNumber();
+    countSeparatorsBefore(number);
+    return m_separatorsBefore[size_t(number)];
 }
 
 namespace {
@@ -470,6 +514,67 @@ void TextBox::applyWrapMode(bool wrapAnywhere) {
     setWordWrapMode(mode);
 }
 
+void TextBox::countLinesOfBlocksNotLaidOut() {
+    QTextDocument* doc = document();
+    // A block laid out has at least one line for each of its line breaks: fewer lines in all
+    // than that means some block was given one line for all of its own.
+    if (m_countingLines || doc->lineCount() >= doc->blockCount() + m_total->lineSeparators)
+        return;
+    m_countingLines = true;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const int lines = 1 + int(lineSeparatorsOf(b));
+        if (b.layout()->lineCount() == 0 && b.lineCount() != lines)
+            b.setLineCount(lines);
+    }
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
+    m_countingLines = false;
+}
+
+void TextBox::scrollContentsBy(int dx, int dy) {
+    // The view can start inside a block only once the block is laid out.
+    // Its new line count reaches the scroll bar after the view has moved there: before, the
+    // scroll bar would be put back where the view still stands.
+    const QTextBlock top = document()->findBlockByLineNumber(verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    bool laidOut = false;
+    if (top.isValid() && top.layout()->lineCount() == 0) {
+        const QSignalBlocker blocker(layout);
+        blockBoundingRect(top);
+        laidOut = true;
+    }
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    if (laidOut)
+        emit layout->documentSizeChanged(layout->documentSize());
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_doubleClickAt = event->position().toPoint();
+        m_sinceDoubleClick.start();
+    }
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event) {
+    // A third click selects the line clicked, without its line break, however the lines are
+    // grouped into blocks (the base class would select the block).
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_sinceDoubleClick.isValid() &&
+        m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        m_sinceDoubleClick.invalidate();
+        const qsizetype line = lineAt(cursorForPosition(at).position());
+        QTextCursor c(document());
+        c.setPosition(lineStart(line));
+        c.setPosition(lineEnd(line), QTextCursor::KeepAnchor);
+        setTextCursor(c);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
 void TextBox::keepCaretLineLaidOut() {
     // Qt drops a block's shaped glyphs after each paint, and each blink of the caret paints its
     // line: a long line would be shaped again twice a second. The caret's line keeps them.
@@ -490,7 +595,7 @@ qsizetype TextBox::textLength() const {
     const QTextDocument* doc = document();
     // characterCount() holds one separator per block, the last block's included; each line
     // break is one character there and two in text().
-    return doc->characterCount() - 1 + (doc->blockCount() - 1) + *m_lineSeparators;
+    return doc->characterCount() - 1 + (doc->blockCount() - 1) + m_total->lineSeparators;
 }
 
 bool TextBox::isEmpty() const {
@@ -530,16 +635,28 @@ qsizetype TextBox::lineAt(int position) const {
 }
 
 QTextBlock TextBox::blockOfLine(qsizetype line, qsizetype& firstLine) const {
-    firstLine = 0;
-    QTextBlock b = document()->begin();
-    for (QTextBlock next = b.next(); next.isValid(); next = next.next()) {
-        const qsizetype lines = 1 + lineSeparatorsOf(b);
-        if (line < firstLine + lines)
-            break;
-        firstLine += lines;
-        b = next;
+    // Block i starts at line i + (line separators before it): the last block that starts at or
+    // before `line`, counted on only as far as needed.
+    const std::vector<qsizetype>& before = m_separatorsBefore;
+    const int blocks = document()->blockCount();
+    auto firstLineOf = [&before](int block) { return block + before[size_t(block)]; };
+    // Each block holds at least one line: the block sought is at most as many blocks on as
+    // there are lines between.
+    while (int(before.size()) < blocks && firstLineOf(int(before.size()) - 1) <= line) {
+        const int last = int(before.size()) - 1;
+        countSeparatorsBefore(int(std::min<qsizetype>(blocks - 1, last + (line - firstLineOf(last)) + 1)));
     }
-    return b;
+    int lo = 0;
+    int hi = std::min(blocks, int(before.size())) - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (firstLineOf(mid) <= line)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    firstLine = firstLineOf(lo);
+    return document()->findBlockByNumber(lo);
 }
 
 std::pair<int, int> TextBox::lineSpan(qsizetype line) const {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace widgets {
 
@@ -72,7 +75,7 @@ public:
     // (the range's length too, where it builds or replaces text).
 
     /// Number of lines, at least 1 (the empty box has one empty line).
-    qsizetype lineCount() const { return document()->blockCount() + *m_lineSeparators; }
+    qsizetype lineCount() const { return document()->blockCount() + m_total->lineSeparators; }
     /// The line that holds a document position; a position past the end gives the last line.
     qsizetype lineAt(int position) const;
     /// The document position where a line starts, and where it ends (before its line break).
@@ -84,6 +87,13 @@ public:
     /// Puts `text` (line breaks of any kind) in place of lines `first` to `last`, the line break
     /// after the last staying; the wrap mode follows the new text as for a paste.
     void replaceLines(qsizetype first, qsizetype last, const QString& text);
+
+    /// Keeps the sum of what `count` finds in each block, as the text changes (an empty function
+    /// keeps none). A block's text has U+2028 or U+2029 where the text has line breaks; what
+    /// `count` counts must not reach across one. Costs a pass over the text now, and over the
+    /// blocks an edit touches at each edit.
+    void keepCount(std::function<qsizetype(const QString&)> count);
+    qsizetype keptCount() const { return m_total->kept; }
 
     /// A stretch without a line break opportunity (as Qt's line breaking finds them) longer than
     /// this makes the box wrap anywhere: wrapping such a stretch at word boundaries costs time
@@ -102,12 +112,16 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     /// Reads the pasted data once and never touches it again: the clipboard's owner may be gone
     /// after the first read.
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class BlockCounts;
     struct Fill;
     struct Read;
 
@@ -118,6 +132,9 @@ private:
     /// Sets the mode a whole new text needs; a change empties the box first.
     void applyWrapMode(bool wrapAnywhere);
     void keepCaretLineLaidOut();
+    /// The scroll bar counts lines: a block not laid out yet counts as the lines it holds, not
+    /// as the one line the document's layout gives it until it lays the block out.
+    void countLinesOfBlocksNotLaidOut();
     void contentsChanged(int position, int removed, int added);
     /// The block that holds `line`, and the number of the block's first line.
     QTextBlock blockOfLine(qsizetype line, qsizetype& firstLine) const;
@@ -127,15 +144,33 @@ private:
     void readSlice();
     void endFill();
     qsizetype lineSeparatorsBefore(const QTextBlock& block) const;
+    static qsizetype lineSeparatorsOf(const QTextBlock& block);
+    /// Counts a block's share again.
+    void recount(QTextBlock block);
+    /// Counts on the line separators before the blocks up to `block`.
+    void countSeparatorsBefore(int block) const;
 
     mutable QString m_text;          ///< text() while valid
     mutable bool m_textValid = true; ///< the empty box's text is the empty string
     bool m_settingText = false;
-    /// Line separators in the document; each block's LineBreaks keeps its share.
-    std::shared_ptr<qsizetype> m_lineSeparators = std::make_shared<qsizetype>(0);
+    bool m_countingLines = false;
+    struct Counts {
+        qsizetype lineSeparators = 0;
+        qsizetype kept = 0; ///< what m_keptCount counts
+    };
+    /// The counts over the document; each block's BlockCounts keeps its share.
+    std::shared_ptr<Counts> m_total = std::make_shared<Counts>();
+    std::function<qsizetype(const QString&)> m_keptCount;
+    /// The line separators before each block, for the blocks from the first up to where they
+    /// were last needed: an edit drops the counts after the block it starts in.
+    mutable std::vector<qsizetype> m_separatorsBefore{0};
     std::unique_ptr<Fill> m_fill;
     std::unique_ptr<Read> m_read;
     int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
+    /// Where and when the last double click was: a click soon after at the same place selects
+    /// the line.
+    QPoint m_doubleClickAt;
+    QElapsedTimer m_sinceDoubleClick;
 };
 
 } // namespace widgets
