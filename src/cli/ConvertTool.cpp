@@ -1,6 +1,7 @@
 #include "ConvertTool.h"
 
 #include "StreamConvert.h"
+#include "dictionary/Dictionary.h"
 #include "files/FileWriter.h"
 #include "files/TextDocuments.h"
 #include "run/TranslationRun.h"
@@ -90,6 +91,7 @@ struct Options {
     bool listDirections = false;
     QByteArray encoding;
     bool verbose = false;
+    bool dictionary = false;
     QStringList inputs;
 };
 
@@ -130,6 +132,12 @@ struct CommandLine {
                                 QStringLiteral("Read text input in encoding NAME (such as KOI8-R, UTF-16LE, "
                                                "windows-1251) instead of detecting it."),
                                 QStringLiteral("NAME")};
+    QCommandLineOption dictionary{
+        {QStringLiteral("D"), QStringLiteral("dictionary")},
+        QStringLiteral("With -d lr: read each word as Russian written in any common way (the table, "
+                       "passport, translit, BGN/PCGN, chat spelling) and keep the reading that the "
+                       "installed hunspell dictionary ru_RU knows; a word it knows no reading of "
+                       "converts by the table.")};
     QCommandLineOption verbose{
         QStringLiteral("verbose"),
         QStringLiteral("Print the encoding each input was read in on standard error.")};
@@ -143,7 +151,7 @@ struct CommandLine {
             "read whole as the window's Open reads them. Exit status: 0 on success, 2 on a bad argument, "
             "a file that cannot be read or written, or a NUL character in the text."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
-                           encoding, verbose});
+                           encoding, dictionary, verbose});
         parser.addPositionalArgument(QStringLiteral("FILE"),
                                      QStringLiteral("Files to convert; - or none: standard input."),
                                      QStringLiteral("[FILE...]"));
@@ -174,6 +182,7 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     o.listDirections = p.isSet(line.listDirections);
     o.encoding = p.value(line.encoding).toLatin1();
     o.verbose = p.isSet(line.verbose);
+    o.dictionary = p.isSet(line.dictionary);
     o.inputs = p.positionalArguments();
     if (o.inputs.isEmpty())
         o.inputs = QStringList{QStringLiteral("-")};
@@ -400,7 +409,8 @@ engine::StandardTable standardTable(const Options& o) {
 /// Streams one plain-text input: `out` gets the result as it is converted, the report target
 /// its report.
 Step<void> convertStreamed(const Options& o, const QString& direction, const QString& name, QIODevice& in,
-                           QIODevice& out, QIODevice& err, std::optional<Target>& report) {
+                           QIODevice& out, QIODevice& err, std::optional<Target>& report,
+                           const std::shared_ptr<dictionary::Dictionary>& dictionary) {
     QFile file;
     if (name != u"-")
         if (Step<void> opened = openStreamed(file, name); !opened)
@@ -414,6 +424,8 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     settings.table = &table;
     settings.additional = &additional;
     settings.report = report.has_value();
+    if (dictionary)
+        settings.words = dictionary->reader(table);
     settings.encoding = o.encoding;
 
     const QString stdoutName = QStringLiteral("standard output");
@@ -464,6 +476,16 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     const Step<QString> direction = directionEntry(o.direction, o.symbols, *entries);
     if (!direction)
         return base::unexpected(direction.error());
+    std::shared_ptr<dictionary::Dictionary> dictionary;
+    if (o.dictionary) {
+        if (*direction != run::NaTranslateLR)
+            return failure(QStringLiteral("--dictionary reads Latin words: it needs -d lr"));
+        dictionary = dictionary::Dictionary::openInstalled();
+        if (!dictionary)
+            return failure(
+                QStringLiteral("--dictionary needs the Russian hunspell dictionary ru_RU, and none "
+                               "is installed (Debian: apt-get install hunspell-ru)"));
+    }
 
     // Both targets are opened before anything is converted, so that one that cannot be written
     // is reported before any output.
@@ -486,7 +508,8 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     reading.keepLineEnds = true;
     for (const QString& name : o.inputs) {
         if (!readsWhole(o, name)) {
-            if (Step<void> converted = convertStreamed(o, *direction, name, in, out, err, report); !converted)
+            if (Step<void> converted = convertStreamed(o, *direction, name, in, out, err, report, dictionary);
+                !converted)
                 return converted;
             continue;
         }
@@ -510,6 +533,7 @@ Step<void> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
         input.direction = *direction;
         input.showLog = report.has_value();
         input.FullSymbFileName = o.symbols;
+        input.dictionary = dictionary;
         engine::EngineState engine;
         if (o.defaultTable || !storeHasStandardTable()) {
             // Without a stored table the run converts by the default one, and stores nothing.
