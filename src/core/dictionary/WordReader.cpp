@@ -94,6 +94,8 @@ constexpr int CostBits = 3;
 // and seen at least OverrideLeast times.
 constexpr int OverrideRatio = 8;
 constexpr int OverrideLeast = 20;
+// Candidates checked after the first valid one that is not the table's.
+constexpr int ChecksAfterValid = 6;
 
 } // namespace
 
@@ -181,47 +183,67 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
 
     // The beam keeps readings by distance and letter pairs together, a unit of distance weighing
     // as much as CostBits bits of pairs, so that a reading far from the table but likely as Russian
-    // is not crowded out by near ones made of unlikely pairs.
-    auto better = [](const Candidate& a, const Candidate& b) {
-        const int ka = a.cost * CostBits * 16 - a.score, kb = b.cost * CostBits * 16 - b.score;
-        return ka != kb ? ka < kb : a.cost < b.cost;
+    // is not crowded out by near ones made of unlikely pairs. A partial reading is a step back to
+    // the one it grew from, its text told apart from others by a hash of it.
+    struct Partial {
+        int parent; // index in the partials of the position the edge starts at
+        int from;   // that position
+        const Edge* edge;
+        int cost;
+        int score;
+        int last;
+        quint64 hash;
+        int key() const { return cost * CostBits * 16 - score; }
     };
-    // A beam over the positions: at most BeamWidth partial readings end at each.
-    std::vector<std::vector<Candidate>> at{size_t(n + 1)};
-    at[0].push_back({});
+    std::vector<std::vector<Partial>> at{size_t(n + 1)};
+    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0});
+    auto prune = [](std::vector<Partial>& here) {
+        // One partial per text, the best; then the best BeamWidth.
+        std::sort(here.begin(), here.end(), [](const Partial& a, const Partial& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.key() < b.key();
+        });
+        here.erase(std::unique(here.begin(), here.end(),
+                               [](const Partial& a, const Partial& b) { return a.hash == b.hash; }),
+                   here.end());
+        auto better = [](const Partial& a, const Partial& b) {
+            return a.key() != b.key() ? a.key() < b.key() : a.cost < b.cost;
+        };
+        if (here.size() > size_t(BeamWidth)) {
+            std::nth_element(here.begin(), here.begin() + BeamWidth, here.end(), better);
+            here.resize(BeamWidth);
+        }
+        std::sort(here.begin(), here.end(), better);
+    };
     for (qsizetype p = 0; p < n; ++p) {
         auto& here = at[size_t(p)];
-        std::sort(here.begin(), here.end(), better);
-        if (here.size() > size_t(BeamWidth))
-            here.resize(BeamWidth);
-        for (const Candidate& c : here)
+        if (p > 0)
+            prune(here);
+        for (int k = 0; k < int(here.size()); ++k) {
+            const Partial c = here[size_t(k)];
             for (const Edge& e : edges[size_t(p)]) {
-                Candidate next = c;
-                next.out += e.out;
-                next.cost += e.cost;
+                Partial next{k, int(p), &e, c.cost + e.cost, c.score, c.last, c.hash};
                 for (QChar u : e.out) {
                     const int i = pairIndex(u.unicode());
                     next.score += Pairs[next.last][i];
                     next.last = i;
+                    next.hash = (next.hash ^ u.unicode()) * 0x100000001b3ull;
                 }
-                auto& there = at[size_t(p + e.length)];
-                auto same = std::find_if(there.begin(), there.end(),
-                                         [&](const Candidate& o) { return o.out == next.out; });
-                if (same == there.end())
-                    there.push_back(std::move(next));
-                else if (better(next, *same))
-                    *same = std::move(next);
+                at[size_t(p + e.length)].push_back(next);
             }
-        here.clear();
-        here.shrink_to_fit();
+        }
     }
     auto& done = at[size_t(n)];
-    for (Candidate& c : done)
+    for (Partial& c : done)
         c.score += Pairs[c.last][Boundary];
-    std::sort(done.begin(), done.end(), better);
-    if (done.size() > size_t(MaxCandidates))
-        done.resize(MaxCandidates);
-    return std::move(done);
+    prune(done);
+    std::vector<Candidate> out;
+    for (size_t k = 0; k < done.size() && k < size_t(MaxCandidates); ++k) {
+        QString text;
+        for (const Partial* c = &done[k]; c->edge; c = &at[size_t(c->from)][size_t(c->parent)])
+            text.prepend(c->edge->out);
+        out.push_back({text, done[k].cost, done[k].score, done[k].last});
+    }
+    return out;
 }
 
 QStringList WordReader::candidates(QStringView lowerWord) const {
@@ -241,8 +263,8 @@ Reading WordReader::read(QStringView word, QStringView tableReading) const {
     }
     Reading r = readUncached(word, tableReading);
     std::lock_guard lock(m_cache[shard].mutex);
-    // Bounded: a shard that fills up starts again (about 4 MiB for all of them).
-    if (m_cache[shard].words.size() >= 2048)
+    // Bounded: a shard that fills up starts again (about 12 MiB for all of them).
+    if (m_cache[shard].words.size() >= 4096)
         m_cache[shard].words.clear();
     m_cache[shard].words.insert(word.toString(), r);
     return r;
@@ -264,13 +286,30 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
         int score;
     };
     std::vector<Valid> valid;
-    for (const Candidate& c : all) {
-        if (!allCyrillic(c.out))
+    // A proper name is in the dictionary with its capital: a word written with one may be it.
+    auto isWord = [&](const QString& out) {
+        return allCyrillic(out) &&
+               (m_speller->check(out) ||
+                (capitals != Capitals::None && m_speller->check(withCapitals(out, Capitals::First))));
+    };
+    // The dictionary is the cost of a word: the candidates are checked best first, and only as far
+    // as a choice can still change. A valid table reading is weighed only against frequent words;
+    // otherwise the search ends a few candidates after the first valid one.
+    const bool tableIsWord = isWord(table);
+    if (tableIsWord)
+        valid.push_back({table, 0, countOf(table), 0});
+    int after = -1;
+    for (size_t k = 1; k < all.size() && after < ChecksAfterValid; ++k) {
+        const Candidate& c = all[k];
+        const int count = countOf(c.out);
+        if (tableIsWord && count < OverrideLeast)
             continue;
-        // A proper name is in the dictionary with its capital: a word written with one may be it.
-        if (m_speller->check(c.out) ||
-            (capitals != Capitals::None && m_speller->check(withCapitals(c.out, Capitals::First))))
-            valid.push_back({c.out, c.cost, countOf(c.out), c.score});
+        if (isWord(c.out)) {
+            valid.push_back({c.out, c.cost, count, c.score});
+            after = std::max(after, 0);
+        } else if (after >= 0) {
+            ++after;
+        }
     }
 
     Reading r;
@@ -278,7 +317,7 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
         r.chosen = tableReading.toString();
         return r;
     }
-    const bool tableValid = valid.front().out == table;
+    const bool tableValid = tableIsWord;
     std::stable_sort(valid.begin(), valid.end(), [](const Valid& a, const Valid& b) {
         if (a.cost != b.cost)
             return a.cost < b.cost;
