@@ -5,6 +5,7 @@
 #include "engine/Alphabet.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace dictionary {
 
@@ -54,6 +55,22 @@ bool takesSoftSign(char16_t c) {
     return QStringView(u"бвдзлмнпрстфчшщж").contains(c);
 }
 
+// A letter pair below this (in sixteenths of a bit) is as good as never seen in Russian: the
+// dictionary is not asked about a reading that holds one (a check of a non-word costs hunspell
+// about 10 microseconds).
+constexpr int MinPair = -180;
+
+bool plausible(const QString& s) {
+    int last = Boundary;
+    for (QChar u : s) {
+        const int i = pairIndex(u.unicode());
+        if (Pairs[last][i] < MinPair)
+            return false;
+        last = i;
+    }
+    return Pairs[last][Boundary] >= MinPair;
+}
+
 bool allCyrillic(const QString& s) {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return engine::LetterIndex(c.unicode()) >= 0; });
 }
@@ -88,6 +105,9 @@ QString withCapitals(const QString& lower, Capitals capitals) {
     return lower;
 }
 
+// Numbers the readers, for the threads' own caches.
+std::atomic<quint64> readers{0};
+
 constexpr int BeamWidth = 64;
 constexpr int CostBits = 3;
 // A valid reading replaces the table's valid one only when its word is this many times as frequent,
@@ -103,6 +123,9 @@ struct WordReader::Edge {
     int length; // source units consumed
     QString out;
     int cost;
+    int first; // the pair indexes of its first and last letters
+    int last;
+    int inner; // its own letter pairs
 };
 
 struct WordReader::Candidate {
@@ -113,15 +136,22 @@ struct WordReader::Candidate {
 };
 
 WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::StandardTable& table)
-    : m_speller(std::move(speller)) {
+    : m_speller(std::move(speller)), m_id(++readers) {
     for (int i = 0; i < engine::LetterCount; ++i) {
         const QString& e = table[size_t(i)];
         // As the table's step: w, x and q are read by their fixed rule, and only lower-case
-        // entries of one to three units ever match.
-        if (e.isEmpty() || e.size() > 3 || e != e.toLower() || e.startsWith(u'w') || e.startsWith(u'x') ||
-            e.startsWith(u'q'))
+        // entries of one to three units ever match; words are ASCII, so only ASCII entries can.
+        const bool ascii = std::all_of(e.begin(), e.end(), [](QChar u) { return u.unicode() < 128; });
+        if (e.isEmpty() || e.size() > 3 || !ascii || e != e.toLower() || e.startsWith(u'w') ||
+            e.startsWith(u'x') || e.startsWith(u'q'))
             continue;
-        m_tableEntries.emplace_back(e, i);
+        m_alternatives[e[0].unicode()].push_back({e, engine::GetLetter(i), 1, true});
+    }
+    for (const Way& way : commonWays()) {
+        m_softSigns |= way.dropsSoftSign;
+        for (const Spelling& sp : way.spellings)
+            m_alternatives[sp.latin[0]].push_back(
+                {QString::fromUtf16(sp.latin), QString::fromUtf16(sp.cyrillic), 2, false});
     }
 }
 
@@ -131,20 +161,29 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     const qsizetype n = w.size();
     // The edges that leave each position.
     std::vector<std::vector<Edge>> edges{size_t(n)};
-    auto add = [&](qsizetype p, int length, QString out, int cost) {
+    auto add = [&](qsizetype p, int length, const QString& out, int cost) {
         for (Edge& e : edges[size_t(p)])
             if (e.length == length && e.out == out) {
                 e.cost = std::min(e.cost, cost);
                 return;
             }
-        edges[size_t(p)].push_back({length, std::move(out), cost});
+        Edge e{length, out, cost, Boundary, Boundary, 0};
+        for (QChar u : out) {
+            const int i = pairIndex(u.unicode());
+            if (e.first == Boundary)
+                e.first = i;
+            else
+                e.inner += Pairs[e.last][i];
+            e.last = i;
+        }
+        edges[size_t(p)].push_back(std::move(e));
     };
-    bool softSigns = false;
-    for (const Way& way : commonWays())
-        softSigns |= way.dropsSoftSign;
     for (qsizetype p = 0; p < n; ++p) {
         const char16_t c = w[p].unicode();
-        // The table's own step first: its fixed rules, else the longest entry, lowest index first.
+        const QStringView rest = w.sliced(p);
+        const std::vector<Alternative>* here = c < 128 ? &m_alternatives[c] : nullptr;
+        // The table's own step first: its fixed rules, else the longest entry, lowest index first
+        // (the alternatives list a letter's table entries first, in index order).
         if (c == u'w' || c == u'x' || c == u'q') {
             add(p, 1,
                 c == u'w'   ? QStringLiteral("в")
@@ -152,25 +191,20 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                             : QStringLiteral("кв"),
                 0);
         } else {
-            int best = -1, bestLength = 0;
-            for (size_t k = 0; k < m_tableEntries.size(); ++k) {
-                const QString& e = m_tableEntries[k].first;
-                if (e.size() > bestLength && w.sliced(p).startsWith(e))
-                    best = int(k), bestLength = int(e.size());
-            }
-            if (best >= 0)
-                add(p, bestLength, engine::GetLetter(m_tableEntries[size_t(best)].second), 0);
-            else
-                add(p, 1, QString(QChar(c)), 0);
+            const Alternative* best = nullptr;
+            if (here)
+                for (const Alternative& e : *here)
+                    if (e.fromTable && (!best || e.latin.size() > best->latin.size()) &&
+                        rest.startsWith(e.latin))
+                        best = &e;
+            add(p, best ? int(best->latin.size()) : 1, best ? best->out : QString(QChar(c)), 0);
         }
-        for (const auto& [e, letter] : m_tableEntries)
-            if (w.sliced(p).startsWith(e))
-                add(p, int(e.size()), engine::GetLetter(letter), 1);
-        for (const Way& way : commonWays())
-            for (const Spelling& s : way.spellings)
-                if (w.sliced(p).startsWith(QStringView(s.latin)))
-                    add(p, int(QStringView(s.latin).size()), QString::fromUtf16(s.cyrillic), 2);
-        if (softSigns) {
+        if (!here)
+            continue;
+        for (const Alternative& e : *here)
+            if (rest.startsWith(e.latin))
+                add(p, int(e.latin.size()), e.out, e.cost);
+        if (m_softSigns) {
             const size_t count = edges[size_t(p)].size();
             for (size_t k = 0; k < count; ++k) {
                 const Edge e = edges[size_t(p)][k];
@@ -195,40 +229,53 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         quint64 hash;
         int key() const { return cost * CostBits * 16 - score; }
     };
+    auto better = [](const Partial& a, const Partial& b) {
+        return a.key() != b.key() ? a.key() < b.key() : a.cost < b.cost;
+    };
     std::vector<std::vector<Partial>> at{size_t(n + 1)};
-    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0});
-    auto prune = [](std::vector<Partial>& here) {
-        // One partial per text, the best; then the best BeamWidth.
-        std::sort(here.begin(), here.end(), [](const Partial& a, const Partial& b) {
-            return a.hash != b.hash ? a.hash < b.hash : a.key() < b.key();
-        });
-        here.erase(std::unique(here.begin(), here.end(),
-                               [](const Partial& a, const Partial& b) { return a.hash == b.hash; }),
-                   here.end());
-        auto better = [](const Partial& a, const Partial& b) {
-            return a.key() != b.key() ? a.key() < b.key() : a.cost < b.cost;
-        };
+    // Where each text that reaches a position stands in its partials: one partial per text, the best.
+    constexpr size_t Slots = 4096;
+    std::vector<std::vector<int>> seen{size_t(n + 1)};
+    auto put = [&](size_t to, const Partial& next) {
+        std::vector<int>& table = seen[to];
+        if (table.empty())
+            table.assign(Slots, -1);
+        for (size_t h = size_t(next.hash) & (Slots - 1);; h = (h + 1) & (Slots - 1)) {
+            if (table[h] < 0) {
+                if (at[to].size() >= Slots / 2)
+                    return; // more than a beam ever needs
+                table[h] = int(at[to].size());
+                at[to].push_back(next);
+                return;
+            }
+            Partial& old = at[to][size_t(table[h])];
+            if (old.hash == next.hash) {
+                if (better(next, old))
+                    old = next;
+                return;
+            }
+        }
+    };
+    auto prune = [&](std::vector<Partial>& here) {
         if (here.size() > size_t(BeamWidth)) {
             std::nth_element(here.begin(), here.begin() + BeamWidth, here.end(), better);
             here.resize(BeamWidth);
         }
         std::sort(here.begin(), here.end(), better);
     };
+    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0});
     for (qsizetype p = 0; p < n; ++p) {
         auto& here = at[size_t(p)];
-        if (p > 0)
-            prune(here);
+        prune(here);
+        seen[size_t(p)] = {};
         for (int k = 0; k < int(here.size()); ++k) {
-            const Partial c = here[size_t(k)];
+            const Partial& c = here[size_t(k)];
             for (const Edge& e : edges[size_t(p)]) {
-                Partial next{k, int(p), &e, c.cost + e.cost, c.score, c.last, c.hash};
-                for (QChar u : e.out) {
-                    const int i = pairIndex(u.unicode());
-                    next.score += Pairs[next.last][i];
-                    next.last = i;
+                Partial next{k,      int(p), &e, c.cost + e.cost, c.score + Pairs[c.last][e.first] + e.inner,
+                             e.last, c.hash};
+                for (QChar u : e.out)
                     next.hash = (next.hash ^ u.unicode()) * 0x100000001b3ull;
-                }
-                at[size_t(p + e.length)].push_back(next);
+                put(size_t(p + e.length), next);
             }
         }
     }
@@ -253,20 +300,53 @@ QStringList WordReader::candidates(QStringView lowerWord) const {
     return out;
 }
 
+namespace {
+
+quint64 wordHash(QStringView word) {
+    quint64 h = 0xcbf29ce484222325ull;
+    for (QChar u : word)
+        h = (h ^ u.unicode()) * 0x100000001b3ull;
+    return h;
+}
+
+// Each thread keeps the words it read last without a lock; the reader's shared cache is behind them.
+constexpr qsizetype LocalWords = 2048;
+struct LocalCache {
+    quint64 owner = 0;
+    QHash<quint64, WordReader::Entry> words;
+};
+thread_local LocalCache local;
+
+} // namespace
+
 Reading WordReader::read(QStringView word, QStringView tableReading) const {
-    const size_t shard = size_t(qHash(word)) % ShardCount;
+    const quint64 hash = wordHash(word);
+    if (local.owner != m_id) {
+        local.owner = m_id;
+        local.words.clear();
+    }
+    if (const auto it = local.words.constFind(hash); it != local.words.constEnd() && it->word == word)
+        return it->reading;
+    auto keep = [&](const Reading& reading) {
+        if (local.words.size() >= LocalWords)
+            local.words.clear();
+        local.words.insert(hash, {word.toString(), reading});
+    };
+    Shard& shard = m_cache[size_t(hash % ShardCount)];
     {
-        std::lock_guard lock(m_cache[shard].mutex);
-        const auto it = m_cache[shard].words.constFind(word.toString());
-        if (it != m_cache[shard].words.constEnd())
-            return *it;
+        std::lock_guard lock(shard.mutex);
+        if (const auto it = shard.words.constFind(hash); it != shard.words.constEnd() && it->word == word) {
+            keep(it->reading);
+            return it->reading;
+        }
     }
     Reading r = readUncached(word, tableReading);
-    std::lock_guard lock(m_cache[shard].mutex);
+    keep(r);
+    std::lock_guard lock(shard.mutex);
     // Bounded: a shard that fills up starts again (about 12 MiB for all of them).
-    if (m_cache[shard].words.size() >= 4096)
-        m_cache[shard].words.clear();
-    m_cache[shard].words.insert(word.toString(), r);
+    if (shard.words.size() >= 4096)
+        shard.words.clear();
+    shard.words.insert(hash, {word.toString(), r});
     return r;
 }
 
@@ -286,11 +366,11 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
         int score;
     };
     std::vector<Valid> valid;
-    // A proper name is in the dictionary with its capital: a word written with one may be it.
+    // Asked as the source writes it: hunspell takes a word with a capital first letter or in
+    // capitals as well as in lower case, and a proper name only with its capital.
     auto isWord = [&](const QString& out) {
-        return allCyrillic(out) &&
-               (m_speller->check(out) ||
-                (capitals != Capitals::None && m_speller->check(withCapitals(out, Capitals::First))));
+        return allCyrillic(out) && plausible(out) &&
+               m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals));
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
     // as a choice can still change. A valid table reading is weighed only against frequent words;

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace dictionary {
 
@@ -68,6 +69,12 @@ public:
 
     static constexpr int MaxCandidates = 32;
 
+    /// A word read, kept by a hash of its text.
+    struct Entry {
+        QString word;
+        Reading reading;
+    };
+
 private:
     struct Edge;
     struct Candidate;
@@ -75,11 +82,21 @@ private:
     Reading readUncached(QStringView word, QStringView tableReading) const;
 
     std::shared_ptr<const Speller> m_speller;
-    std::vector<std::pair<QString, int>> m_tableEntries; // (entry, LetterIndex), entries of 1..3 units
+    /// A Latin spelling of one or two letters, by its first unit: the table's entries (cost 1
+    /// unless the step picks them), then the common ways' (cost 2).
+    struct Alternative {
+        QString latin;
+        QString out;
+        int cost;
+        bool fromTable;
+    };
+    std::array<std::vector<Alternative>, 128> m_alternatives;
+    bool m_softSigns = false;
 
+    quint64 m_id; // tells the threads' own caches of words apart by reader
     struct Shard {
         std::mutex mutex;
-        QHash<QString, Reading> words;
+        QHash<quint64, Entry> words;
     };
     static constexpr int ShardCount = 16;
     mutable std::array<Shard, ShardCount> m_cache;
