@@ -1,5 +1,6 @@
 #include "mainwindow/LiveConversion.h"
 
+#include "mainwindow/DictionaryCheck.h"
 #include "mainwindow/frmMain.h"
 #include "settings/Reg.h"
 #include "widgets/TextBox.h"
@@ -42,6 +43,7 @@ LiveConversion::LiveConversion(frmMain& window, QAction& action)
             needWhole();
     });
     connect(m_w.cmbNa, &QComboBox::currentTextChanged, this, &LiveConversion::directionChanged);
+    connect(m_w.dictionaryCheck(), &DictionaryCheck::switched, this, &LiveConversion::directionChanged);
     connect(&m_w, &frmMain::runFinished, this, &LiveConversion::runFinished);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &LiveConversion::tablesFileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LiveConversion::tablesFileChanged);
@@ -186,6 +188,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
 void LiveConversion::reloadTables() {
     m_tables = run::loadLiveTables(m_w.cmbNa->currentText(), m_w.FullSymbFileName, m_w.NaTranslateLR,
                                    m_w.NaTranslateRL);
+    m_tables.dictionary = m_w.dictionaryCheck()->dictionary();
     m_linesAlone = run::linesConvertAlone(m_tables);
     watchTablesFile();
 }
@@ -276,6 +279,7 @@ bool LiveConversion::convertLines() {
         return false;
 
     const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
+    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), false);
     if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
         end.replaceLines(head, endLast, r.endText);
@@ -304,6 +308,7 @@ void LiveConversion::convertWhole(bool selection) {
     m_idle.stop();
     const QString source = selection ? m_w.srcText->selectedText() : m_w.srcText->text();
     const run::LiveResult r = run::convertLive(source, m_tables, m_engine);
+    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), true);
     show(r.endText, r.status, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
 }
 
@@ -329,7 +334,8 @@ void LiveConversion::startJob() {
         if (engine->StopTrans == 1 || !result.finished)
             return;
         // Preparing ten million characters for the box takes a while: the worker does it.
-        Result shown{TextBox::prepare(result.endText), std::move(result.status)};
+        Result shown{TextBox::prepare(result.endText), std::move(result.status),
+                     DictionaryCheck::collect(result.marks, result.endText)};
         if (engine->StopTrans == 1)
             return;
         // Held by value: a result still queued when the window goes is freed with the event.
@@ -365,6 +371,7 @@ void LiveConversion::showPrepared(Result result, State state) {
     m_filling = true;
     m_fillGeneration = m_generation;
     m_fillStatus = std::move(result.status);
+    m_w.dictionaryCheck()->show(std::move(result.marks), true);
     m_ownEdit = true;
     m_w.endText->fillText(std::move(result.text));
     m_ownEdit = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "mainwindow/DictionaryCheck.h"
 #include "run/LiveConversion.h"
 #include "run/TranslationRun.h"
 #include "widgets/TextBox.h"
@@ -92,6 +93,7 @@ private:
     struct Result {
         widgets::TextBox::Prepared text;
         QString status;
+        DictionaryCheck::Marks marks;
     };
     void startJob();
     void jobDone(Result result, quint64 generation, bool selection);
