@@ -206,7 +206,7 @@ void TestFrmMain::menusHoldTheirItems_data() {
         << QStringList{u""_s, u""_s};
     QTest::newRow("mnuView") << u"mnuView"_s
                              << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"mnuLiveTrans"_s,
-                                            u"mnuDictionary"_s, u"t4"_s, u"mnuFont"_s}
+                                            u"mnuDictionary"_s,     u"t4"_s,         u"mnuFont"_s}
                              << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s, u""_s};
     QTest::newRow("mnuQwest") << u"mnuQwest"_s << QStringList{u"mnuAbout"_s} << QStringList{u"F1"_s};
 }
