@@ -35,13 +35,15 @@ void settleAndPaint(frmMain& w) {
     w.endText->viewport()->repaint();
 }
 
-void BM_Keystroke(benchmark::State& state) {
+void keystroke(benchmark::State& state, bool dictionary) {
     const qsizetype size = Sizes[state.range(0)];
     const bool live = state.range(1) != 0;
     frmMain w;
     w.show();
     w.load();
     w.srcText->setText(bench::latinText(size));
+    if (dictionary)
+        w.mnuDictionary->trigger();
     if (live)
         w.mnuLiveTrans->trigger();
     // Until the first whole conversion is shown (a worker's, for the 10 MB source).
@@ -75,8 +77,18 @@ void BM_Keystroke(benchmark::State& state) {
     }
     if (live && w.liveConversion()->isPending())
         state.SkipWithError("a keystroke left the result for later");
-    state.SetLabel(live ? "live on" : "live off");
+    state.SetLabel(live ? (dictionary ? "live on, dictionary" : "live on") : "live off");
     w.mnuLiveTrans->setChecked(false);
+    w.mnuDictionary->setChecked(false);
+}
+
+void BM_Keystroke(benchmark::State& state) {
+    keystroke(state, false);
+}
+
+// The same with the check against the dictionary, up to 1 MB: each key reads the words of its line.
+void BM_KeystrokeDictionary(benchmark::State& state) {
+    keystroke(state, true);
 }
 
 } // namespace
@@ -84,6 +96,12 @@ void BM_Keystroke(benchmark::State& state) {
 BENCHMARK(BM_Keystroke)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"size(10K,1M,10M)", "live", "linebreak"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_KeystrokeDictionary)
+    ->ArgsProduct({{0, 1}, {1}, {0, 1}})
+    ->ArgNames({"size(10K,1M)", "live", "linebreak"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

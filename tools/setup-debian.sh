@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgl-dev libxkbcommon-dev libx11-dev
     libbenchmark-dev wamerican
-    libhunspell-dev hunspell-ru
+    libhunspell-dev hunspell-ru icu-devtools
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool xclip x11-utils imagemagick
     desktop-file-utils appstream

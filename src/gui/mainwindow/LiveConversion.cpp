@@ -299,7 +299,7 @@ void LiveConversion::convertWhole(bool selection) {
     const qsizetype length =
         selection ? qsizetype(c.selectionEnd() - c.selectionStart()) : m_w.srcText->textLength();
     cancelJob();
-    if (length > SyncLimit) {
+    if (length > (m_tables.dictionary ? DictionarySyncLimit : SyncLimit)) {
         // Until the worker is done the result box keeps the conversion of an older source.
         m_state = State::Stale;
         m_idle.start();
