@@ -48,9 +48,11 @@ Speller::Speller(std::unique_ptr<Hunspell> hunspell, QString dicPath)
 Speller::~Speller() = default;
 
 bool Speller::check(QStringView word) const {
-    const std::string utf8 = word.toUtf8().toStdString();
-    std::lock_guard lock(m_mutex);
-    return m_hunspell->spell(utf8);
+    return Batch(*this).check(word);
+}
+
+bool Speller::spell(QStringView word) const {
+    return m_hunspell->spell(word.toUtf8().toStdString());
 }
 
 } // namespace dictionary

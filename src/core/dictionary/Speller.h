@@ -33,11 +33,24 @@ public:
     /// one; hunspell accepts a known word in capitals too).
     bool check(QStringView word) const;
 
+    /// Checks under one hold of the dictionary, for the several readings of one word: threads
+    /// that take turns at every word rather than at every check wait far less for each other.
+    class Batch {
+    public:
+        explicit Batch(const Speller& speller) : m_speller(speller), m_lock(speller.m_mutex) {}
+        bool check(QStringView word) const { return m_speller.spell(word); }
+
+    private:
+        const Speller& m_speller;
+        std::unique_lock<std::mutex> m_lock;
+    };
+
     /// The .dic file it was loaded from.
     const QString& dicPath() const { return m_dicPath; }
 
 private:
     Speller(std::unique_ptr<Hunspell> hunspell, QString dicPath);
+    bool spell(QStringView word) const; // with m_mutex held
 
     std::unique_ptr<Hunspell> m_hunspell;
     QString m_dicPath;

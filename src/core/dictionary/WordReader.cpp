@@ -108,7 +108,7 @@ QString withCapitals(const QString& lower, Capitals capitals) {
 // Numbers the readers, for the threads' own caches.
 std::atomic<quint64> readers{0};
 
-constexpr int BeamWidth = 64;
+constexpr int BeamWidth = 32;
 constexpr int CostBits = 3;
 // A valid reading replaces the table's valid one only when its word is this many times as frequent,
 // and seen at least OverrideLeast times.
@@ -234,7 +234,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     };
     std::vector<std::vector<Partial>> at{size_t(n + 1)};
     // Where each text that reaches a position stands in its partials: one partial per text, the best.
-    constexpr size_t Slots = 4096;
+    constexpr size_t Slots = 1024;
     std::vector<std::vector<int>> seen{size_t(n + 1)};
     auto put = [&](size_t to, const Partial& next) {
         std::vector<int>& table = seen[to];
@@ -285,9 +285,15 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     prune(done);
     std::vector<Candidate> out;
     for (size_t k = 0; k < done.size() && k < size_t(MaxCandidates); ++k) {
+        const Edge* path[MaxWordUnits + 1];
+        int steps = 0;
+        for (const Partial* c = &done[k]; c->edge && steps <= MaxWordUnits;
+             c = &at[size_t(c->from)][size_t(c->parent)])
+            path[steps++] = c->edge;
         QString text;
-        for (const Partial* c = &done[k]; c->edge; c = &at[size_t(c->from)][size_t(c->parent)])
-            text.prepend(c->edge->out);
+        text.reserve(2 * steps);
+        while (steps > 0)
+            text += path[--steps]->out;
         out.push_back({text, done[k].cost, done[k].score, done[k].last});
     }
     return out;
@@ -330,23 +336,38 @@ Reading WordReader::read(QStringView word, QStringView tableReading) const {
     auto keep = [&](const Reading& reading) {
         if (local.words.size() >= LocalWords)
             local.words.clear();
-        local.words.insert(hash, {word.toString(), reading});
+        local.words.insert(hash, {word.toString(), reading, true});
     };
     Shard& shard = m_cache[size_t(hash % ShardCount)];
-    {
-        std::lock_guard lock(shard.mutex);
-        if (const auto it = shard.words.constFind(hash); it != shard.words.constEnd() && it->word == word) {
-            keep(it->reading);
-            return it->reading;
+    std::unique_lock lock(shard.mutex);
+    for (;;) {
+        const auto it = shard.words.constFind(hash);
+        if (it == shard.words.constEnd() || it->word != word)
+            break;
+        if (it->ready) {
+            const Reading r = it->reading;
+            lock.unlock();
+            keep(r);
+            return r;
         }
+        // Another thread is reading the word (the workers meet the same new words at once).
+        shard.done.wait(lock);
     }
-    Reading r = readUncached(word, tableReading);
-    keep(r);
-    std::lock_guard lock(shard.mutex);
-    // Bounded: a shard that fills up starts again (about 12 MiB for all of them).
+    // Bounded: a shard that fills up starts again (about 12 MiB for all of them); a thread that
+    // waited for a word then gone reads it itself.
     if (shard.words.size() >= 4096)
         shard.words.clear();
-    shard.words.insert(hash, {word.toString(), r});
+    shard.words.insert(hash, {word.toString(), {}, false});
+    lock.unlock();
+    const Reading r = readUncached(word, tableReading);
+    keep(r);
+    lock.lock();
+    if (const auto it = shard.words.find(hash); it != shard.words.end() && it->word == word) {
+        it->reading = r;
+        it->ready = true;
+    }
+    lock.unlock();
+    shard.done.notify_all();
     return r;
 }
 
@@ -368,9 +389,10 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
     std::vector<Valid> valid;
     // Asked as the source writes it: hunspell takes a word with a capital first letter or in
     // capitals as well as in lower case, and a proper name only with its capital.
+    const Speller::Batch speller(*m_speller);
     auto isWord = [&](const QString& out) {
         return allCyrillic(out) && plausible(out) &&
-               m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals));
+               speller.check(capitals == Capitals::None ? out : withCapitals(out, capitals));
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
     // as a choice can still change. A valid table reading is weighed only against frequent words;

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <array>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,7 @@ public:
     struct Entry {
         QString word;
         Reading reading;
+        bool ready = true; ///< false while a thread reads it
     };
 
 private:
@@ -96,6 +98,7 @@ private:
     quint64 m_id; // tells the threads' own caches of words apart by reader
     struct Shard {
         std::mutex mutex;
+        std::condition_variable done; ///< a word was read
         QHash<quint64, Entry> words;
     };
     static constexpr int ShardCount = 16;
