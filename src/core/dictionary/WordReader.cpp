@@ -114,6 +114,7 @@ constexpr int CostBits = 3;
 // and seen at least OverrideLeast times.
 constexpr int OverrideRatio = 8;
 constexpr int OverrideLeast = 20;
+constexpr int OverrideCost = 2;
 // Candidates checked after the first valid one that is not the table's.
 constexpr int ChecksAfterValid = 6;
 
@@ -429,9 +430,11 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
     });
     size_t chosen = 0;
     if (tableValid) {
-        // Kept, unless another reading is a far more frequent word (passport i for й).
+        // Kept, unless another reading one letter away is a far more frequent word (passport i
+        // for й).
         for (size_t k = 1; k < valid.size(); ++k)
-            if (valid[k].count >= OverrideLeast && valid[k].count >= OverrideRatio * (valid[0].count + 1) &&
+            if (valid[k].cost <= OverrideCost && valid[k].count >= OverrideLeast &&
+                valid[k].count >= OverrideRatio * (valid[0].count + 1) &&
                 valid[k].count > valid[chosen].count)
                 chosen = k;
     }
