@@ -1,3 +1,5 @@
+#include "GatherSink.h"
+
 #include "dictionary/Dictionary.h"
 #include "dictionary/Speller.h"
 #include "dictionary/WordReader.h"
@@ -8,22 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <vector>
-
 namespace {
-
-/// Gathers what a streaming run emits.
-class Gather : public run::StreamSink {
-public:
-    void result(QStringView units) override { text.append(units); }
-    void report(QStringView units) override { log.append(units); }
-    void word(qsizetype position, const dictionary::Reading& reading) override {
-        words.push_back({position, reading});
-    }
-    QString text;
-    QString log;
-    std::vector<std::pair<qsizetype, dictionary::Reading>> words;
-};
 
 QTime noon() {
     return QTime(12, 0, 0);
@@ -54,7 +41,7 @@ private:
         run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, false, noon);
         if (withDictionary)
             run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
-        Gather g;
+        GatherSink g;
         run.convert(text, g);
         return g.text;
     }
@@ -156,7 +143,7 @@ void TestWordReader::anySplitOfTheStreamGivesTheSameText() {
     for (qsizetype piece = 1; piece <= 9; ++piece) {
         run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, false, noon);
         run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
-        Gather g;
+        GatherSink g;
         for (qsizetype at = 0; at < text.size(); at += piece)
             run.feed(QStringView(text).sliced(at, std::min(piece, text.size() - at)), g);
         run.finish(g);
@@ -167,7 +154,7 @@ void TestWordReader::anySplitOfTheStreamGivesTheSameText() {
 void TestWordReader::reportsTheWordsItChanged() {
     run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, true, noon);
     run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
-    Gather g;
+    GatherSink g;
     run.convert(QStringLiteral("eto da"), g);
     QCOMPARE(g.text, QStringLiteral("это да"));
     // The table's steps, then the word's line.
