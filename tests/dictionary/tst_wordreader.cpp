@@ -30,6 +30,7 @@ private slots:
     void readsEachWay();
     void keepsTheStandardScheme_data();
     void keepsTheStandardScheme();
+    void followsTheUsersTable();
     void staysBoundedOnLongWords();
     void anySplitOfTheStreamGivesTheSameText();
     void reportsTheWordsItChanged();
@@ -123,6 +124,17 @@ void TestWordReader::keepsTheStandardScheme_data() {
 void TestWordReader::keepsTheStandardScheme() {
     QFETCH(QString, latin);
     QCOMPARE(convert(latin), convert(latin, false));
+}
+
+void TestWordReader::followsTheUsersTable() {
+    engine::StandardTable table = engine::defaultStandardTable();
+    table[30] = QStringLiteral("ya"); // я
+    run::StreamingRun run(run::NaTranslateLR, table, {}, false, noon);
+    run.useDictionary(m_dictionary->reader(table));
+    GatherSink g;
+    run.convert(QStringLiteral("yazyk moja"), g);
+    // The table's own readings, and another way's where the table's makes no word.
+    QCOMPARE(g.text, QStringLiteral("язык моя"));
 }
 
 void TestWordReader::staysBoundedOnLongWords() {
