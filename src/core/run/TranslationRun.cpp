@@ -75,6 +75,8 @@ public:
     void result(QStringView units) override { endText.append(units); }
     void report(QStringView units) override { txtLog.append(units); }
     void word(qsizetype position, const dictionary::Reading& reading) override {
+        if (marks.size() >= MaxWordMarks)
+            return;
         WordMark mark;
         mark.position = position;
         mark.length = reading.chosen.size();

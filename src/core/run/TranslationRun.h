@@ -49,6 +49,10 @@ struct RunInput {
     std::shared_ptr<dictionary::Dictionary> dictionary;
 };
 
+/// A result keeps the marks of this many words at most (a text of ten million unknown words
+/// would otherwise hold more marks than text).
+inline constexpr size_t MaxWordMarks = 100000;
+
 /// A word of the result the dictionary did not know, or could have read more than one way.
 struct WordMark {
     qsizetype position = 0; ///< in the result, in units
@@ -102,7 +106,7 @@ struct RunResult {
     /// The standard table as the run reloaded it from the store; the window keeps it as its
     /// working table. Empty when the run did not reload it (an empty source, TableSource::AsGiven).
     std::optional<engine::StandardTable> StandardTable;
-    /// With the dictionary: the words of endText to mark, in order.
+    /// With the dictionary: the words of endText to mark, in order; the first MaxWordMarks.
     std::vector<WordMark> marks;
 };
 
