@@ -116,7 +116,7 @@ constexpr int OverrideRatio = 8;
 constexpr int OverrideLeast = 20;
 constexpr int OverrideCost = 2;
 // Candidates checked after the first valid one that is not the table's.
-constexpr int ChecksAfterValid = 6;
+constexpr int ChecksAfterValid = 3;
 
 } // namespace
 
