@@ -42,7 +42,7 @@ void settleAndPaint(frmMain& w) {
     w.endText->viewport()->repaint();
 }
 
-void BM_Keystroke(benchmark::State& state) {
+void keystroke(benchmark::State& state, bool dictionary) {
     const qsizetype size = Sizes[state.range(0)];
     const bool live = state.range(1) != 0;
     frmMain w;
@@ -57,6 +57,8 @@ void BM_Keystroke(benchmark::State& state) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QTextCursor(w.srcText->document()).insertText(text);
     }
+    if (dictionary)
+        w.mnuDictionary->trigger();
     if (live)
         w.mnuLiveTrans->trigger();
     // Until the first whole conversion is shown (a worker's, for the 10 MB source).
@@ -98,8 +100,18 @@ void BM_Keystroke(benchmark::State& state) {
     state.counters["max_ms"] = slowest;
     if (live && w.liveConversion()->isPending())
         state.SkipWithError("a keystroke left the result for later");
-    state.SetLabel(live ? "live on" : "live off");
+    state.SetLabel(live ? (dictionary ? "live on, dictionary" : "live on") : "live off");
     w.mnuLiveTrans->setChecked(false);
+    w.mnuDictionary->setChecked(false);
+}
+
+void BM_Keystroke(benchmark::State& state) {
+    keystroke(state, false);
+}
+
+// The same with the check against the dictionary, up to 1 MB: each key reads the words of its line.
+void BM_KeystrokeDictionary(benchmark::State& state) {
+    keystroke(state, true);
 }
 
 } // namespace
@@ -107,6 +119,12 @@ void BM_Keystroke(benchmark::State& state) {
 BENCHMARK(BM_Keystroke)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {Start, Middle, End, LineBreakAtStart}, {0, 1}})
     ->ArgNames({"size(1M,10M,20M)", "live", "at(start,middle,end,break)", "pasted"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_KeystrokeDictionary)
+    ->ArgsProduct({{0}, {1}, {Start, Middle, End, LineBreakAtStart}, {0, 1}})
+    ->ArgNames({"size(1M)", "live", "at(start,middle,end,break)", "pasted"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -2,7 +2,7 @@
 # Builds Tavrolin, runs the run's benchmarks (bench_run: floors, cases, ratios, linearity) and
 # the block converters' (bench_codec), then measures tavrolin-convert as a whole process, side by
 # side with bench/floor_process, cat and (when installed: Debian's icu-devtools) ICU's uconv on
-# 10 MB of prose, and by size from 1 MB up, with peak memory. The inputs are generated in a
+# 10 MB of prose (Latin to Cyrillic also with --dictionary), and by size from 1 MB up, with peak memory. The inputs are generated in a
 # temporary folder and removed afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,6 +66,12 @@ for kind in latin russian; do
         transform=$([ "$kind" = latin ] && echo Latin-Russian/BGN || echo Russian-Latin/BGN)
         row "uconv -x $transform" -- uconv -x "$transform" "$work/${kind}10"
         echo "   tavrolin-convert is $(awk "BEGIN{printf \"%.1f\", $last_s / $ours}") times as fast as uconv"
+        uconv_s=$last_s
+    fi
+    if [ "$kind" = latin ] && $convert -D </dev/null >/dev/null 2>&1; then
+        row "tavrolin-convert -d lr --dictionary" -- $convert -d lr -D "$work/latin10"
+        [ -n "${uconv_s:-}" ] &&
+            echo "   with --dictionary it is $(awk "BEGIN{printf \"%.1f\", $uconv_s / $last_s}") times as fast as uconv"
     fi
 done
 

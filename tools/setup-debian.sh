@@ -8,12 +8,13 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgl-dev libxkbcommon-dev libx11-dev
+    libhunspell-dev hunspell-ru
 )
 case "${1:-all}" in
     run) ;;
     all)
         packages+=(
-            libbenchmark-dev wamerican
+            libbenchmark-dev wamerican icu-devtools
             clang libclang-rt-14-dev clang-format
             xvfb xauth xdotool xclip x11-utils imagemagick
             desktop-file-utils appstream

@@ -2,6 +2,7 @@
 
 #include "NativeNames.h"
 #include "StreamConvert.h"
+#include "dictionary/Dictionary.h"
 #include "files/FileWriter.h"
 #include "files/TextDocuments.h"
 #include "platform/Platform.h"
@@ -106,6 +107,7 @@ struct Options {
     QByteArray encoding;
     bool verbose = false;
     bool wordCapitals = false;
+    bool dictionary = false;
     QStringList inputs;
 };
 
@@ -149,6 +151,12 @@ struct CommandLine {
                                 QStringLiteral("Read text input in encoding NAME (such as KOI8-R, UTF-16LE, "
                                                "windows-1251) instead of detecting it."),
                                 QStringLiteral("NAME")};
+    QCommandLineOption dictionary{
+        {QStringLiteral("D"), QStringLiteral("dictionary")},
+        QStringLiteral("With -d lr: read each word as Russian written in any common way (the table, "
+                       "passport, translit, BGN/PCGN, chat spelling) and keep the reading that the "
+                       "installed hunspell dictionary ru_RU knows; a word it knows no reading of "
+                       "converts by the table.")};
     QCommandLineOption verbose{
         QStringLiteral("verbose"),
         QStringLiteral("Print the encoding each input was read in and the status line of its "
@@ -170,7 +178,7 @@ struct CommandLine {
             "and skipped, the others are converted; 2 on bad usage, which stops before any output, or "
             "on an output that cannot be written."));
         parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
-                           encoding, verbose, wordCapitals});
+                           encoding, dictionary, verbose, wordCapitals});
         parser.addPositionalArgument(QStringLiteral("FILE"),
                                      QStringLiteral("Files to convert; - or none: standard input."),
                                      QStringLiteral("[FILE...]"));
@@ -202,6 +210,7 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     o.encoding = p.value(line.encoding).toLatin1();
     o.verbose = p.isSet(line.verbose);
     o.wordCapitals = p.isSet(line.wordCapitals);
+    o.dictionary = p.isSet(line.dictionary);
     o.inputs = p.positionalArguments();
     // Without --symbols, the user's own tables: the file the window reads, when it is there.
     if (!p.isSet(line.symbols)) {
@@ -578,7 +587,8 @@ void sayStatus(const Options& o, QIODevice& err, bool empty, const QString& stat
 /// Streams one plain-text input: `out` gets the result as it is converted, the report target
 /// its report.
 Step<void> convertStreamed(const Options& o, const QString& direction, const QString& name, QIODevice& in,
-                           QIODevice& out, QIODevice& err, std::optional<Target>& report) {
+                           QIODevice& out, QIODevice& err, std::optional<Target>& report,
+                           const std::shared_ptr<dictionary::Dictionary>& dictionary) {
     QFile file;
     if (name != u"-")
         if (Step<void> opened = openInput(file, name, false); !opened)
@@ -592,6 +602,8 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     settings.table = &table;
     settings.additional = &additional;
     settings.report = report.has_value();
+    if (dictionary)
+        settings.words = dictionary->reader(table);
     settings.encoding = o.encoding;
     settings.wordCapitals = o.wordCapitals;
 
@@ -634,7 +646,8 @@ struct SavedTexts {
 /// Reads one input whole, as Open reads it, and converts it: `out` gets the result, then the
 /// report target its report.
 Step<void> convertWhole(const Options& o, const QString& direction, const QString& name, QIODevice& in,
-                        QIODevice& out, QIODevice& err, std::optional<Target>& report, SavedTexts* saved) {
+                        QIODevice& out, QIODevice& err, std::optional<Target>& report,
+                        const std::shared_ptr<dictionary::Dictionary>& dictionary, SavedTexts* saved) {
     files::ReadOptions reading;
     reading.encoding = o.encoding;
     reading.keepLineEnds = true;
@@ -664,6 +677,7 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
     input.showLog = report.has_value();
     input.wordCapitals = o.wordCapitals;
     input.FullSymbFileName = o.symbols;
+    input.dictionary = dictionary;
     engine::EngineState engine;
     if (o.defaultTable || !storeHasStandardTable()) {
         // Without a stored table the run converts by the default one, and stores nothing.
@@ -742,6 +756,16 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
         return base::unexpected(direction.error());
     if (Step<void> checked = checkNoInputIsWritten(o, in, out); !checked)
         return base::unexpected(checked.error());
+    std::shared_ptr<dictionary::Dictionary> dictionary;
+    if (o.dictionary) {
+        if (*direction != run::NaTranslateLR)
+            return failure(QStringLiteral("--dictionary reads Latin words: it needs -d lr"));
+        dictionary = dictionary::Dictionary::openInstalled();
+        if (!dictionary)
+            return failure(
+                QStringLiteral("--dictionary needs the Russian hunspell dictionary ru_RU, and none "
+                               "is installed (Debian: apt-get install hunspell-ru)"));
+    }
 
     // Both targets are opened before anything is converted, so that one that cannot be written
     // is reported before any output.
@@ -760,10 +784,10 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     }
     bool skipped = false;
     for (const QString& name : o.inputs) {
-        Step<void> converted =
-            readsWhole(o, name)
-                ? convertWhole(o, *direction, name, in, out, err, report, saved ? &savedTexts : nullptr)
-                : convertStreamed(o, *direction, name, in, out, err, report);
+        Step<void> converted = readsWhole(o, name)
+                                   ? convertWhole(o, *direction, name, in, out, err, report, dictionary,
+                                                  saved ? &savedTexts : nullptr)
+                                   : convertStreamed(o, *direction, name, in, out, err, report, dictionary);
         if (!converted && !converted.error().skipsInput)
             return base::unexpected(converted.error());
         if (!converted) {

@@ -258,10 +258,12 @@ public:
     void feed(QStringView text) {
         if (text.isEmpty())
             return;
-        if (!m_run)
+        if (!m_run) {
             m_run = std::make_unique<run::StreamingRun>(m_settings.direction, *m_settings.table,
                                                         *m_settings.additional, m_settings.report, m_clock,
                                                         m_settings.wordCapitals);
+            m_run->useDictionary(m_settings.words);
+        }
         m_run->feed(text, m_sink);
         m_endsLine = text.back() == u'\n';
     }
@@ -603,6 +605,7 @@ private:
             if (!job->notText && !text.isEmpty()) {
                 run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
                                       untimed, m_settings.wordCapitals);
+                run.useDictionary(m_settings.words);
                 job->totals = run.convert(text, sink);
             }
             sink.finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictionary/WordReader.h"
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
 #include "run/StreamingRun.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -32,7 +34,9 @@ struct StreamSettings {
     const engine::AdditionalTable* additional = nullptr;
     bool report = false;
     bool wordCapitals = false; ///< as run::RunInput::wordCapitals
-    QByteArray encoding;       ///< forced encoding (a name QStringDecoder knows); empty: detected
+    /// Latin to Cyrillic reads words with it when given; the workers share it and its words.
+    std::shared_ptr<const dictionary::WordReader> words;
+    QByteArray encoding; ///< forced encoding (a name QStringDecoder knows); empty: detected
     run::Clock clock = run::systemTimeOfDay;
 };
 

@@ -230,10 +230,11 @@ void TestFrmMain::menusHoldTheirItems_data() {
     QTest::newRow("mnuTablesSymbols")
         << u"mnuTablesSymbols"_s << QStringList{u"mnuStandartSymbols"_s, u"mnuAddTableSymbols"_s}
         << QStringList{u""_s, u""_s};
-    QTest::newRow("mnuView") << u"mnuView"_s
-                             << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"mnuLiveTrans"_s,
-                                            u"mnuWordCapitals"_s,   u"t4"_s,         u"mnuFont"_s}
-                             << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s, u""_s};
+    QTest::newRow("mnuView")
+        << u"mnuView"_s
+        << QStringList{u"mnuVisibleProcess"_s, u"mnuShowLog"_s, u"mnuLiveTrans"_s, u"mnuDictionary"_s,
+                       u"mnuWordCapitals"_s,   u"t4"_s,         u"mnuFont"_s}
+        << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s};
     QTest::newRow("mnuQwest") << u"mnuQwest"_s << QStringList{u"mnuAbout"_s} << QStringList{u"F1"_s};
 }
 

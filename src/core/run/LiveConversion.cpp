@@ -49,11 +49,13 @@ LiveResult convertLive(const QString& source, const LiveTables& tables, engine::
     input.NaTranslateLR = tables.NaTranslateLR;
     input.NaTranslateRL = tables.NaTranslateRL;
     input.wordCapitals = tables.wordCapitals;
+    input.dictionary = tables.dictionary;
     RunResult run = convertLoaded(input, clock(), tables.standard, tables.additional, engine, nullptr, clock);
     LiveResult result;
     result.finished = run.outcome == RunOutcome::Finished;
     result.endText = std::move(run.endText);
     result.status = std::move(run.status);
+    result.marks = std::move(run.marks);
     return result;
 }
 

@@ -17,6 +17,8 @@ struct LiveTables {
     engine::StandardTable standard;
     engine::AdditionalTable additional; ///< empty unless the direction names an additional table
     bool wordCapitals = false;          ///< as RunInput::wordCapitals
+    /// When given, Latin to Cyrillic reads words with the dictionary, as RunInput::dictionary.
+    std::shared_ptr<dictionary::Dictionary> dictionary;
 };
 
 /// Loads the tables for `direction` as a run would at its start: the standard table from the
@@ -36,7 +38,8 @@ bool linesConvertAlone(const LiveTables& tables);
 struct LiveResult {
     bool finished = false; ///< false when engine.StopTrans ended the conversion first
     QString endText;
-    QString status; ///< as a run writes it at its end
+    QString status;              ///< as a run writes it at its end
+    std::vector<WordMark> marks; ///< with the dictionary, as RunResult::marks
 };
 
 /// Converts `source` with the tables as a run without report and progress display would, and

@@ -1,9 +1,11 @@
 #include "run/StreamingRun.h"
 
+#include "dictionary/WordReader.h"
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
 #include "text/TextEncoding.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,8 @@ struct StreamingRun::State {
     /// Walks the steps that begin before `end` in `text`; returns the units they consumed, from
     /// which the walk goes on in the text that follows them.
     qsizetype walk(const walk::Text& text, qsizetype end, StreamSink& sink) {
+        if (words)
+            return walkWords(text, end, sink);
         while (w.pos < end) {
             walker.chunk(w, std::min(end, w.pos + StepsPerChunk), text, result, writer ? &*writer : nullptr);
             if (result.size() >= EmitUnits || log.size() >= EmitUnits)
@@ -51,6 +55,104 @@ struct StreamingRun::State {
         w.last = 0;
         w.words.dropped(consumed);
         return consumed;
+    }
+
+    /// The steps that begin before `to`, without handing anything on. The kernels walk whole
+    /// blocks where the text goes on far enough; the text they are shown ends where the last of
+    /// these steps stops reading, so that they stop at `to` (a step that consumes past it still
+    /// reads what the whole text gives).
+    void steps(const walk::Text& text, qsizetype to) {
+        const walk::Text near{text.s, std::min(text.length, to + walk::Hold)};
+        while (w.pos < to)
+            walker.chunk(w, std::min(to, w.pos + StepsPerChunk), near, result, writer ? &*writer : nullptr);
+    }
+
+    /// walk() with the dictionary: the text between words as the table says, each word by the
+    /// reader. A word is read only when all of it and the units its last steps may read are
+    /// here (or the text ends), so a streaming walk stops before a word that may go on.
+    qsizetype walkWords(const walk::Text& text, qsizetype end, StreamSink& sink) {
+        const bool last = end >= text.length;
+        const char16_t* s = text.s;
+        const qsizetype n = text.length;
+        while (w.pos < end) {
+            const qsizetype p = w.pos;
+            const bool inRun =
+                dictionary::isWordUnit(s[p]) && (p == 0 ? afterWordUnit : dictionary::isWordUnit(s[p - 1]));
+            qsizetype q = p;
+            if (inRun) { // the rest of a run that is not read as a word
+                while (q < n && dictionary::isWordUnit(s[q]))
+                    ++q;
+                steps(text, std::min(q, end));
+                continue;
+            }
+            while (q < end && !dictionary::isWordUnit(s[q]))
+                ++q;
+            if (q > p) {
+                steps(text, q);
+                if (result.size() >= EmitUnits || log.size() >= EmitUnits)
+                    flush(sink);
+                continue;
+            }
+            qsizetype r = q;
+            while (r < n && dictionary::isWordUnit(s[r]) && r - q <= dictionary::MaxWordUnits)
+                ++r;
+            if (r - q > dictionary::MaxWordUnits) {
+                steps(text, std::min(r, end));
+                continue;
+            }
+            if (!last && r > end)
+                break; // the word may go on in the next piece
+            qsizetype a = q, b = r;
+            while (a < b && !dictionary::isLatinLetter(s[a]) && s[a] != u'4' && s[a] != u'6')
+                ++a;
+            while (b > a && s[b - 1] == u'"')
+                --b;
+            if (a == b || std::none_of(s + a, s + b, dictionary::isLatinLetter)) {
+                steps(text, r);
+                continue;
+            }
+            steps(text, a);
+            if (w.pos != a)
+                continue; // a step reached into the word: the rest goes by the table
+            const qsizetype from = result.size();
+            steps(text, b);
+            if (w.pos == b)
+                readWord(QStringView(s + a, b - a), from, sink);
+            if (w.pos < r)
+                steps(text, r);
+        }
+        flush(sink);
+        const qsizetype consumed = std::min(w.pos, n);
+        if (consumed > 0)
+            afterWordUnit = dictionary::isWordUnit(s[consumed - 1]);
+        w.pos -= consumed;
+        w.last = 0;
+        return consumed;
+    }
+
+    /// Puts the reader's choice for `word` in place of the table's reading, which the steps
+    /// wrote into the result from `from` on.
+    void readWord(QStringView word, qsizetype from, StreamSink& sink) {
+        const QStringView table(result.data() + from, result.size() - from);
+        const dictionary::Reading reading = words->read(word, table);
+        if (reading.kind == dictionary::Reading::Kind::Changed) {
+            const QString tableText = table.toString();
+            result.setEnd(result.end() - (result.size() - from));
+            result.append(QStringView(reading.chosen));
+            if (writer) {
+                log.append(QStringView(u"Словарь: "));
+                log.append(QStringView(tableText));
+                log.append(QStringView(u" -> "));
+                log.append(QStringView(reading.chosen));
+                if (!reading.alternatives.isEmpty()) {
+                    log.append(QStringView(u", другие: "));
+                    log.append(QStringView(reading.alternatives.join(QStringLiteral(", "))));
+                }
+                log.append(QStringView(u"\r\n"));
+            }
+        }
+        if (reading.kind != dictionary::Reading::Kind::Table || !reading.alternatives.isEmpty())
+            sink.word(resultLength + from, reading);
     }
 
     void begin(StreamSink& sink) {
@@ -85,8 +187,10 @@ struct StreamingRun::State {
     bool report;
     bool started = false;
     bool finished = false;
-    std::vector<char16_t> pending; // the undecided tail, then the piece being walked
-    walk::Walk w;                  // positions in `pending`
+    std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
+    bool afterWordUnit = false;                          // the unit before pending's start is a word unit
+    std::vector<char16_t> pending;                       // the undecided tail, then the piece being walked
+    walk::Walk w;                                        // positions in `pending`
     TextBuffer result;
     TextBuffer log;
     std::optional<walk::ReportWriter> writer;
@@ -101,6 +205,11 @@ StreamingRun::StreamingRun(const QString& direction, const engine::StandardTable
     : m(std::make_unique<State>(direction, table, additional, report, clock, wordCapitals)) {}
 
 StreamingRun::~StreamingRun() = default;
+
+void StreamingRun::useDictionary(std::shared_ptr<const dictionary::WordReader> reader) {
+    if (m->walker.direction() == walk::Direction::LatinToCyrillic)
+        m->words = std::move(reader);
+}
 
 void StreamingRun::feed(QStringView piece, StreamSink& sink) {
     if (piece.isEmpty() || m->finished)

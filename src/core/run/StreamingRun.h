@@ -9,6 +9,11 @@
 
 #include <memory>
 
+namespace dictionary {
+class WordReader;
+struct Reading;
+} // namespace dictionary
+
 namespace run {
 
 /// Receives what a streaming run emits, in order. The views are valid only during the call.
@@ -20,6 +25,13 @@ public:
     /// The next piece of the report, only with the report on: its header, the steps' lines and,
     /// from finish(), its end line.
     virtual void report(QStringView units) { (void)units; }
+    /// With the dictionary on: a word the dictionary did not know, changed, or could have read
+    /// another way, its reading starting `position` units into the result (the units sent so
+    /// far and those still to come in the piece being sent count alike).
+    virtual void word(qsizetype position, const dictionary::Reading& reading) {
+        (void)position;
+        (void)reading;
+    }
 };
 
 /// What a streaming run gives when it finishes.
@@ -62,6 +74,14 @@ public:
     ~StreamingRun();
     StreamingRun(const StreamingRun&) = delete;
     StreamingRun& operator=(const StreamingRun&) = delete;
+
+    /// Reads the Latin words of a Latin-to-Cyrillic run with `reader` (see dictionary::WordReader):
+    /// a word is the table's steps over a run of dictionary::isWordUnit units holding a letter
+    /// (signs at its start, and a " at its end, left out), and its result is the reader's choice.
+    /// All else, and every word whose steps reach past it, converts as without. The report gets
+    /// one line more after the steps of each word the dictionary changed. Call before the first
+    /// piece; other directions ignore it.
+    void useDictionary(std::shared_ptr<const dictionary::WordReader> reader);
 
     /// Converts the next piece of the text, emitting what is decided.
     void feed(QStringView piece, StreamSink& sink);

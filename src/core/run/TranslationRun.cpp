@@ -1,5 +1,9 @@
 #include "run/TranslationRun.h"
 
+#include "dictionary/Dictionary.h"
+#include "dictionary/WordReader.h"
+#include "run/StreamingRun.h"
+
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
 #include "tables/AdditionalTableLoader.h"
@@ -9,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
+#include <limits>
 #include <optional>
 
 namespace run {
@@ -62,6 +67,73 @@ const QString& sourceOf(const RunInput& input) {
 
 Direction directionOf(const RunInput& input) {
     return walk::directionOf(input.direction, input.NaTranslateLR, input.NaTranslateRL);
+}
+
+/// Gathers a streaming run's output and the dictionary's words.
+class GatherSink : public StreamSink {
+public:
+    void result(QStringView units) override { endText.append(units); }
+    void report(QStringView units) override { txtLog.append(units); }
+    void word(qsizetype position, const dictionary::Reading& reading) override {
+        if (marks.size() >= MaxWordMarks)
+            return;
+        WordMark mark;
+        mark.position = position;
+        mark.length = reading.chosen.size();
+        mark.known = reading.kind != dictionary::Reading::Kind::Unknown;
+        mark.alternatives = reading.alternatives;
+        marks.push_back(std::move(mark));
+    }
+
+    QString endText;
+    QString txtLog;
+    std::vector<WordMark> marks;
+};
+
+/// convertLoaded with the dictionary: the streaming run over the whole text, in pieces between
+/// which it reads the stop flag.
+RunResult convertWithDictionary(const RunInput& input, QString source, const QTime& start,
+                                const engine::StandardTable& table, engine::EngineState& engine,
+                                const Clock& clock, RunResult result) {
+    bool first = true;
+    // The streaming run reads its start time first: the run's own.
+    const Clock times = [&]() {
+        if (first) {
+            first = false;
+            return start;
+        }
+        return clock();
+    };
+    StreamingRun streaming(input.direction, table, {}, input.showLog, times);
+    streaming.useDictionary(input.dictionary->reader(table));
+    GatherSink sink;
+    sink.endText.reserve(source.size() + 16);
+    constexpr qsizetype Piece = 64 * 1024;
+    for (qsizetype at = 0; at < source.size(); at += Piece) {
+        if (engine.StopTrans.load() == 1) {
+            result.outcome = RunOutcome::Stopped;
+            result.reportWritten = true;
+            result.sourceLength = source.size();
+            result.txtLog = sink.txtLog;
+            result.status = QStringLiteral("Перевод остановлен.");
+            return result;
+        }
+        streaming.feed(QStringView(source).sliced(at, std::min(Piece, source.size() - at)), sink);
+    }
+    const StreamTotals totals = streaming.finish(sink);
+    result.outcome = RunOutcome::Finished;
+    result.reportWritten = true;
+    result.sourceLength = totals.sourceLength;
+    const qsizetype length = totals.sourceLength;
+    result.progressMaximum =
+        length == 1 ? 2 : int(std::min<qsizetype>(length, std::numeric_limits<int>::max()));
+    result.endText = std::move(sink.endText);
+    result.txtLog = std::move(sink.txtLog);
+    if (!input.showLog) // the end line is written whether or not the report is on
+        result.txtLog = walk::reportEnd(clock());
+    result.status = totals.status;
+    result.marks = std::move(sink.marks);
+    return result;
 }
 
 } // namespace
@@ -132,6 +204,9 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     }
 
     const Direction direction = directionOf(input);
+    if (input.dictionary && direction == Direction::LatinToCyrillic)
+        return convertWithDictionary(input, std::move(source), start, StandardTable, engine, clock,
+                                     std::move(result));
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
     const walk::Walker walker(direction, StandardTable, additional, input.wordCapitals);
     std::optional<TextBuffer> resultText;

@@ -7,9 +7,17 @@
 #include <QString>
 #include <QTime>
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+namespace dictionary {
+class Dictionary;
+} // namespace dictionary
 
 namespace run {
 
@@ -42,6 +50,20 @@ struct RunInput {
     QString FullSymbFileName; ///< the additional tables file
     TableSource tableSource = TableSource::Store;
     engine::StandardTable StandardTable; ///< the table used with TableSource::AsGiven
+    /// When given, Latin to Cyrillic reads words with the dictionary (StreamingRun::useDictionary).
+    std::shared_ptr<dictionary::Dictionary> dictionary;
+};
+
+/// A result keeps the marks of this many words at most (a text of ten million unknown words
+/// would otherwise hold more marks than text).
+inline constexpr size_t MaxWordMarks = 100000;
+
+/// A word of the result the dictionary did not know, or could have read more than one way.
+struct WordMark {
+    qsizetype position = 0; ///< in the result, in units
+    qsizetype length = 0;
+    bool known = false;       ///< false: no reading was a dictionary word
+    QStringList alternatives; ///< the other valid readings, best first
 };
 
 enum class RunOutcome {
@@ -89,6 +111,8 @@ struct RunResult {
     /// The standard table as the run reloaded it from the store; the window keeps it as its
     /// working table. Empty when the run did not reload it (an empty source, TableSource::AsGiven).
     std::optional<engine::StandardTable> StandardTable;
+    /// With the dictionary: the words of endText to mark, in order; the first MaxWordMarks.
+    std::vector<WordMark> marks;
 };
 
 /// Why a run did not start; the window and the console program word it.

@@ -40,6 +40,7 @@ constexpr CaptionPlace MainWindowPlaces[] = {
     {Place::MenuOrItem, "mnuVisibleProcess", 114},
     {Place::MenuOrItem, "mnuShowLog", 134},
     {Place::MenuOrItem, "mnuLiveTrans", 135},
+    {Place::MenuOrItem, "mnuDictionary", 137},
     {Place::MenuOrItem, "mnuWordCapitals", 136},
     {Place::MenuOrItem, "mnuFont", 115},
     {Place::MenuOrItem, "mnuQwest", 116},

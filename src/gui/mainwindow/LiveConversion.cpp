@@ -1,5 +1,6 @@
 #include "mainwindow/LiveConversion.h"
 
+#include "mainwindow/DictionaryCheck.h"
 #include "mainwindow/frmMain.h"
 #include "settings/Reg.h"
 #include "text/TextEncoding.h"
@@ -61,6 +62,7 @@ LiveConversion::LiveConversion(frmMain& window, QAction& action)
             needWhole();
     });
     connect(m_w.cmbNa, &QComboBox::currentTextChanged, this, &LiveConversion::directionChanged);
+    connect(m_w.dictionaryCheck(), &DictionaryCheck::switched, this, &LiveConversion::directionChanged);
     connect(&m_w, &frmMain::runFinished, this, &LiveConversion::runFinished);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &LiveConversion::tablesFileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LiveConversion::tablesFileChanged);
@@ -247,6 +249,7 @@ void LiveConversion::reloadTables() {
     m_tables = run::loadLiveTables(m_w.cmbNa->currentText(), m_w.FullSymbFileName, m_w.NaTranslateLR,
                                    m_w.NaTranslateRL);
     m_tables.wordCapitals = m_w.mnuWordCapitals->isChecked();
+    m_tables.dictionary = m_w.dictionaryCheck()->dictionary();
     m_linesAlone = run::linesConvertAlone(m_tables);
     watchTablesFile();
 }
@@ -337,6 +340,7 @@ bool LiveConversion::convertLines() {
         return false;
 
     const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
+    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), false);
     if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
         end.replaceLines(head, endLast, r.endText);
@@ -357,7 +361,7 @@ void LiveConversion::convertWhole(bool selection) {
     const qsizetype length =
         selection ? qsizetype(c.selectionEnd() - c.selectionStart()) : m_w.srcText->textLength();
     cancelJob();
-    if (length > SyncLimit) {
+    if (length > (m_tables.dictionary ? DictionarySyncLimit : SyncLimit)) {
         // Until the worker is done the result box keeps the conversion of an older source.
         m_state = State::Stale;
         m_idle.start();
@@ -366,6 +370,7 @@ void LiveConversion::convertWhole(bool selection) {
     m_idle.stop();
     const QString source = selection ? m_w.srcText->selectedText() : m_w.srcText->text();
     const run::LiveResult r = run::convertLive(source, m_tables, m_engine);
+    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), true);
     show(r.endText, r.status, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
 }
 
@@ -391,7 +396,8 @@ void LiveConversion::startJob() {
         if (engine->StopTrans == 1 || !result.finished)
             return;
         // Preparing ten million characters for the box takes a while: the worker does it.
-        Result shown{TextBox::prepare(result.endText), std::move(result.status)};
+        Result shown{TextBox::prepare(result.endText), std::move(result.status),
+                     DictionaryCheck::collect(result.marks, result.endText)};
         if (engine->StopTrans == 1)
             return;
         // Held by value: a result still queued when the window goes is freed with the event.
@@ -427,6 +433,7 @@ void LiveConversion::showPrepared(Result result, State state) {
     m_filling = true;
     m_fillGeneration = m_generation;
     m_fillStatus = std::move(result.status);
+    m_w.dictionaryCheck()->show(std::move(result.marks), true);
     m_ownEdit = true;
     m_w.endText->fillText(std::move(result.text));
     m_ownEdit = false;

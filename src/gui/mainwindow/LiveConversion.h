@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "mainwindow/DictionaryCheck.h"
 #include "run/LiveConversion.h"
 #include "run/TranslationRun.h"
 #include "widgets/TextBox.h"
@@ -40,6 +41,9 @@ class LiveConversion : public QObject {
 public:
     /// Texts up to this many characters are converted whole on the interface thread.
     static constexpr qsizetype SyncLimit = qsizetype(1) << 20;
+    /// With the check against the dictionary, whose first reading of a word costs up to a tenth
+    /// of a millisecond, the limit of a whole text.
+    static constexpr qsizetype DictionarySyncLimit = qsizetype(1) << 15;
     /// The pause after the last change before a longer text is converted whole.
     static constexpr int IdleMs = 150;
     /// The settings value (section "Tavrolin") that keeps the check mark between runs.
@@ -101,6 +105,7 @@ private:
     struct Result {
         widgets::TextBox::Prepared text;
         QString status;
+        DictionaryCheck::Marks marks;
     };
     void startJob();
     void jobDone(Result result, quint64 generation, bool selection);

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include "mainwindow/DictionaryCheck.h"
 #include "mainwindow/LiveConversion.h"
 
 #include "report/frmLog.h"
@@ -138,6 +139,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
     // Conversion as you type connects itself to srcText, endText, cmbNa, mnuTransSelect
     // and runFinished.
+    m_dictionaryCheck = new mainwindow::DictionaryCheck(*this, *mnuDictionary);
     m_live = new mainwindow::LiveConversion(*this, *mnuLiveTrans);
 
     m_lockTimer = new QTimer(this);
@@ -209,6 +211,8 @@ void frmMain::createMenus() {
     // Conversion as you type.
     mnuLiveTrans = item(mnuView, "mnuLiveTrans", QStringLiteral("Convert as you type"));
     mnuLiveTrans->setCheckable(true);
+    mnuDictionary = item(mnuView, "mnuDictionary", QStringLiteral("Check against the dictionary"));
+    mnuDictionary->setCheckable(true);
     mnuWordCapitals = item(mnuView, "mnuWordCapitals", QStringLiteral("Capitals by word"));
     mnuWordCapitals->setCheckable(true);
     separator(mnuView, "t4");
@@ -424,6 +428,7 @@ void frmMain::load() {
     if (hooks.loadCaptions)
         hooks.loadCaptions();
     // Conversion as you type takes its stored switch, once the direction list and tables are there.
+    m_dictionaryCheck->start();
     m_live->start();
 }
 
@@ -757,6 +762,7 @@ void frmMain::RunTranslation() {
     input.NaTranslateLR = NaTranslateLR;
     input.NaTranslateRL = NaTranslateRL;
     input.FullSymbFileName = FullSymbFileName;
+    input.dictionary = m_dictionaryCheck->dictionary();
 
     if (srcText->isEmpty()) {
         base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
@@ -950,6 +956,7 @@ void frmMain::showResult(run::RunResult result, frmLog::Report report,
                 runDone(run::RunOutcome::Finished);
             },
             Qt::SingleShotConnection);
+        m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
         endText->fillText(std::move(endPrepared));
         return;
     }

@@ -31,6 +31,7 @@ class EtchedRule;
 } // namespace widgets
 namespace mainwindow {
 class LiveConversion;
+class DictionaryCheck;
 } // namespace mainwindow
 
 /// The program's working window: the source and result boxes, the direction list, the menus, the
@@ -106,6 +107,7 @@ public:
     QAction* mnuVisibleProcess = nullptr;
     QAction* mnuShowLog = nullptr;
     QAction* mnuLiveTrans = nullptr;    // live conversion hook: its switch
+    QAction* mnuDictionary = nullptr;   // the check against the dictionary: its switch
     QAction* mnuWordCapitals = nullptr; // capitals by word, stored as "WordCapitals"
     QAction* mnuFont = nullptr;
     QMenu* mnuQwest = nullptr;
@@ -122,6 +124,8 @@ public:
     frmLog* logWindow() const { return m_log; }
     /// Conversion as you type, switched by mnuLiveTrans (live conversion hook).
     mainwindow::LiveConversion* liveConversion() const { return m_live; }
+    /// The check against the dictionary, switched by mnuDictionary.
+    mainwindow::DictionaryCheck* dictionaryCheck() const { return m_dictionaryCheck; }
     /// Whether toolbar button 7 is pressed.
     bool spacingMode() const;
 
@@ -229,6 +233,7 @@ private:
     bool m_showLog = false;
     bool m_inSpacing = false;
     mainwindow::LiveConversion* m_live = nullptr; // live conversion hook
+    mainwindow::DictionaryCheck* m_dictionaryCheck = nullptr;
 
     std::unique_ptr<RunForwarder> m_forwarder;
     QFutureWatcher<RunDone> m_runWatcher;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+
+namespace dictionary {
+
+/// One Latin spelling of Cyrillic letters: `latin` (lower case) stands for `cyrillic` (one or two
+/// lower-case letters).
+struct Spelling {
+    const char16_t* latin;
+    const char16_t* cyrillic;
+};
+
+/// A common way of writing Russian in Latin letters besides the user's own table.
+struct Way {
+    const char* name;
+    std::span<const Spelling> spellings;
+    /// Whether this way drops the soft sign: then a consonant may be read with a ь after it.
+    bool dropsSoftSign;
+};
+
+/// The ways the dictionary-guided conversion reads words by, besides the user's table:
+/// passport (ICAO 9303), the common e-mail translit, BGN/PCGN without diacritics, chat spelling.
+std::span<const Way> commonWays();
+
+} // namespace dictionary

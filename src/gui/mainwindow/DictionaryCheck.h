@@ -1,0 +1,87 @@
+#pragma once
+
+#include "run/TranslationRun.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class frmMain;
+class QAction;
+class QMenu;
+class QPoint;
+
+namespace dictionary {
+class Dictionary;
+}
+
+namespace mainwindow {
+
+class WordMarksHighlighter;
+
+/// The check against the dictionary, switched by `mnuDictionary`: while its check mark is on, F5
+/// and conversion as you type read the Latin words of "Латиница - Русский" with the installed
+/// Russian dictionary (dictionary::WordReader), and the result box marks the words it did not
+/// know (a wavy red underline, as a spelling checker's) and those it could read more than one
+/// way (a dotted blue one). A right click on a word of the second kind offers its other readings
+/// first in the box's menu; choosing one puts it in place of the word.
+class DictionaryCheck : public QObject {
+    Q_OBJECT
+
+public:
+    /// The settings value (section "Tavrolin") that keeps the check mark between runs.
+    static inline const QString SettingName = QStringLiteral("Dictionary");
+
+    /// What the result box knows of a word it marks.
+    struct Mark {
+        bool known = false;
+        QStringList alternatives;
+    };
+    /// The marks of a conversion, by the word as the result has it.
+    using Marks = QHash<QString, Mark>;
+    /// The marks of a result; safe on any thread.
+    static Marks collect(const std::vector<run::WordMark>& marks, const QString& endText);
+
+    DictionaryCheck(frmMain& window, QAction& action);
+    ~DictionaryCheck() override;
+
+    /// The window's load step is done: sets the check mark as the settings store keeps it.
+    void start();
+
+    /// The dictionary to convert with: null while the check mark is off.
+    std::shared_ptr<dictionary::Dictionary> dictionary() const { return m_on ? m_dictionary : nullptr; }
+
+    /// A conversion put a result in the box: its marks replace all others (`whole`), or join them
+    /// (a conversion of some lines).
+    void show(Marks marks, bool whole);
+
+    /// The marks the result box shows, by word.
+    const Marks& marks() const { return m_marks; }
+
+    /// The result box's menu for a right click at `pos` (in the box's coordinates): the other
+    /// readings of a marked word there first (objectName "mnuReading"), then the usual items.
+    QMenu* contextMenuAt(const QPoint& pos);
+
+signals:
+    /// The check mark changed: what the result shows must be converted again.
+    void switched();
+
+private:
+    void toggled(bool on);
+    bool open();
+    void contextMenu(const QPoint& pos);
+
+    frmMain& m_w;
+    QAction& m_action;
+    bool m_on = false;
+    bool m_started = false;
+    std::shared_ptr<dictionary::Dictionary> m_dictionary;
+    Marks m_marks;
+    WordMarksHighlighter* m_highlighter = nullptr;
+};
+
+} // namespace mainwindow

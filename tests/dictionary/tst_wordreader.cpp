@@ -1,0 +1,213 @@
+#include "GatherSink.h"
+
+#include "dictionary/Dictionary.h"
+#include "dictionary/Speller.h"
+#include "dictionary/WordReader.h"
+#include "engine/StandardTable.h"
+#include "run/StreamingRun.h"
+#include "run/TranslationRun.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QTime noon() {
+    return QTime(12, 0, 0);
+}
+
+} // namespace
+
+class TestWordReader : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        m_dictionary = dictionary::Dictionary::openInstalled();
+        QVERIFY2(m_dictionary, "hunspell-ru is not installed: run tools/setup-debian.sh");
+    }
+
+    void readsEachWay_data();
+    void readsEachWay();
+    void keepsTheStandardScheme_data();
+    void keepsTheStandardScheme();
+    void followsTheUsersTable();
+    void staysBoundedOnLongWords();
+    void anySplitOfTheStreamGivesTheSameText();
+    void reportsTheWordsItChanged();
+    void theWholeTextRunReadsWordsAndMarksThem();
+    void noDictionaryWhereNoneIsInstalled();
+
+private:
+    QString convert(const QString& text, bool withDictionary = true) {
+        run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, false, noon);
+        if (withDictionary)
+            run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
+        GatherSink g;
+        run.convert(text, g);
+        return g.text;
+    }
+
+    std::shared_ptr<dictionary::Dictionary> m_dictionary;
+};
+
+void TestWordReader::readsEachWay_data() {
+    QTest::addColumn<QString>("latin");
+    QTest::addColumn<QString>("russian");
+    // The table's own traps: сх and сч that it reads as ш and щ, э written as e.
+    QTest::newRow("standard: sh that is s h") << "ishodnyj"
+                                              << "исходный";
+    QTest::newRow("standard: e for э") << "eto"
+                                       << "это";
+    QTest::newRow("standard: ' and ` as signs") << "S`esh' mjagkih"
+                                                << "Съешь мягких";
+    // Passport (ICAO 9303): ia iu, kh ts shch, dropped soft signs.
+    QTest::newRow("passport: ia and iu") << "pozvoliaiut"
+                                         << "позволяют";
+    QTest::newRow("passport: kh") << "khorosho"
+                                  << "хорошо";
+    QTest::newRow("passport: ts") << "stranitsy"
+                                  << "страницы";
+    QTest::newRow("passport: shch") << "preduprezhdaiushchie"
+                                    << "предупреждающие";
+    QTest::newRow("passport: dropped soft sign") << "iskat"
+                                                 << "искать";
+    // The e-mail translit: ya yu, y for ы and й, ' for ь.
+    QTest::newRow("translit: ya") << "yazyk"
+                                  << "язык";
+    QTest::newRow("translit: yu and y for й") << "znayu moy"
+                                              << "знаю мой";
+    QTest::newRow("translit: ts and sch") << "tsentr schetka"
+                                          << "центр щетка";
+    // BGN/PCGN: ye at the start, " for ъ.
+    QTest::newRow("bgn: ye at the start") << "yeshche"
+                                          << "еще";
+    QTest::newRow("bgn: \" for ъ") << "s\"yest"
+                                   << "съест";
+    // Chat: 4 for ч, 6 and w for ш, x for х.
+    QTest::newRow("chat: 4") << "4to"
+                             << "что";
+    QTest::newRow("chat: 6") << "6kola"
+                             << "школа";
+    QTest::newRow("chat: w") << "wkola"
+                             << "школа";
+    QTest::newRow("chat: x") << "xorosho"
+                             << "хорошо";
+    // Capitals are carried.
+    QTest::newRow("capital first letter") << "Khorosho"
+                                          << "Хорошо";
+    QTest::newRow("all capitals") << "KHOROSHO"
+                                  << "ХОРОШО";
+    QTest::newRow("a proper name") << "Moskva"
+                                   << "Москва";
+    // A word the dictionary does not know converts by the table.
+    QTest::newRow("unknown word") << "kvyxtrup"
+                                  << "квыкструп";
+    QTest::newRow("digits and signs between words") << "eto 12, \"eto\""
+                                                    << "это 12, \"это\"";
+}
+
+void TestWordReader::readsEachWay() {
+    QFETCH(QString, latin);
+    QFETCH(QString, russian);
+    QCOMPARE(convert(latin), russian);
+}
+
+void TestWordReader::keepsTheStandardScheme_data() {
+    QTest::addColumn<QString>("latin");
+    // Words the table already reads as dictionary words, with other valid readings nearby.
+    QTest::newRow("sample") << "S`esh' eschjo mjagkih francuzskih bulok, da vypej chaju";
+    QTest::newRow("i that could be й") << "izmenenija v sisteme";
+    QTest::newRow("sh that could be сх") << "shkola shum";
+    QTest::newRow("capitals") << "MOSKVA Moskva";
+}
+
+void TestWordReader::keepsTheStandardScheme() {
+    QFETCH(QString, latin);
+    QCOMPARE(convert(latin), convert(latin, false));
+}
+
+void TestWordReader::followsTheUsersTable() {
+    engine::StandardTable table = engine::defaultStandardTable();
+    table[30] = QStringLiteral("ya"); // я
+    run::StreamingRun run(run::NaTranslateLR, table, {}, false, noon);
+    run.useDictionary(m_dictionary->reader(table));
+    GatherSink g;
+    run.convert(QStringLiteral("yazyk moja"), g);
+    // The table's own readings, and another way's where the table's makes no word.
+    QCOMPARE(g.text, QStringLiteral("язык моя"));
+}
+
+void TestWordReader::staysBoundedOnLongWords() {
+    const QString word = QStringLiteral("iaiuiaiuiaiuiaiuiaiuiaiuiaiuia"); // 30 letters, each ambiguous
+    const auto reader = m_dictionary->reader(engine::defaultStandardTable());
+    QVERIFY(reader->candidates(word).size() <= dictionary::WordReader::MaxCandidates);
+    // Over the longest word read, the run converts by the table.
+    const QString longRun(200, u'a');
+    QCOMPARE(convert(longRun), convert(longRun, false));
+}
+
+void TestWordReader::anySplitOfTheStreamGivesTheSameText() {
+    const QString text =
+        QStringLiteral("Standartnye pravila poiska pozvoliaiut iskat po nazvaniiu stranitsy.\r\n"
+                       "4to novogo? Xorosho, 6kola. S`esh' eschjo, Moskva!");
+    const QString whole = convert(text);
+    QVERIFY(whole.contains(QStringLiteral("позволяют искать")));
+    for (qsizetype piece = 1; piece <= 9; ++piece) {
+        run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, false, noon);
+        run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
+        GatherSink g;
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            run.feed(QStringView(text).sliced(at, std::min(piece, text.size() - at)), g);
+        run.finish(g);
+        QCOMPARE(g.text, whole);
+    }
+}
+
+void TestWordReader::reportsTheWordsItChanged() {
+    run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, true, noon);
+    run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
+    GatherSink g;
+    run.convert(QStringLiteral("eto da"), g);
+    QCOMPARE(g.text, QStringLiteral("это да"));
+    // The table's steps, then the word's line.
+    QVERIFY2(g.log.contains(QStringLiteral("e = е      -  OK\r\nt = т      -  OK\r\no = о      -  OK\r\n"
+                                           "Словарь: ето -> это")),
+             qPrintable(g.log));
+    QCOMPARE(g.log.count(QStringLiteral("Словарь: ")), 1);
+}
+
+void TestWordReader::theWholeTextRunReadsWordsAndMarksThem() {
+    run::RunInput input;
+    input.srcText = QStringLiteral("eto kvyxtrup vse");
+    input.direction = run::NaTranslateLR;
+    input.tableSource = run::TableSource::AsGiven;
+    input.StandardTable = engine::defaultStandardTable();
+    input.dictionary = m_dictionary;
+    engine::EngineState engine;
+    const auto result = run::RunTranslation(input, engine, nullptr, noon);
+    QVERIFY(result);
+    QCOMPARE(result->endText, QStringLiteral("это квыкструп все"));
+    QVERIFY(result->txtLog.startsWith(QStringLiteral("Окончание: ")));
+    // The unknown word, and the word with another valid reading.
+    bool unknown = false, several = false;
+    for (const run::WordMark& m : result->marks) {
+        const QString word = result->endText.mid(m.position, m.length);
+        if (word == u"квыкструп")
+            unknown = !m.known;
+        if (word == u"все")
+            several = m.known && m.alternatives.contains(QStringLiteral("всё"));
+    }
+    QVERIFY(unknown);
+    QVERIFY(several);
+    // Off, the run is as before.
+    input.dictionary.reset();
+    QCOMPARE(run::RunTranslation(input, engine, nullptr, noon)->endText, QStringLiteral("ето квыкструп все"));
+}
+
+void TestWordReader::noDictionaryWhereNoneIsInstalled() {
+    QTemporaryDir empty;
+    QVERIFY(!dictionary::Speller::open({empty.path()}));
+}
+
+QTEST_GUILESS_MAIN(TestWordReader)
+#include "tst_wordreader.moc"
