@@ -1,11 +1,15 @@
 #include "dictionary/Speller.h"
 
+#include "dictionary/WordForms.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <hunspell.hxx>
+
+#include <future>
 
 namespace dictionary {
 
@@ -32,27 +36,47 @@ std::shared_ptr<Speller> Speller::open(const QStringList& folders) {
         const QString dic = QDir(folder).filePath(DictionaryName + QStringLiteral(".dic"));
         if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile())
             continue;
+        // Read beside hunspell's own loading, which takes longer.
+        auto forms = std::async(std::launch::async, [&] { return WordForms::load(aff, dic); });
         auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
                                                    QFile::encodeName(dic).constData());
         // A dictionary in another encoding than UTF-8 would need every word recoded; Debian's is UTF-8.
         if (QByteArray(hunspell->get_dict_encoding().c_str()).compare("UTF-8", Qt::CaseInsensitive) != 0)
             continue;
-        return std::shared_ptr<Speller>(new Speller(std::move(hunspell), dic));
+        return std::shared_ptr<Speller>(new Speller(std::move(hunspell), forms.get(), dic));
     }
     return nullptr;
 }
 
-Speller::Speller(std::unique_ptr<Hunspell> hunspell, QString dicPath)
-    : m_hunspell(std::move(hunspell)), m_dicPath(std::move(dicPath)) {}
+Speller::Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString dicPath)
+    : m_hunspell(std::move(hunspell)), m_forms(std::move(forms)), m_dicPath(std::move(dicPath)) {}
 
 Speller::~Speller() = default;
 
 bool Speller::check(QStringView word) const {
-    return Batch(*this).check(word);
+    if (!mayBeWord(word.toString().toLower()))
+        return false;
+    Shard& shard = m_checked[qHash(word) % ShardCount];
+    {
+        const std::lock_guard lock(shard.mutex);
+        if (const auto it = shard.words.constFind(word.toString()); it != shard.words.constEnd())
+            return *it;
+    }
+    bool valid;
+    {
+        const std::lock_guard lock(m_mutex);
+        valid = m_hunspell->spell(word.toUtf8().toStdString());
+    }
+    const std::lock_guard lock(shard.mutex);
+    // Bounded: about 2 MiB for all shards.
+    if (shard.words.size() >= 2048)
+        shard.words.clear();
+    shard.words.insert(word.toString(), valid);
+    return valid;
 }
 
-bool Speller::spell(QStringView word) const {
-    return m_hunspell->spell(word.toUtf8().toStdString());
+bool Speller::mayBeWord(QStringView lowerWord) const {
+    return !m_forms || m_forms->mayBeWord(lowerWord);
 }
 
 } // namespace dictionary

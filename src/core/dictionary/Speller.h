@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <memory>
 #include <mutex>
 
 class Hunspell;
 
 namespace dictionary {
+
+class WordForms;
 
 /// A Russian spelling dictionary (hunspell's ru_RU), loaded once and shared: check() may be
 /// called from any thread.
@@ -30,31 +34,30 @@ public:
     Speller& operator=(const Speller&) = delete;
 
     /// Whether the dictionary accepts the word as written (a capital where a proper name needs
-    /// one; hunspell accepts a known word in capitals too).
+    /// one; hunspell accepts a known word in capitals too). The words checked last are kept, and
+    /// most words hunspell rejects are told without asking it (mayBeWord()), so that threads
+    /// wait little for each other at the one dictionary.
     bool check(QStringView word) const;
 
-    /// Checks under one hold of the dictionary, for the several readings of one word: threads
-    /// that take turns at every word rather than at every check wait far less for each other.
-    class Batch {
-    public:
-        explicit Batch(const Speller& speller) : m_speller(speller), m_lock(speller.m_mutex) {}
-        bool check(QStringView word) const { return m_speller.spell(word); }
-
-    private:
-        const Speller& m_speller;
-        std::unique_lock<std::mutex> m_lock;
-    };
+    /// False only for a word the dictionary rejects in any letter case (`lowerWord` in lower
+    /// case): a test of a small part of the cost of check(), without a lock.
+    bool mayBeWord(QStringView lowerWord) const;
 
     /// The .dic file it was loaded from.
     const QString& dicPath() const { return m_dicPath; }
 
 private:
-    Speller(std::unique_ptr<Hunspell> hunspell, QString dicPath);
-    bool spell(QStringView word) const; // with m_mutex held
-
+    Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString dicPath);
     std::unique_ptr<Hunspell> m_hunspell;
+    std::unique_ptr<const WordForms> m_forms; ///< null when the dictionary's rules are beyond it
     QString m_dicPath;
     mutable std::mutex m_mutex; // hunspell keeps working buffers in the object
+    struct Shard {
+        std::mutex mutex;
+        QHash<QString, bool> words;
+    };
+    static constexpr int ShardCount = 16;
+    mutable std::array<Shard, ShardCount> m_checked;
 };
 
 } // namespace dictionary

@@ -390,10 +390,9 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
     std::vector<Valid> valid;
     // Asked as the source writes it: hunspell takes a word with a capital first letter or in
     // capitals as well as in lower case, and a proper name only with its capital.
-    const Speller::Batch speller(*m_speller);
     auto isWord = [&](const QString& out) {
         return allCyrillic(out) && plausible(out) &&
-               speller.check(capitals == Capitals::None ? out : withCapitals(out, capitals));
+               m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals));
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
     // as a choice can still change. A valid table reading is weighed only against frequent words;

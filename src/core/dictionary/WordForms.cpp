@@ -1,0 +1,170 @@
+#include "dictionary/WordForms.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+namespace dictionary {
+
+namespace {
+
+constexpr quint64 HashStart = 0xcbf29ce484222325ull;
+
+quint64 hashOn(quint64 h, QStringView s) {
+    for (QChar u : s)
+        h = (h ^ u.unicode()) * 0x100000001b3ull;
+    return h;
+}
+
+// What the table keeps of a stem's hash: two stems that share it only let a word through to
+// hunspell. 0 marks a free slot.
+quint32 slotHash(quint64 h) {
+    const auto folded = quint32(h ^ (h >> 32));
+    return folded ? folded : 1;
+}
+
+// What hunspell does beyond stems and suffix rules, and this test does not follow.
+bool unmodelled(QByteArrayView keyword) {
+    for (const char* k : {"PFX", "COMPOUND", "ICONV", "IGNORE", "BREAK", "CHECKSHARPS"})
+        if (keyword.startsWith(k))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QString& dic) {
+    QFile affFile(aff), dicFile(dic);
+    if (!affFile.open(QIODevice::ReadOnly) || !dicFile.open(QIODevice::ReadOnly))
+        return nullptr;
+    std::unique_ptr<WordForms> forms(new WordForms);
+
+    // SFX flag cross count, then that many rules: SFX flag strip append condition.
+    QHash<QByteArray, int> rulesLeft;
+    QHash<QString, int> byAppend;
+    while (!affFile.atEnd()) {
+        const QList<QByteArray> fields = affFile.readLine().simplified().split(' ');
+        if (unmodelled(fields[0]))
+            return nullptr;
+        if (fields[0] != "SFX" || fields.size() < 4)
+            continue;
+        int& left = rulesLeft[fields[1]];
+        if (left == 0) {
+            left = fields[3].toInt();
+            continue;
+        }
+        --left;
+        if (fields.size() < 5 || fields[3].contains('/'))
+            return nullptr; // a continuation class, or a rule this does not read
+        auto text = [](const QByteArray& f) { return f == "0" ? QString() : QString::fromUtf8(f).toLower(); };
+        const QString strip = text(fields[2]), append = text(fields[3]);
+        auto it = byAppend.constFind(append);
+        if (it == byAppend.constEnd()) {
+            it = byAppend.insert(append, int(forms->m_suffixes.size()));
+            forms->m_suffixes.push_back({append, {}});
+        }
+        std::vector<QString>& strips = forms->m_suffixes[size_t(*it)].strips;
+        if (std::find(strips.begin(), strips.end(), strip) == strips.end())
+            strips.push_back(strip);
+    }
+    for (size_t k = 0; k < forms->m_suffixes.size(); ++k) {
+        const qsizetype length = forms->m_suffixes[k].append.size();
+        if (size_t(length) >= forms->m_byLength.size())
+            forms->m_byLength.resize(size_t(length) + 1);
+        forms->m_byLength[size_t(length)].push_back(int(k));
+    }
+    for (std::vector<int>& same : forms->m_byLength)
+        std::sort(same.begin(), same.end(), [&](int a, int b) {
+            return forms->m_suffixes[size_t(a)].append < forms->m_suffixes[size_t(b)].append;
+        });
+
+    // A stem is what its line holds before the flags ("/") or the morphology (a tab).
+    const qint64 count = dicFile.readLine().trimmed().toLongLong();
+    size_t size = 1024;
+    while (size < size_t(std::max<qint64>(count, 0)) * 3 / 2)
+        size *= 2;
+    forms->m_stems.assign(size, 0);
+    qsizetype used = 0;
+    while (!dicFile.atEnd()) {
+        QByteArray line = dicFile.readLine();
+        qsizetype end = 0;
+        while (end < line.size() && line[end] != '\n' && line[end] != '\r' && line[end] != '\t' &&
+               !(line[end] == '/' && (end == 0 || line[end - 1] != '\\')))
+            ++end;
+        if (end == 0)
+            continue;
+        const quint32 h =
+            slotHash(hashOn(HashStart, QString::fromUtf8(line.first(end)).remove(u'\\').toLower()));
+        if (4 * (used + 1) > 3 * qsizetype(forms->m_stems.size())) {
+            // More stems than the count said: grow.
+            std::vector<quint32> old = std::move(forms->m_stems);
+            forms->m_stems.assign(old.size() * 2, 0);
+            for (quint32 o : old)
+                if (o)
+                    for (size_t s = o & (forms->m_stems.size() - 1);;
+                         s = (s + 1) & (forms->m_stems.size() - 1))
+                        if (!forms->m_stems[s]) {
+                            forms->m_stems[s] = o;
+                            break;
+                        }
+        }
+        for (size_t s = h & (forms->m_stems.size() - 1);; s = (s + 1) & (forms->m_stems.size() - 1)) {
+            if (forms->m_stems[s] == h)
+                break;
+            if (!forms->m_stems[s]) {
+                forms->m_stems[s] = h;
+                ++used;
+                break;
+            }
+        }
+    }
+    return forms;
+}
+
+bool WordForms::hasStem(quint64 hash) const {
+    const quint32 h = slotHash(hash);
+    for (size_t s = h & (m_stems.size() - 1);; s = (s + 1) & (m_stems.size() - 1)) {
+        if (m_stems[s] == h)
+            return true;
+        if (!m_stems[s])
+            return false;
+    }
+}
+
+bool WordForms::mayBeWord(QStringView w) const {
+    const qsizetype n = w.size();
+    constexpr qsizetype Longest = 128;
+    if (n >= Longest)
+        return true;
+    std::array<quint64, Longest> prefix; // prefix[i]: the hash of w's first i units
+    prefix[0] = HashStart;
+    for (qsizetype i = 0; i < n; ++i)
+        prefix[size_t(i + 1)] = hashOn(prefix[size_t(i)], w.sliced(i, 1));
+    if (hasStem(prefix[size_t(n)]))
+        return true;
+    for (qsizetype length = 0; length < qsizetype(m_byLength.size()) && length <= n; ++length) {
+        const QStringView end = w.last(length);
+        const std::vector<int>& same = m_byLength[size_t(length)];
+        const auto it = std::lower_bound(same.begin(), same.end(), end, [&](int k, QStringView e) {
+            return m_suffixes[size_t(k)].append < e;
+        });
+        if (it == same.end() || m_suffixes[size_t(*it)].append != end)
+            continue;
+        for (const QString& strip : m_suffixes[size_t(*it)].strips)
+            if (hasStem(hashOn(prefix[size_t(n - length)], strip)))
+                return true;
+    }
+    return false;
+}
+
+qsizetype WordForms::bytes() const {
+    qsizetype b = qsizetype(m_stems.capacity() * sizeof(quint32));
+    for (const Suffix& s : m_suffixes)
+        b += qsizetype(sizeof(Suffix)) + 2 * s.append.capacity() +
+             qsizetype(s.strips.capacity() * sizeof(QString));
+    return b;
+}
+
+} // namespace dictionary

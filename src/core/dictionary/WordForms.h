@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace dictionary {
+
+/// What a hunspell dictionary can accept, kept as little as a test needs: the hashes of its
+/// stems (lower case) and its suffix rules' strip and append strings, without their flags and
+/// conditions. mayBeWord() is false only for a word hunspell rejects, and costs a small part of
+/// hunspell's own check, most of which goes to words it rejects.
+class WordForms {
+public:
+    /// Reads `aff` and `dic` (UTF-8). Null when a file cannot be read, or when the affix file uses
+    /// what the test does not model (prefixes, compounds, continuation classes, input conversion,
+    /// ignored characters, break points): every word then goes to hunspell.
+    static std::unique_ptr<const WordForms> load(const QString& aff, const QString& dic);
+
+    /// `lowerWord` in lower case. False when no stem with any suffix rule, nor any stem alone,
+    /// makes it in any letter case.
+    bool mayBeWord(QStringView lowerWord) const;
+
+    /// The heap it keeps, in bytes.
+    qsizetype bytes() const;
+
+private:
+    WordForms() = default;
+    bool hasStem(quint64 hash) const;
+
+    std::vector<quint32> m_stems; ///< open addressing by (folded) hash, 0 for a free slot
+    struct Suffix {
+        QString append;
+        std::vector<QString> strips; ///< what the rules with this append take off the stem
+    };
+    std::vector<Suffix> m_suffixes;
+    std::vector<std::vector<int>> m_byLength; ///< m_suffixes by the length of the append, by append
+};
+
+} // namespace dictionary
