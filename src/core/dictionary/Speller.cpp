@@ -1,5 +1,6 @@
 #include "dictionary/Speller.h"
 
+#include "dictionary/BriefLock.h"
 #include "dictionary/WordForms.h"
 
 #include <QCoreApplication>
@@ -58,16 +59,19 @@ bool Speller::check(QStringView word) const {
         return false;
     Shard& shard = m_checked[qHash(word) % ShardCount];
     {
-        const std::lock_guard lock(shard.mutex);
+        lockBriefly(shard.mutex);
+        const std::lock_guard lock(shard.mutex, std::adopt_lock);
         if (const auto it = shard.words.constFind(word.toString()); it != shard.words.constEnd())
             return *it;
     }
     bool valid;
     {
-        const std::lock_guard lock(m_mutex);
+        lockBriefly(m_mutex);
+        const std::lock_guard lock(m_mutex, std::adopt_lock);
         valid = m_hunspell->spell(word.toUtf8().toStdString());
     }
-    const std::lock_guard lock(shard.mutex);
+    lockBriefly(shard.mutex);
+    const std::lock_guard lock(shard.mutex, std::adopt_lock);
     // Bounded: about 2 MiB for all shards.
     if (shard.words.size() >= 2048)
         shard.words.clear();

@@ -1,5 +1,6 @@
 #include "dictionary/WordReader.h"
 
+#include "dictionary/BriefLock.h"
 #include "dictionary/Speller.h"
 #include "dictionary/Ways.h"
 #include "engine/Alphabet.h"
@@ -340,7 +341,8 @@ Reading WordReader::read(QStringView word, QStringView tableReading) const {
         local.words.insert(hash, {word.toString(), reading, true});
     };
     Shard& shard = m_cache[size_t(hash % ShardCount)];
-    std::unique_lock lock(shard.mutex);
+    lockBriefly(shard.mutex);
+    std::unique_lock lock(shard.mutex, std::adopt_lock);
     for (;;) {
         const auto it = shard.words.constFind(hash);
         if (it == shard.words.constEnd() || it->word != word)
@@ -362,7 +364,8 @@ Reading WordReader::read(QStringView word, QStringView tableReading) const {
     lock.unlock();
     const Reading r = readUncached(word, tableReading);
     keep(r);
-    lock.lock();
+    lockBriefly(shard.mutex);
+    lock = std::unique_lock(shard.mutex, std::adopt_lock);
     if (const auto it = shard.words.find(hash); it != shard.words.end() && it->word == word) {
         it->reading = r;
         it->ready = true;
