@@ -2,11 +2,14 @@
 
 #include "dictionary/Dictionary.h"
 #include "dictionary/Speller.h"
+#include "dictionary/WordForms.h"
 #include "dictionary/WordReader.h"
 #include "engine/StandardTable.h"
 #include "run/StreamingRun.h"
 #include "run/TranslationRun.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +17,24 @@ namespace {
 
 QTime noon() {
     return QTime(12, 0, 0);
+}
+
+// Words of the five ways and their readings: latin, kind, chosen, the other valid readings.
+QList<QStringList> pinnedReadings() {
+    QFile file(qEnvironmentVariable("TAVROLIN_TEST_DATA") + QStringLiteral("/dictionary/readings.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        if (!line.startsWith(u'#'))
+            rows << line.split(u'\t');
+    return rows;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(bytes) == bytes.size());
 }
 
 } // namespace
@@ -36,6 +57,11 @@ private slots:
     void reportsTheWordsItChanged();
     void theWholeTextRunReadsWordsAndMarksThem();
     void noDictionaryWhereNoneIsInstalled();
+    void readsAsItAlwaysHas_data();
+    void readsAsItAlwaysHas();
+    void theStemTestTurnsAwayOnlyNonWords();
+    void theStemTestStandsAsideForRulesItDoesNotFollow_data();
+    void theStemTestStandsAsideForRulesItDoesNotFollow();
 
 private:
     QString convert(const QString& text, bool withDictionary = true) {
@@ -207,6 +233,87 @@ void TestWordReader::theWholeTextRunReadsWordsAndMarksThem() {
 void TestWordReader::noDictionaryWhereNoneIsInstalled() {
     QTemporaryDir empty;
     QVERIFY(!dictionary::Speller::open({empty.path()}));
+}
+
+void TestWordReader::readsAsItAlwaysHas_data() {
+    QTest::addColumn<QString>("latin");
+    QTest::addColumn<QStringList>("expected");
+    const QList<QStringList> rows = pinnedReadings();
+    QVERIFY(rows.size() >= 300);
+    for (const QStringList& row : rows)
+        QTest::newRow(qPrintable(row[0])) << row[0] << row;
+}
+
+void TestWordReader::readsAsItAlwaysHas() {
+    QFETCH(QString, latin);
+    QFETCH(QStringList, expected);
+    QCOMPARE(expected.size(), 4);
+    const auto reader = m_dictionary->reader(engine::defaultStandardTable());
+    const dictionary::Reading r = reader->read(latin, convert(latin, false));
+    const QString kinds[] = {QStringLiteral("unknown"), QStringLiteral("table"), QStringLiteral("changed")};
+    QCOMPARE(kinds[int(r.kind)], expected[1]);
+    QCOMPARE(r.chosen, expected[2]);
+    QCOMPARE(r.alternatives.join(u' '), expected[3]);
+}
+
+void TestWordReader::theStemTestTurnsAwayOnlyNonWords() {
+    // The same dictionary with a rule the stem test does not follow (no break points, which
+    // changes nothing for words without hyphens): every word goes to hunspell.
+    const dictionary::Speller& speller = m_dictionary->speller();
+    QTemporaryDir folder;
+    const QString dic = speller.dicPath();
+    const QString aff = QFileInfo(dic).path() + QStringLiteral("/ru_RU.aff");
+    QFile affFile(aff);
+    QVERIFY(affFile.open(QIODevice::ReadOnly));
+    writeFile(folder.filePath(QStringLiteral("ru_RU.aff")), affFile.readAll() + "\nBREAK 0\n");
+    QVERIFY(QFile::link(dic, folder.filePath(QStringLiteral("ru_RU.dic"))));
+    const auto plain = dictionary::Speller::open({folder.path()});
+    QVERIFY(plain);
+
+    // Every candidate reading of the pinned words, words and non-words.
+    const auto reader = m_dictionary->reader(engine::defaultStandardTable());
+    int turnedAway = 0, words = 0;
+    for (const QStringList& row : pinnedReadings())
+        for (const QString& candidate : reader->candidates(row[0].toLower())) {
+            const bool word = plain->check(candidate);
+            words += word;
+            if (!speller.mayBeWord(candidate)) {
+                ++turnedAway;
+                QVERIFY2(!word, qPrintable(candidate));
+            }
+            QCOMPARE(speller.check(candidate), word);
+        }
+    QVERIFY(words > 0);
+    QVERIFY(turnedAway > 0);
+}
+
+void TestWordReader::theStemTestStandsAsideForRulesItDoesNotFollow_data() {
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<bool>("followed");
+    const QByteArray suffixes = "SFX A Y 2\nSFX A 0 ы .\nSFX A а ой а\n";
+    QTest::newRow("suffixes alone") << suffixes << true;
+    QTest::newRow("prefixes") << suffixes + "PFX B Y 1\nPFX B 0 не .\n" << false;
+    QTest::newRow("a suffix with continuation classes") << QByteArray("SFX A Y 1\nSFX A 0 ы/B .\n") << false;
+    QTest::newRow("compounds") << suffixes + "COMPOUNDFLAG C\n" << false;
+    QTest::newRow("input conversion") << suffixes + "ICONV 1\nICONV ё е\n" << false;
+}
+
+void TestWordReader::theStemTestStandsAsideForRulesItDoesNotFollow() {
+    QFETCH(QByteArray, rules);
+    QFETCH(bool, followed);
+    QTemporaryDir folder;
+    const QString aff = folder.filePath(QStringLiteral("ru_RU.aff"));
+    const QString dic = folder.filePath(QStringLiteral("ru_RU.dic"));
+    writeFile(aff, "SET UTF-8\n" + rules);
+    writeFile(dic, "2\nстол/A\nРыба/A\n");
+    const auto forms = dictionary::WordForms::load(aff, dic);
+    QCOMPARE(bool(forms), followed);
+    if (!forms)
+        return;
+    for (const char* word : {"стол", "столы", "рыба", "рыбой"})
+        QVERIFY2(forms->mayBeWord(QString::fromUtf8(word)), word);
+    for (const char* word : {"стула", "столой", "рыбы", "ры"})
+        QVERIFY2(!forms->mayBeWord(QString::fromUtf8(word)), word);
 }
 
 QTEST_GUILESS_MAIN(TestWordReader)
