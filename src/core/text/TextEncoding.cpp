@@ -460,16 +460,16 @@ void EncodingSniffer::State::decide() {
     const ByteTables& tables = byteTables();
     qint64 scores[EightBitCount] = {};
     for (int e = 0; e < EightBitCount; ++e) {
-        const Symbol* symbols = tables.symbols[e];
+        const Symbol* symbolOf = tables.symbols[e];
         const qint16* pairs = pairTable().data();
         qint64 score = 0;
         for (const quint16 index : touched)
-            score += qint64(pairCounts[index]) * pairs[symbols[index >> 8] * 128 + symbols[index & 0xFF]];
+            score += qint64(pairCounts[index]) * pairs[symbolOf[index >> 8] * 128 + symbolOf[index & 0xFF]];
         // Scaled to the whole text, to weigh against the UTF-8 reading's score.
         if (highPairs > sampled)
             score = qint64(double(score) * double(highPairs) / double(sampled));
         if (previous & 0x80) // the last byte and the boundary after the text
-            score += pairScore(symbols[previous], Boundary);
+            score += pairScore(symbolOf[previous], Boundary);
         scores[e] = score;
     }
     int best = 0;
