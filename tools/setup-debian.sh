@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgl-dev libxkbcommon-dev libx11-dev
     libbenchmark-dev wamerican
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth xdotool xclip x11-utils imagemagick
     desktop-file-utils appstream
     groff-base man-db

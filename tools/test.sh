@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite through CTest.
+# Installs what is missing, builds, and runs the whole test suite through CTest. Arguments go to
+# cmake (CI passes -DTAVROLIN_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/build.sh
+./tools/build.sh "$@"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
