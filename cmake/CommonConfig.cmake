@@ -14,10 +14,30 @@ else()
     target_compile_options(tavrolin_config INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
 endif()
 
+# Off by default, so that a newer compiler's new warnings do not stop a user's build; CI's builds
+# turn it on (.ci/run), so that no warning of the compilers CI uses gets in.
+option(TAVROLIN_WERROR "Treat compiler warnings as errors" OFF)
+if(TAVROLIN_WERROR)
+    if(MSVC)
+        target_compile_options(tavrolin_config INTERFACE /WX)
+    else()
+        target_compile_options(tavrolin_config INTERFACE -Werror)
+    endif()
+endif()
+
 option(TAVROLIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(TAVROLIN_SANITIZE)
     target_compile_options(tavrolin_config INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(tavrolin_config INTERFACE -fsanitize=address,undefined)
+endif()
+
+option(TAVROLIN_TSAN "Build with ThreadSanitizer (tools/test-threads.sh)" OFF)
+if(TAVROLIN_TSAN)
+    if(TAVROLIN_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer does not go with AddressSanitizer: turn one of them off")
+    endif()
+    target_compile_options(tavrolin_config INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(tavrolin_config INTERFACE -fsanitize=thread)
 endif()
 
 option(TAVROLIN_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)

@@ -15,7 +15,7 @@ case "${1:-all}" in
     all)
         packages+=(
             libbenchmark-dev wamerican icu-devtools
-            clang libclang-rt-14-dev clang-format
+            clang libclang-rt-14-dev clang-format clang-tidy
             xvfb xauth xdotool xclip x11-utils imagemagick
             desktop-file-utils appstream
             groff-base man-db

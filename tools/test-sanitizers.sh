@@ -5,11 +5,12 @@
 # which makes it several times faster than -O0 with the same reports. The sanitizers still make
 # the code several times slower, so the random and large cases are a tenth of their usual size
 # (TAVROLIN_TEST_SCALE; each stays past every limit it tests); the fuzz corpora are replayed whole.
+# Arguments go to cmake (CI passes -DTAVROLIN_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup-debian.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTAVROLIN_SANITIZE=ON \
-    -DTAVROLIN_BUILD_BENCH=OFF >/dev/null
+    -DTAVROLIN_BUILD_BENCH=OFF "$@" >/dev/null
 cmake --build build-asan --parallel
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$PWD/tools/asan.supp
 export TAVROLIN_TEST_SCALE=${TAVROLIN_TEST_SCALE:-10}

@@ -498,7 +498,7 @@ private:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_order.push_back(job);
-            m_todo.push_back(job);
+            m_todo.push_back(std::move(job));
         }
         // A worker more for each piece given, up to the count: a short input starts few threads
         // (each costs a stack and a heap of its own).

@@ -19,7 +19,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+[[maybe_unused]] constexpr std::uint64_t HighBits = 0x8080808080808080ull; // the SWAR path only (no SSE2)
 
 /// Bytes of the UTF-8 sequence that `lead` begins, 0 when it begins none.
 inline int sequenceLength(unsigned char lead) {

@@ -396,7 +396,7 @@ void TestBadFiles::saveMemory() {
     QFETCH(int, filter);
     const qsizetype chars = 20'000'000;
     const QString source = unit.repeated(chars / unit.size());
-    const QString result = source;
+    const QString& result = source;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"saved.out"_s);
 #ifdef Q_OS_LINUX

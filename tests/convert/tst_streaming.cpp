@@ -35,7 +35,7 @@ using testfiles::readFile;
 using testfiles::writeFile;
 
 /// The report without its lines that name a time of day, which two runs need not share.
-QByteArray untimed(QByteArray report) {
+QByteArray untimed(const QByteArray& report) {
     static const QRegularExpression time(QStringLiteral("[^\n]*\\d\\d:\\d\\d:\\d\\d[^\n]*\n?"));
     return QString::fromUtf8(report).remove(time).toUtf8();
 }

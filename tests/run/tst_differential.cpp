@@ -50,15 +50,14 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
     engine::EngineState state;
     const run::RunResult whole =
         run::convertLoaded(in, start, table, additional, state, nullptr, [end] { return end; });
+    // The clock of a run: its start, then its end.
     bool started = false;
-    run::StreamingRun streaming(
-        in.direction, table, additional, in.showLog,
-        [&] {
-            const QTime t = started ? end : start;
-            started = true;
-            return t;
-        },
-        in.wordCapitals);
+    const run::Clock clock = [&] {
+        const QTime t = started ? end : start;
+        started = true;
+        return t;
+    };
+    run::StreamingRun streaming(in.direction, table, additional, in.showLog, clock, in.wordCapitals);
     GatherSink sink;
     for (const QStringView piece : piecesAt(in.srcText, cuts))
         streaming.feed(piece, sink);
@@ -72,14 +71,7 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
 
     // Given whole, the text is walked where it lies.
     started = false;
-    run::StreamingRun once(
-        in.direction, table, additional, in.showLog,
-        [&] {
-            const QTime t = started ? end : start;
-            started = true;
-            return t;
-        },
-        in.wordCapitals);
+    run::StreamingRun once(in.direction, table, additional, in.showLog, clock, in.wordCapitals);
     GatherSink onceSink;
     const run::StreamTotals onceTotals = once.convert(in.srcText, onceSink);
     QVERIFY2(onceSink.text == whole.endText, what.constData());

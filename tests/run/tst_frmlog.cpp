@@ -88,10 +88,11 @@ void TestFrmLog::mouseDragSelects() {
     const int lh = view.fontMetrics().lineSpacing();
     QWidget* vp = view.viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, lh / 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(250, lh + lh / 2), vp->mapToGlobal(QPointF(250, lh + lh / 2)),
+    const int secondLine = lh + lh / 2; // the middle of the second line
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, secondLine), vp->mapToGlobal(QPointF(250, secondLine)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(vp, &move);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(250, lh + lh / 2));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(250, secondLine));
     QCOMPARE(view.selectedText(), u"abcdef\r\nghijkl"_s);
 }
 

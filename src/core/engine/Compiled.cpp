@@ -176,7 +176,7 @@ AsciiClasses::AsciiClasses(const std::array<Unit, Units>& units) {
         Group& group = changed[changedCount];
         bool kept = true;
         for (int n = 0; n < 16; ++n) {
-            const Unit& u = units[size_t(g * 16 + n)];
+            const Unit& u = units[size_t(g) * 16 + size_t(n)];
             const char16_t single = u.always ? char16_t(g * 16 + n) : u.single;
             group.key[n] = std::uint8_t(g << 4);
             group.low[n] = std::uint8_t(single);

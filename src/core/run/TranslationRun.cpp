@@ -92,7 +92,7 @@ public:
 
 /// convertLoaded with the dictionary: the streaming run over the whole text, in pieces between
 /// which it reads the stop flag.
-RunResult convertWithDictionary(const RunInput& input, QString source, const QTime& start,
+RunResult convertWithDictionary(const RunInput& input, const QString& source, const QTime& start,
                                 const engine::StandardTable& table, engine::EngineState& engine,
                                 const Clock& clock, RunResult result) {
     bool first = true;
@@ -205,8 +205,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
 
     const Direction direction = directionOf(input);
     if (input.dictionary && direction == Direction::LatinToCyrillic)
-        return convertWithDictionary(input, std::move(source), start, StandardTable, engine, clock,
-                                     std::move(result));
+        return convertWithDictionary(input, source, start, StandardTable, engine, clock, std::move(result));
     RunObserver* progress = input.visibleProcess ? observer : nullptr;
     const walk::Walker walker(direction, StandardTable, additional, input.wordCapitals);
     std::optional<TextBuffer> resultText;

@@ -25,7 +25,7 @@ const QHash<int, Entry>& table() {
         if (!file.open(QIODevice::ReadOnly))
             return result;
         const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
-        for (const QJsonValue& row : rows) {
+        for (const auto& row : rows) {
             const QJsonObject o = row.toObject();
             result.insert(
                 o.value(QLatin1String("id")).toInt(),

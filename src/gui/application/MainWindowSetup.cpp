@@ -72,7 +72,7 @@ public:
         };
         for (widgets::TextBox* box : {m_main->srcText, m_main->endText})
             connect(box, &widgets::TextBox::filesDropped, this, [this](const QStringList& paths) {
-                const QString path = paths.constFirst();
+                const QString& path = paths.constFirst();
                 m_main->whenIdle([this, path] { m_files.openPath(path); });
             });
         connect(m_main, &frmMain::unloaded, this, [this] {

@@ -159,10 +159,10 @@ QMenu* DictionaryCheck::contextMenuAt(const QPoint& pos) {
         for (const QString& reading : it->alternatives) {
             QAction* choice = new QAction(reading, menu);
             choice->setObjectName(QStringLiteral("mnuReading"));
-            connect(choice, &QAction::triggered, this, [&box, block, start, end, reading] {
+            connect(choice, &QAction::triggered, this, [block, from = start, to = end, reading] {
                 QTextCursor c(block);
-                c.setPosition(block.position() + start);
-                c.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+                c.setPosition(block.position() + from);
+                c.setPosition(block.position() + to, QTextCursor::KeepAnchor);
                 c.insertText(reading);
             });
             menu->insertAction(first, choice);
