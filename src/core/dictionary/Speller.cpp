@@ -59,19 +59,16 @@ bool Speller::check(QStringView word) const {
         return false;
     Shard& shard = m_checked[qHash(word) % ShardCount];
     {
-        lockBriefly(shard.mutex);
-        const std::lock_guard lock(shard.mutex, std::adopt_lock);
+        const auto lock = lockBriefly(shard.mutex);
         if (const auto it = shard.words.constFind(word.toString()); it != shard.words.constEnd())
             return *it;
     }
     bool valid;
     {
-        lockBriefly(m_mutex);
-        const std::lock_guard lock(m_mutex, std::adopt_lock);
+        const auto lock = lockBriefly(m_mutex);
         valid = m_hunspell->spell(word.toUtf8().toStdString());
     }
-    lockBriefly(shard.mutex);
-    const std::lock_guard lock(shard.mutex, std::adopt_lock);
+    const auto lock = lockBriefly(shard.mutex);
     // Bounded: about 2 MiB for all shards.
     if (shard.words.size() >= 2048)
         shard.words.clear();

@@ -81,7 +81,8 @@ std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QStri
         });
 
     // A stem is what its line holds before the flags ("/") or the morphology (a tab).
-    const qint64 count = dicFile.readLine().trimmed().toLongLong();
+    // The count of stems the file starts with, believed no further than the file's size.
+    const qint64 count = std::min(dicFile.readLine().trimmed().toLongLong(), dicFile.size());
     size_t size = 1024;
     while (size < size_t(std::max<qint64>(count, 0)) * 3 / 2)
         size *= 2;

@@ -341,8 +341,7 @@ Reading WordReader::read(QStringView word, QStringView tableReading) const {
         local.words.insert(hash, {word.toString(), reading, true});
     };
     Shard& shard = m_cache[size_t(hash % ShardCount)];
-    lockBriefly(shard.mutex);
-    std::unique_lock lock(shard.mutex, std::adopt_lock);
+    auto lock = lockBriefly(shard.mutex);
     for (;;) {
         const auto it = shard.words.constFind(hash);
         if (it == shard.words.constEnd() || it->word != word)
@@ -364,8 +363,7 @@ Reading WordReader::read(QStringView word, QStringView tableReading) const {
     lock.unlock();
     const Reading r = readUncached(word, tableReading);
     keep(r);
-    lockBriefly(shard.mutex);
-    lock = std::unique_lock(shard.mutex, std::adopt_lock);
+    lock = lockBriefly(shard.mutex);
     if (const auto it = shard.words.find(hash); it != shard.words.end() && it->word == word) {
         it->reading = r;
         it->ready = true;
