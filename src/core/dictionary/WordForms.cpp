@@ -160,12 +160,4 @@ bool WordForms::mayBeWord(QStringView w) const {
     return false;
 }
 
-qsizetype WordForms::bytes() const {
-    qsizetype b = qsizetype(m_stems.capacity() * sizeof(quint32));
-    for (const Suffix& s : m_suffixes)
-        b += qsizetype(sizeof(Suffix)) + 2 * s.append.capacity() +
-             qsizetype(s.strips.capacity() * sizeof(QString));
-    return b;
-}
-
 } // namespace dictionary

@@ -23,9 +23,6 @@ public:
     /// makes it in any letter case.
     bool mayBeWord(QStringView lowerWord) const;
 
-    /// The heap it keeps, in bytes.
-    qsizetype bytes() const;
-
 private:
     WordForms() = default;
     bool hasStem(quint64 hash) const;
