@@ -1,5 +1,7 @@
 #include "Utf8Blocks.h"
 
+#include "platform/Kernels.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -75,8 +77,7 @@ const TwoByteShuffles& twoByteShuffles() {
 }
 
 bool haveSsse3() {
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
+    return platform::kernels().ssse3;
 }
 
 /// Encodes eight units at a time while all eight are below U+0800, one or two bytes each, with

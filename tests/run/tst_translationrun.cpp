@@ -2,6 +2,7 @@
 #include "TempSettings.h"
 
 #include "engine/StandardTable.h"
+#include "platform/Kernels.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
@@ -47,6 +48,7 @@ public:
 class TestTranslationRun : public QObject {
     Q_OBJECT
 private slots:
+    void scalarRunsUseNoVectorKernel();
     void init();
     void cleanup();
 
@@ -462,6 +464,14 @@ void TestTranslationRun::decomposedLettersWatchedOrNot() {
         QCOMPARE(r->progressMaximum, composed.progressMaximum);
     }
     QCOMPARE(watcher.start.progressMaximum, composed.progressMaximum);
+}
+
+// The tests registered again with TAVROLIN_KERNEL=scalar must really run the plain paths.
+void TestTranslationRun::scalarRunsUseNoVectorKernel() {
+    if (qgetenv("TAVROLIN_KERNEL") != "scalar")
+        QSKIP("the vector kernels are on in this run");
+    QVERIFY(!platform::kernels().avx2);
+    QVERIFY(!platform::kernels().ssse3);
 }
 
 QTEST_GUILESS_MAIN(TestTranslationRun)

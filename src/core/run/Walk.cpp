@@ -1,5 +1,6 @@
 #include "run/Walk.h"
 
+#include "platform/Kernels.h"
 #include "run/TranslationRun.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -27,9 +28,7 @@ QString elapsedText(const QTime& start, const QTime& end) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 
 bool haveAsciiBlocks() {
-    static const bool have =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-    return have;
+    return platform::kernels().avx2;
 }
 
 // Only the functions marked so are built for these instructions, and only called once
