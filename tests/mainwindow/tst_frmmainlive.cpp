@@ -1,4 +1,5 @@
 #include "TempSettings.h"
+#include "TestFiles.h"
 
 #include "mainwindow/LiveConversion.h"
 #include "mainwindow/frmMain.h"
@@ -444,10 +445,7 @@ void TestFrmMainLive::swapKeepsBothTexts() {
     QFETCH(QString, typed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Symbols.ini"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("LNG Test\r\nTra=1\r\nTrb=2\r\n");
-    f.close();
+    QVERIFY(testfiles::writeFile(path, "LNG Test\r\nTra=1\r\nTrb=2\r\n"));
     m_w->FullSymbFileName = path;
     m_w->cmbNa->addItem(QStringLiteral("Test"));
     m_w->cmbNa->addItem(QStringLiteral("Test <-"));
