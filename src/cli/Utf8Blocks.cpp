@@ -1,6 +1,6 @@
 #include "Utf8Blocks.h"
 
-#include "platform/Kernels.h"
+#include "kernels/Dispatch.h"
 
 #include <QStringDecoder>
 
@@ -77,7 +77,7 @@ const TwoByteShuffles& twoByteShuffles() {
 }
 
 bool haveSsse3() {
-    return platform::kernels().ssse3;
+    return kernels::chosen().ssse3;
 }
 
 /// Encodes eight units at a time while all eight are below U+0800, one or two bytes each, with

@@ -1,6 +1,6 @@
 #include "run/Walk.h"
 
-#include "platform/Kernels.h"
+#include "kernels/Dispatch.h"
 #include "run/TranslationRun.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -28,7 +28,7 @@ QString elapsedText(const QTime& start, const QTime& end) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 
 bool haveAsciiBlocks() {
-    return platform::kernels().avx2;
+    return kernels::chosen().avx2;
 }
 
 // Only the functions marked so are built for these instructions, and only called once

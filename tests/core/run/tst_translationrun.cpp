@@ -2,7 +2,7 @@
 #include "TempSettings.h"
 
 #include "engine/StandardTable.h"
-#include "platform/Kernels.h"
+#include "kernels/Dispatch.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
@@ -470,8 +470,8 @@ void TestTranslationRun::decomposedLettersWatchedOrNot() {
 void TestTranslationRun::scalarRunsUseNoVectorKernel() {
     if (qgetenv("TAVROLIN_KERNEL") != "scalar")
         QSKIP("the vector kernels are on in this run");
-    QVERIFY(!platform::kernels().avx2);
-    QVERIFY(!platform::kernels().ssse3);
+    QVERIFY(!kernels::chosen().avx2);
+    QVERIFY(!kernels::chosen().ssse3);
 }
 
 QTEST_GUILESS_MAIN(TestTranslationRun)

@@ -1,0 +1,45 @@
+#pragma once
+
+// The instruction sets the kernels of this folder may use in this process: what the build and
+// the processor offer, less what the environment variable TAVROLIN_KERNEL turns off. With
+// TAVROLIN_KERNEL=scalar every kernel runs its plain form, the reference the vector forms are
+// checked against and the one that ARM builds run, so that the tests run those paths on any
+// machine. Read once, at the first call.
+//
+// What each build can offer, decided here and nowhere else:
+//   GCC or Clang on x86 (32 or 64 bit): SSE2 as the target allows (always on x86-64); SSSE3 and
+//     AVX2 (with BMI1 and BMI2) by the processor, each kernel built for its set alone;
+//   MSVC on x64: SSE2; SSSE3 and AVX2 are not built (its target attributes differ);
+//   any other compiler or processor (ARM, RISC-V...): the plain kernels only.
+namespace kernels {
+
+/// Whether this build holds kernels for the instruction sets below at all.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+inline constexpr bool BuiltSse2 =
+#if defined(__SSE2__)
+    true;
+#else
+    false;
+#endif
+inline constexpr bool BuiltSsse3 = true;
+inline constexpr bool BuiltAvx2 = true;
+#elif defined(_MSC_VER) && (defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+inline constexpr bool BuiltSse2 = true;
+inline constexpr bool BuiltSsse3 = false;
+inline constexpr bool BuiltAvx2 = false;
+#else
+inline constexpr bool BuiltSse2 = false;
+inline constexpr bool BuiltSsse3 = false;
+inline constexpr bool BuiltAvx2 = false;
+#endif
+
+struct Features {
+    bool sse2 = false;  ///< SSE2: the walk's odd-unit masks, the search for combining marks
+    bool ssse3 = false; ///< SSSE3: the UTF-8 block converters
+    bool avx2 = false;  ///< AVX2 with BMI1 and BMI2: the walk's blocks of ASCII text
+};
+
+/// The sets this process uses: built, offered by the processor, and not turned off.
+const Features& chosen();
+
+} // namespace kernels
