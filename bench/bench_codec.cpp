@@ -1,8 +1,9 @@
-// The console program's UTF-8 <-> UTF-16 block converters (src/cli/Utf8Blocks) against Qt's
-// QStringDecoder / QStringEncoder, on 256 KiB blocks of the sample prose as the program reads
-// and writes them, each with its output buffer reused. Throughput in bytes of UTF-8.
+// The UTF-8 <-> UTF-16 block converters of the console program (src/core/kernels/Utf8Blocks), in
+// the form chosen for this processor, against Qt's QStringDecoder / QStringEncoder, on 256 KiB
+// blocks of the sample prose as the program reads and writes them, each with its output buffer
+// reused. Throughput in bytes of UTF-8.
 #include "SampleText.h"
-#include "Utf8Blocks.h"
+#include "kernels/Utf8Blocks.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -32,7 +33,7 @@ void DecodeQt(benchmark::State& state) {
 
 void DecodeBlocks(benchmark::State& state) {
     const QByteArray bytes = text(state.range(0)).toUtf8();
-    cli::LosslessUtf8Decoder decoder;
+    kernels::LosslessUtf8Decoder decoder;
     std::vector<char16_t> out(size_t(decoder.requiredSpace(bytes.size())));
     for (auto _ : state)
         benchmark::DoNotOptimize(decoder.decode(bytes, out.data(), false));
@@ -50,8 +51,8 @@ void EncodeQt(benchmark::State& state) {
 
 void EncodeBlocks(benchmark::State& state) {
     const QString& units = text(state.range(0));
-    cli::Utf8Encoder encoder;
-    std::vector<char> out(size_t(cli::Utf8Encoder::requiredSpace(units.size())));
+    kernels::Utf8Encoder encoder;
+    std::vector<char> out(size_t(kernels::Utf8Encoder::requiredSpace(units.size())));
     for (auto _ : state)
         benchmark::DoNotOptimize(encoder.encode(units, out.data()));
     state.SetBytesProcessed(state.iterations() * units.toUtf8().size());

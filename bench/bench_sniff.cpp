@@ -1,6 +1,6 @@
 // Time of text::decodeText (the encoding sniffer and the decoding) per megabyte of Russian prose.
 #include "SampleText.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
 
 #include <QStringEncoder>
 

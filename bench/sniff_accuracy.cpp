@@ -5,7 +5,8 @@
 // Windows-1251 share their small letters, so a Mac paragraph of small letters read as
 // Windows-1251 is still read right); "label" counts the exact encoding.
 // tools/sniffer-accuracy.sh runs it on the Russian documentation of Debian packages.
-#include "text/TextEncoding.h"
+#include "text/EncodingSniffer.h"
+#include "text/TextDecoding.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
 #include "tables/SymbolsFile.h"
+#include "text/TextDecoding.h"
 #include "text/TextEncoding.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,7 @@
 #include "StreamConvert.h"
 
-#include "Utf8Blocks.h"
+#include "kernels/Utf8Blocks.h"
+#include "text/TextDecoding.h"
 
 #include <QFileDevice>
 #include <QStringDecoder>
@@ -24,6 +25,9 @@
 #endif
 
 namespace cli {
+
+using kernels::LosslessUtf8Decoder;
+using kernels::Utf8Encoder;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
 #include "run/StreamingRun.h"
-#include "text/TextEncoding.h"
+#include "text/EncodingSniffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

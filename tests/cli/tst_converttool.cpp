@@ -8,7 +8,8 @@
 #include "files/TranslationText.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
+#include "text/Windows1251.h"
 
 #include <QBuffer>
 #include <QDir>

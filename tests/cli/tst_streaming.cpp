@@ -12,7 +12,9 @@
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
-#include "text/TextEncoding.h"
+#include "text/EncodingSniffer.h"
+#include "text/TextDecoding.h"
+#include "text/Windows1251.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "run/TranslationRun.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/SymbolsFile.h"
-#include "text/TextEncoding.h"
+#include "text/Windows1251.h"
 
 #include <QFile>
 #include <QTemporaryDir>

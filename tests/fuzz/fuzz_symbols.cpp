@@ -5,7 +5,7 @@
 #include "tables/AdditionalTableLoader.h"
 #include "tables/DirectionEntries.h"
 #include "tables/SymbolsFile.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
 
 #include <QFile>
 #include <QSet>

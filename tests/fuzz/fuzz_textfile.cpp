@@ -3,7 +3,8 @@
 #include "TextChecks.h"
 #include "files/TranslationText.h"
 #include "text/LineEnds.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
+#include "text/Windows1251.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/TextEncoding.h"
+#include "text/Windows1251.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tables/SymbolsFile.h"
-#include "text/TextEncoding.h"
+#include "text/Windows1251.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "files/RtfWriter.h"
 
-#include "text/TextEncoding.h"
+#include "text/Windows1251.h"
 
 namespace files {
 

@@ -4,7 +4,7 @@
 #include "files/RtfWriter.h"
 #include "files/TranslationText.h"
 #include "text/LineEnds.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>

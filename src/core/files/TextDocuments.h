@@ -3,7 +3,7 @@
 #include "files/FileError.h"
 #include "files/FileWriter.h"
 #include "files/TranslationText.h"
-#include "text/TextEncoding.h"
+#include "text/EncodingSniffer.h"
 
 #include <QString>
 #include <QStringList>

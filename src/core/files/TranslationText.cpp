@@ -1,7 +1,7 @@
 #include "files/TranslationText.h"
 
 #include "text/LineEnds.h"
-#include "text/TextEncoding.h"
+#include "text/Windows1251.h"
 
 #include <QStringEncoder>
 

@@ -27,4 +27,18 @@ const Features& chosen() {
     return f;
 }
 
+bool runs(Form form) {
+    switch (form) {
+    case Form::Sse2:
+        return chosen().sse2;
+    case Form::Ssse3:
+        return chosen().ssse3;
+    case Form::Avx2:
+        return chosen().avx2;
+    case Form::Plain:
+        break;
+    }
+    return true;
+}
+
 } // namespace kernels

@@ -13,25 +13,28 @@
 //   any other compiler or processor (ARM, RISC-V...): the plain kernels only.
 namespace kernels {
 
-/// Whether this build holds kernels for the instruction sets below at all.
+/// Whether this build holds kernels for the instruction sets below at all; the macros guard
+/// each kernel's intrinsics and bodies, the constants choose.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-inline constexpr bool BuiltSse2 =
 #if defined(__SSE2__)
-    true;
+#define TAVROLIN_BUILT_SSE2 1
 #else
-    false;
+#define TAVROLIN_BUILT_SSE2 0
 #endif
-inline constexpr bool BuiltSsse3 = true;
-inline constexpr bool BuiltAvx2 = true;
+#define TAVROLIN_BUILT_SSSE3 1
+#define TAVROLIN_BUILT_AVX2 1
 #elif defined(_MSC_VER) && (defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-inline constexpr bool BuiltSse2 = true;
-inline constexpr bool BuiltSsse3 = false;
-inline constexpr bool BuiltAvx2 = false;
+#define TAVROLIN_BUILT_SSE2 1
+#define TAVROLIN_BUILT_SSSE3 0
+#define TAVROLIN_BUILT_AVX2 0
 #else
-inline constexpr bool BuiltSse2 = false;
-inline constexpr bool BuiltSsse3 = false;
-inline constexpr bool BuiltAvx2 = false;
+#define TAVROLIN_BUILT_SSE2 0
+#define TAVROLIN_BUILT_SSSE3 0
+#define TAVROLIN_BUILT_AVX2 0
 #endif
+inline constexpr bool BuiltSse2 = TAVROLIN_BUILT_SSE2;
+inline constexpr bool BuiltSsse3 = TAVROLIN_BUILT_SSSE3;
+inline constexpr bool BuiltAvx2 = TAVROLIN_BUILT_AVX2;
 
 struct Features {
     bool sse2 = false;  ///< SSE2: the walk's odd-unit masks, the search for combining marks
@@ -41,5 +44,12 @@ struct Features {
 
 /// The sets this process uses: built, offered by the processor, and not turned off.
 const Features& chosen();
+
+/// The forms a kernel comes in: its plain reference and one per instruction set.
+enum class Form { Plain, Sse2, Ssse3, Avx2 };
+
+/// Whether this process may run kernels of that form (the plain one always): for the tests,
+/// which check every form it runs against the plain one.
+bool runs(Form form);
 
 } // namespace kernels

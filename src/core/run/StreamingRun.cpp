@@ -3,7 +3,7 @@
 #include "dictionary/WordReader.h"
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
 
 #include <algorithm>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "run/Walk.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

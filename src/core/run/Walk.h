@@ -6,7 +6,7 @@
 #include "engine/Compiled.h"
 #include "run/TextBuffer.h"
 #include "run/WordCapitals.h"
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,8 @@
 #include "tables/SymbolsFile.h"
 
+#include "text/EncodingSniffer.h"
 #include "text/LineEnds.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>

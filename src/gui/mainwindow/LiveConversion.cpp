@@ -3,7 +3,7 @@
 #include "mainwindow/DictionaryCheck.h"
 #include "mainwindow/frmMain.h"
 #include "settings/Reg.h"
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
 #include "widgets/TextBox.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
 
 #include <QTest>
 

@@ -2,7 +2,8 @@
 
 #include "tables/AdditionalTableLoader.h"
 #include "tables/SymbolsFile.h"
-#include "text/TextEncoding.h"
+#include "text/TextDecoding.h"
+#include "text/Windows1251.h"
 
 #include <QDir>
 #include <QStringEncoder>

@@ -1,4 +1,7 @@
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
+#include "text/EncodingSniffer.h"
+#include "text/TextDecoding.h"
+#include "text/Windows1251.h"
 
 #include <QStringEncoder>
 #include <QTest>

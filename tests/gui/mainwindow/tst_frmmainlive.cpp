@@ -7,7 +7,7 @@
 #include "run/LiveConversion.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
-#include "text/TextEncoding.h"
+#include "text/Composition.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "kernels/Dispatch.h"
+
 #include <QByteArrayView>
 #include <QStringView>
 
-namespace cli {
+namespace kernels {
+
+namespace detail {
+struct Utf8Kernel;
+}
 
 /// Decodes UTF-8 given in blocks into UTF-16 without losing a byte: a sequence cut by the end
 /// of a block is completed from the next; every byte that begins no well-formed sequence (a
@@ -14,7 +20,10 @@ namespace cli {
 /// told back from the text.
 class LosslessUtf8Decoder {
 public:
+    /// A decoder of the form chosen for the process, or of the form given (one that runs(form);
+    /// another gives the plain one): the tests check each against the plain one.
     LosslessUtf8Decoder();
+    explicit LosslessUtf8Decoder(Form form);
 
     /// Units of room decode() needs for `bytes` input bytes.
     static constexpr qsizetype requiredSpace(qsizetype bytes) { return bytes + 4; }
@@ -24,9 +33,7 @@ public:
     char16_t* decode(QByteArrayView bytes, char16_t* out, bool last);
 
 private:
-    const unsigned char* decodeRun(const unsigned char* p, const unsigned char* end, char16_t*& out,
-                                   bool last) const;
-
+    const detail::Utf8Kernel* m_kernel;
     char16_t m_high[128];          ///< Windows-1251's characters of the bytes 0x80 to 0xFF
     unsigned char m_carry[4] = {}; ///< a sequence cut by the end of the last block
     int m_carried = 0;
@@ -36,6 +43,10 @@ private:
 /// text: a surrogate pair split between pieces is joined; a lone surrogate becomes U+FFFD.
 class Utf8Encoder {
 public:
+    /// An encoder of the form chosen for the process, or of the form given, as the decoder.
+    Utf8Encoder();
+    explicit Utf8Encoder(Form form);
+
     /// Bytes of room encode() or finish() need for `units` input units.
     static constexpr qsizetype requiredSpace(qsizetype units) { return 3 * units + 4; }
 
@@ -46,7 +57,8 @@ public:
     char* finish(char* out);
 
 private:
+    const detail::Utf8Kernel* m_kernel;
     char16_t m_high = 0;
 };
 
-} // namespace cli
+} // namespace kernels

@@ -1,8 +1,10 @@
-// The console program's block converters against Qt's: on random text cut at random points,
-// the pieces decode and encode to what the whole gives at once. The whole-file reader's lossless
-// UTF-8 (text::TextDecoder) reads every byte as the console program does.
-#include "Utf8Blocks.h"
-#include "text/TextEncoding.h"
+// The console program's block converters, in every form this processor runs, against Qt's and
+// against the plain form: on random text cut at random points, and on every sequence cut at a
+// block's end at every place of a vector step, the pieces decode and encode to what the whole
+// gives at once. The whole-file reader's lossless UTF-8 (text::TextDecoder) reads every byte as
+// the console program does.
+#include "kernels/Utf8Blocks.h"
+#include "text/TextDecoding.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -13,11 +15,23 @@
 
 namespace {
 
+using kernels::Form;
+using Cuts = std::vector<qsizetype>;
+
+/// The forms to check: the plain one, the reference, first.
+std::vector<Form> forms() {
+    std::vector<Form> all;
+    for (const Form form : {Form::Plain, Form::Sse2, Form::Ssse3})
+        if (kernels::runs(form))
+            all.push_back(form);
+    return all;
+}
+
 /// Decodes `bytes` in the pieces that `cuts` (ascending offsets) make.
-QString decodeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& cuts) {
-    cli::LosslessUtf8Decoder decoder;
+QString decodeInPieces(Form form, const QByteArray& bytes, const Cuts& cuts) {
+    kernels::LosslessUtf8Decoder decoder(form);
     // No more room than the decoder asks for, so that the sanitizers see a write beyond it.
-    std::vector<char16_t> out(size_t(cli::LosslessUtf8Decoder::requiredSpace(bytes.size())));
+    std::vector<char16_t> out(size_t(kernels::LosslessUtf8Decoder::requiredSpace(bytes.size())));
     char16_t* at = out.data();
     qsizetype from = 0;
     for (const qsizetype cut : cuts) {
@@ -29,7 +43,7 @@ QString decodeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& cu
 }
 
 /// The same by the whole-file reader's decoder.
-QString decodeInPiecesAsFiles(const QByteArray& bytes, const std::vector<qsizetype>& cuts) {
+QString decodeInPiecesAsFiles(const QByteArray& bytes, const Cuts& cuts) {
     text::TextDecoder decoder(text::TextEncoding::Utf8);
     QString text;
     qsizetype from = 0;
@@ -41,9 +55,9 @@ QString decodeInPiecesAsFiles(const QByteArray& bytes, const std::vector<qsizety
     return text + decoder.finish();
 }
 
-QByteArray encodeInPieces(const QString& text, const std::vector<qsizetype>& cuts) {
-    cli::Utf8Encoder encoder;
-    QByteArray out(cli::Utf8Encoder::requiredSpace(text.size()) + 16, Qt::Uninitialized);
+QByteArray encodeInPieces(Form form, const QString& text, const Cuts& cuts) {
+    kernels::Utf8Encoder encoder(form);
+    QByteArray out(kernels::Utf8Encoder::requiredSpace(text.size()) + 16, Qt::Uninitialized);
     char* at = out.data();
     qsizetype from = 0;
     for (const qsizetype cut : cuts) {
@@ -56,9 +70,77 @@ QByteArray encodeInPieces(const QString& text, const std::vector<qsizetype>& cut
     return out;
 }
 
+const char* formName(Form form) {
+    switch (form) {
+    case Form::Sse2:
+        return "SSE2";
+    case Form::Ssse3:
+        return "SSSE3";
+    case Form::Avx2:
+        return "AVX2";
+    case Form::Plain:
+        break;
+    }
+    return "plain";
+}
+
+QString cutsText(const Cuts& cuts) {
+    QStringList list;
+    for (const qsizetype cut : cuts)
+        list << QString::number(cut);
+    return list.join(u',');
+}
+
+/// Empty when the plain form decodes the pieces to `expected` and every other form to what the
+/// plain one gives; else what went wrong.
+QString decodingFault(const QByteArray& bytes, const Cuts& cuts, const QString& expected) {
+    const QString plain = decodeInPieces(Form::Plain, bytes, cuts);
+    QString reference = expected;
+    for (const Form form : forms()) {
+        const QString text = form == Form::Plain ? plain : decodeInPieces(form, bytes, cuts);
+        if (text != reference)
+            return QStringLiteral("%1 form, bytes %2 cut at {%3}: \"%4\", not \"%5\"")
+                .arg(QLatin1StringView(formName(form)), QString::fromLatin1(bytes.toHex(' ')), cutsText(cuts),
+                     text, reference);
+        reference = plain;
+    }
+    return {};
+}
+
+/// The same for the encoder.
+QString encodingFault(const QString& text, const Cuts& cuts, const QByteArray& expected) {
+    const QByteArray plain = encodeInPieces(Form::Plain, text, cuts);
+    QByteArray reference = expected;
+    for (const Form form : forms()) {
+        const QByteArray bytes = form == Form::Plain ? plain : encodeInPieces(form, text, cuts);
+        if (bytes != reference) {
+            QStringList units;
+            for (const QChar c : text)
+                units << QString::number(c.unicode(), 16);
+            return QStringLiteral("%1 form, units %2 cut at {%3}: %4, not %5")
+                .arg(QLatin1StringView(formName(form)), units.join(u' '), cutsText(cuts),
+                     QString::fromLatin1(bytes.toHex(' ')), QString::fromLatin1(reference.toHex(' ')));
+        }
+        reference = plain;
+    }
+    return {};
+}
+
+// Each form gives what is expected, or the test fails with what it gave instead.
+#define CHECK_DECODING(bytes, cuts, expected)                                                                \
+    do {                                                                                                     \
+        const QString fault = decodingFault(bytes, cuts, expected);                                          \
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));                                                        \
+    } while (false)
+#define CHECK_ENCODING(text, cuts, expected)                                                                 \
+    do {                                                                                                     \
+        const QString fault = encodingFault(text, cuts, expected);                                           \
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));                                                        \
+    } while (false)
+
 /// Ascending offsets in (0, `size`), at most `longest` apart.
-std::vector<qsizetype> randomCuts(QRandomGenerator& random, qsizetype size, int longest = 40) {
-    std::vector<qsizetype> cuts;
+Cuts randomCuts(QRandomGenerator& random, qsizetype size, int longest = 40) {
+    Cuts cuts;
     for (qsizetype at = 0; size > 0;) {
         at += 1 + random.bounded(int(std::min<qsizetype>(size, longest)));
         if (at >= size)
@@ -129,8 +211,12 @@ private slots:
     void decodesAnyBytesByteForByte();
     void decodesProseWithBadBytes_data();
     void decodesProseWithBadBytes();
+    void decodesSequencesCutAtBlockEnds_data();
+    void decodesSequencesCutAtBlockEnds();
     void encodesAsQtDoes_data();
     void encodesAsQtDoes();
+    void encodesUnitsCutAtBlockEnds_data();
+    void encodesUnitsCutAtBlockEnds();
 };
 
 void TestUtf8Blocks::decodesValidUtf8AsQtDoes() {
@@ -138,7 +224,7 @@ void TestUtf8Blocks::decodesValidUtf8AsQtDoes() {
     for (int round = 0; round < 300; ++round) {
         const QString text = randomText(random, 1 + random.bounded(300), false);
         const QByteArray bytes = text.toUtf8();
-        QCOMPARE(decodeInPieces(bytes, randomCuts(random, bytes.size())), text);
+        CHECK_DECODING(bytes, randomCuts(random, bytes.size()), text);
     }
 }
 
@@ -177,14 +263,14 @@ void TestUtf8Blocks::decodesAnyBytesByteForByte() {
                 expected += u'a';
             }
         }
-        QCOMPARE(decodeInPieces(bytes, {}), expected);
-        const std::vector<qsizetype> cuts = randomCuts(random, bytes.size());
-        QCOMPARE(decodeInPieces(bytes, cuts), expected);
+        CHECK_DECODING(bytes, Cuts{}, expected);
+        const Cuts cuts = randomCuts(random, bytes.size());
+        CHECK_DECODING(bytes, cuts, expected);
         QCOMPARE(text::decodeLosslessUtf8(bytes), expected);
         QCOMPARE(decodeInPiecesAsFiles(bytes, cuts), expected);
     }
     // A sequence cut by the end of the input: its bytes too.
-    QCOMPARE(decodeInPieces("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
+    CHECK_DECODING("ab\xE2\x82", Cuts{3}, QStringLiteral("abв‚"));
     QCOMPARE(decodeInPiecesAsFiles("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
 }
 
@@ -218,13 +304,13 @@ void TestUtf8Blocks::decodesProseWithBadBytes() {
             const QByteArray bytes = prose.left(at) + insertion + prose.mid(at);
             const QByteArray upTo = bytes.left(at + insertion.size());
             const QString expected = decodeByteByByte(bytes);
-            QCOMPARE(decodeInPieces(bytes, {}), expected);
+            CHECK_DECODING(bytes, Cuts{}, expected);
             // A block that ends with the insertion, then one that begins with it.
-            QCOMPARE(decodeInPieces(bytes, {upTo.size()}), expected);
-            QCOMPARE(decodeInPieces(bytes, {at}), expected);
+            CHECK_DECODING(bytes, Cuts{upTo.size()}, expected);
+            CHECK_DECODING(bytes, Cuts{at}, expected);
             // The input that ends with it.
-            QCOMPARE(decodeInPieces(upTo, {}), decodeByteByByte(upTo));
-            QCOMPARE(decodeInPieces(bytes, randomCuts(random, bytes.size(), 100)), expected);
+            CHECK_DECODING(upTo, Cuts{}, decodeByteByByte(upTo));
+            CHECK_DECODING(bytes, randomCuts(random, bytes.size(), 100), expected);
         }
     }
     for (int round = 0; round < 200; ++round) {
@@ -233,10 +319,48 @@ void TestUtf8Blocks::decodesProseWithBadBytes() {
             bytes.insert(random.bounded(int(bytes.size()) + 1),
                          insertions[random.bounded(int(insertions.size()))]);
         const QString expected = decodeByteByByte(bytes);
-        QCOMPARE(decodeInPieces(bytes, {}), expected);
-        const std::vector<qsizetype> cuts = randomCuts(random, bytes.size(), 100);
-        QCOMPARE(decodeInPieces(bytes, cuts), expected);
+        CHECK_DECODING(bytes, Cuts{}, expected);
+        const Cuts cuts = randomCuts(random, bytes.size(), 100);
+        CHECK_DECODING(bytes, cuts, expected);
         QCOMPARE(decodeInPiecesAsFiles(bytes, cuts), expected);
+    }
+}
+
+void TestUtf8Blocks::decodesSequencesCutAtBlockEnds_data() {
+    // Each row's bytes stand after 0 to 40 bytes of ASCII or of Cyrillic, so at every place of a
+    // 16-byte step and across two of them; a block ends before each of its bytes and after the
+    // last, and so does the input.
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::newRow("two-byte letter") << QByteArray("\xD0\xB6");
+    QTest::newRow("three-byte sign") << QByteArray("\xE2\x82\xAC");
+    QTest::newRow("four-byte letter") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("two-byte letters in a row") << QByteArray("\xD1\x8F\xD0\x81\xC2\xA0");
+    QTest::newRow("surrogate, invalid") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("overlong, invalid") << QByteArray("\xE0\x80\x80");
+    QTest::newRow("above U+10FFFF, invalid") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("stray continuations") << QByteArray("\x80\xBF");
+    QTest::newRow("C0 and C1 leads") << QByteArray("\xC0\xAF\xC1");
+    QTest::newRow("lead before ASCII") << QByteArray("\xD0z");
+    QTest::newRow("four-byte sequence without its last byte") << QByteArray("\xF0\x9F\x98");
+    QTest::newRow("bytes UTF-8 never holds") << QByteArray("\xF5\xFE\xFF");
+}
+
+void TestUtf8Blocks::decodesSequencesCutAtBlockEnds() {
+    QFETCH(QByteArray, sequence);
+    const QByteArray ascii(48, 'a');
+    const QByteArray cyrillic = QString(24, QChar(u'ж')).toUtf8();
+    for (const QByteArray& filler : {ascii, cyrillic}) {
+        for (qsizetype at = 0; at <= 40; ++at) {
+            // `at` bytes before the sequence; an odd count ends the Cyrillic with an ASCII letter.
+            const QByteArray before = filler.left(at & ~1) + (at & 1 ? "a" : "");
+            const QByteArray bytes = before + sequence + filler.left(40);
+            const QString expected = decodeByteByByte(bytes);
+            for (qsizetype cut = at; cut <= at + sequence.size(); ++cut) {
+                CHECK_DECODING(bytes, Cuts{cut}, expected);
+                const QByteArray upTo = bytes.left(cut);
+                CHECK_DECODING(upTo, Cuts{}, decodeByteByByte(upTo));
+            }
+        }
     }
 }
 
@@ -267,8 +391,37 @@ void TestUtf8Blocks::encodesAsQtDoes() {
         }
         QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         const QByteArray expected = utf8.encode(text);
-        QCOMPARE(encodeInPieces(text, randomCuts(random, text.size())), expected);
-        QCOMPARE(encodeInPieces(text, {}), expected);
+        CHECK_ENCODING(text, randomCuts(random, text.size()), expected);
+        CHECK_ENCODING(text, Cuts{}, expected);
+    }
+}
+
+void TestUtf8Blocks::encodesUnitsCutAtBlockEnds_data() {
+    // As the decoder's: each row's units after 0 to 40 units of ASCII or of Cyrillic, a piece
+    // ending before each of them and after the last.
+    QTest::addColumn<QString>("units");
+    QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("lone high surrogate") << QString(QChar(char16_t(0xD800)));
+    QTest::newRow("lone low surrogate") << QString(QChar(char16_t(0xDFFF)));
+    QTest::newRow("two high surrogates") << (QString(QChar(char16_t(0xD83D))) + QChar(char16_t(0xD83D)));
+    QTest::newRow("low before high") << (QString(QChar(char16_t(0xDC00))) + QChar(char16_t(0xD800)));
+    QTest::newRow("edges of one and two bytes") << QStringLiteral(u"\u007F\u0080\u07FF");
+    QTest::newRow("edges of three bytes") << QStringLiteral(u"\u0800\uFFFF\uE000");
+}
+
+void TestUtf8Blocks::encodesUnitsCutAtBlockEnds() {
+    QFETCH(QString, units);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (const QChar letter : {QChar(u'a'), QChar(u'ж')}) {
+        for (qsizetype at = 0; at <= 40; ++at) {
+            const QString text = QString(at, letter) + units + QString(40, letter);
+            const QByteArray expected = utf8.encode(text);
+            for (qsizetype cut = at; cut <= at + units.size(); ++cut) {
+                CHECK_ENCODING(text, Cuts{cut}, expected);
+                const QString upTo = text.left(cut);
+                CHECK_ENCODING(upTo, Cuts{}, utf8.encode(upTo));
+            }
+        }
     }
 }
 

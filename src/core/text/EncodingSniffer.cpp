@@ -1,0 +1,343 @@
+#include "text/EncodingSniffer.h"
+
+#include "text/RussianScore.h"
+#include "text/Utf8Sequence.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace text {
+
+using namespace score;
+
+namespace {
+
+// How much better a reading must score to be taken over the one the program has always chosen.
+// Chosen on Debian's Russian documentation (bench/sniff_accuracy): with 8 bits no single word
+// written in Windows-1251 or UTF-8 was read as anything else.
+constexpr qint64 OtherEightBitMargin = 8 * 16;
+constexpr qint64 OverUtf8Margin = 8 * 16;
+constexpr qint64 NotRussianMargin = 16 * 16;
+
+/// The 8-bit candidates, in the order ties are broken: Windows-1251 first.
+constexpr TextEncoding EightBit[] = {TextEncoding::Windows1251, TextEncoding::Koi8R, TextEncoding::Cp866,
+                                     TextEncoding::Iso8859_5, TextEncoding::MacCyrillic};
+constexpr int EightBitCount = int(std::size(EightBit));
+
+/// The symbol of the character each byte decodes to in each 8-bit candidate.
+struct ByteTables {
+    Symbol symbols[EightBitCount][256];
+};
+
+const ByteTables& byteTables() {
+    static const ByteTables tables = [] {
+        ByteTables t;
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        SymbolPages symbols;
+        for (int e = 0; e < EightBitCount; ++e) {
+            QStringDecoder decoder(codecName(EightBit[e]), QStringDecoder::Flag::Stateless);
+            const QString chars = decoder.decode(all);
+            for (int i = 0; i < 256; ++i)
+                t.symbols[e][i] = chars.size() == 256 ? symbols[chars[i].unicode()] : Odd;
+        }
+        return t;
+    }();
+    return tables;
+}
+
+constexpr bool isControl(uchar c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0;
+}
+
+/// Bytes every candidate reads alike as the same character, and that UTF-16 never starts with
+/// two of: tab, line feed, form feed, carriage return and the printable ASCII characters.
+constexpr bool isPlainAscii(uchar c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+/// How many bytes at the start are plain ASCII.
+qsizetype plainAsciiLength(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    constexpr quint64 ones = 0x0101010101010101u;
+    constexpr quint64 highs = 0x8080808080808080u;
+    while (i < n) {
+        // Eight bytes a step while none is below 0x20 or above 0x7E; a tab or a line end is
+        // passed a byte at a time.
+        for (; i + 8 <= n; i += 8) {
+            quint64 x;
+            std::memcpy(&x, p + i, 8);
+            const quint64 low = (x - 0x20 * ones) & ~x; // a byte below 0x20
+            const quint64 top = (x + ones) | x;         // a byte of 0x7F or above
+            if ((low | top) & highs)
+                break;
+        }
+        for (const qsizetype stop = std::min(n, i + 8); i < stop; ++i)
+            if (!isPlainAscii(p[i]))
+                return i;
+    }
+    return n;
+}
+
+/// The symbol of a character of a UTF-8 reading. Box drawing and mathematical signs give away a
+/// KOI8-R or CP866 text read as another code page; in valid UTF-8 they were written as such.
+Symbol utf8Symbol(SymbolPages& symbols, char16_t c) {
+    if (c >= 0x2500 && c <= 0x25FF)
+        return Boundary;
+    if (c >= 0x2200 && c <= 0x22FF)
+        return Sign;
+    return symbols[c];
+}
+
+/// Invalid bytes a UTF-8 reading may hold for each well-formed multi-byte sequence, at most:
+/// a truncated last letter or a stray byte among letters keeps a text UTF-8, while an 8-bit
+/// Cyrillic text read as UTF-8 is mostly invalid (a lead byte is rarely followed by a
+/// continuation byte in it).
+constexpr qint64 ValidPerInvalid = 8;
+
+} // namespace
+
+struct EncodingSniffer::State {
+    bool tableItems = false;
+    qint64 fed = 0;
+    uchar first = 0;         // the first byte, where the window may start
+    uchar before = ' ';      // the plain byte before the window
+    qint64 windowStart = -1; // -1 while every byte fed is plain ASCII
+    QByteArray window;       // the bytes decided on
+    // Decided when result() is asked for, and again once more bytes went into the window.
+    qsizetype decidedOn = -1;
+    bool decidedWithMore = false;
+    TextEncoding encoding = TextEncoding::Utf8;
+    qsizetype mark = 0;
+
+    void decide(bool more);
+    bool utf16(QByteArrayView w);
+};
+
+EncodingSniffer::EncodingSniffer(Judged judged) : m(std::make_unique<State>()) {
+    m->tableItems = judged == Judged::AsTableItems;
+}
+EncodingSniffer::~EncodingSniffer() = default;
+
+void EncodingSniffer::feed(QByteArrayView bytes) {
+    State& s = *m;
+    if (bytes.isEmpty() || s.window.size() >= DecisionBytes) {
+        s.fed += bytes.size();
+        return;
+    }
+    if (s.fed == 0)
+        s.first = uchar(bytes[0]);
+    qsizetype from = 0;
+    if (s.windowStart < 0) {
+        const qsizetype plain = plainAsciiLength(bytes);
+        if (plain == bytes.size()) {
+            s.before = uchar(bytes.back());
+            s.fed += bytes.size();
+            return;
+        }
+        const qint64 at = s.fed + plain;
+        if (at < 2) {
+            // A byte-order mark or UTF-16 shows in the first two bytes: the window starts there.
+            s.windowStart = 0;
+            if (s.fed == 1)
+                s.window.append(char(s.first));
+        } else {
+            s.windowStart = at;
+            from = plain;
+            if (plain > 0)
+                s.before = uchar(bytes[plain - 1]);
+        }
+    }
+    s.window.append(bytes.sliced(from).first(std::min(bytes.size() - from, DecisionBytes - s.window.size())));
+    s.fed += bytes.size();
+}
+
+bool EncodingSniffer::full() const {
+    return m->window.size() >= DecisionBytes;
+}
+
+qint64 EncodingSniffer::windowStart() const {
+    return m->windowStart;
+}
+
+bool EncodingSniffer::canDecide() const {
+    const QByteArrayView w(m->window);
+    if (m->windowStart < 0 || (m->windowStart == 0 && w.size() < 2))
+        return false;
+    // A UTF-8 sequence cut by the end of what arrived, at most three bytes, may be completed.
+    qsizetype start = w.size() - 1;
+    while (start > 0 && w.size() - start < 4 && (uchar(w[start]) & 0xC0) == 0x80)
+        --start;
+    const auto* p = reinterpret_cast<const uchar*>(w.data());
+    return start > 0 || wellFormedLength(p, w.size()) >= 0;
+}
+
+bool EncodingSniffer::State::utf16(QByteArrayView w) {
+    const qsizetype units = w.size() / 2;
+    if (units == 0)
+        return false;
+    qint64 zeros[2] = {0, 0};
+    qint64 fours[2] = {0, 0};
+    qint64 controls[2] = {0, 0}; // control characters read as UTF-16BE, UTF-16LE
+    const auto* p = reinterpret_cast<const uchar*>(w.data());
+    for (qsizetype i = 0; i < 2 * units; i += 2) {
+        const uchar a = p[i];
+        const uchar b = p[i + 1];
+        zeros[0] += a == 0;
+        zeros[1] += b == 0;
+        fours[0] += a == 4;
+        fours[1] += b == 4;
+        // A UTF-16 unit of a control character (not tab, CR, LF): binary data, not text.
+        controls[0] += a == 0 && isControl(b);
+        controls[1] += b == 0 && isControl(a);
+    }
+    for (int high = 0; high < 2; ++high) {
+        // High bytes of ASCII and Cyrillic characters are 0x00 and 0x04; their low bytes are
+        // seldom either.
+        const qint64 highBytes = zeros[high] + fours[high];
+        if (highBytes * 10 >= units * 9 && zeros[1 - high] * 10 <= units && controls[high] * 20 <= units) {
+            encoding = high == 1 ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+            return true;
+        }
+    }
+    return false;
+}
+
+void EncodingSniffer::State::decide(bool more) {
+    decidedOn = window.size();
+    decidedWithMore = more;
+    mark = 0;
+    encoding = TextEncoding::Utf8;
+    const QByteArrayView w(window);
+    if (windowStart < 0)
+        return; // plain ASCII
+    if (windowStart == 0) {
+        if (w.startsWith("\xEF\xBB\xBF")) {
+            mark = 3;
+            return;
+        }
+        // Notepad's "Unicode" and "Unicode big endian".
+        if (w.startsWith("\xFF\xFE") || w.startsWith("\xFE\xFF")) {
+            encoding = w.startsWith("\xFF\xFE") ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+            mark = 2;
+            return;
+        }
+        if (utf16(w))
+            return;
+    }
+    const auto* p = reinterpret_cast<const uchar*>(w.data());
+    const qsizetype n = w.size();
+    if (std::none_of(p, p + n, [](uchar c) { return c >= 0x80; }))
+        return; // controls among ASCII
+    // Whether the text ends with the window: then it ends at a word boundary, and a UTF-8
+    // sequence cut by its end is invalid.
+    const bool ends = n < DecisionBytes && !more;
+
+    // The UTF-8 reading, character by character; a sequence cut by the window's end is left out.
+    SymbolPages symbols;
+    const qint16* pairs = pairTable().data();
+    qint64 valid = 0;
+    qint64 invalid = 0;
+    qint64 odd = 0; // mojibake signs in it: rare letters, controls, invalid bytes
+    qint64 utf8Score = 0;
+    Symbol prev = symbols[before];
+    bool cut = false;
+    for (qsizetype i = 0; i < n;) {
+        const int length = wellFormedLength(p + i, n - i);
+        if (length < 0) {
+            cut = true;
+            if (ends)
+                invalid += n - i;
+            break;
+        }
+        char16_t c = u' '; // beyond the BMP: neither for nor against
+        Symbol s = Odd;
+        if (length == 0) {
+            ++invalid;
+            i += 1;
+        } else {
+            if (length == 1)
+                c = p[i];
+            else if (length == 2)
+                c = char16_t((p[i] & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            else if (length == 3)
+                c = char16_t((p[i] & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            valid += length > 1;
+            s = utf8Symbol(symbols, c);
+            i += length;
+        }
+        odd += s == Odd || s == Rare;
+        utf8Score += pairs[prev * 128 + s];
+        prev = s;
+    }
+    if (ends && !cut)
+        utf8Score += pairScore(prev, Boundary);
+
+    // The 8-bit readings, by the byte pairs that hold a byte above ASCII.
+    const ByteTables& tables = byteTables();
+    qint64 scores[EightBitCount] = {};
+    for (int e = 0; e < EightBitCount; ++e) {
+        const Symbol* sym = tables.symbols[e];
+        qint64 score = 0;
+        uchar a = before;
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar b = p[i];
+            if ((a | b) & 0x80)
+                score += pairs[sym[a] * 128 + sym[b]];
+            a = b;
+        }
+        if (ends && (a & 0x80)) // the last byte and the boundary after the text
+            score += pairScore(sym[a], Boundary);
+        scores[e] = score;
+    }
+    int best = 0;
+    for (int e = 1; e < EightBitCount; ++e)
+        if (scores[e] > scores[best])
+            best = e;
+    qint64 runnerUp = std::numeric_limits<qint64>::min();
+    for (int e = 0; e < EightBitCount; ++e)
+        if (e != best)
+            runnerUp = std::max(runnerUp, scores[e]);
+
+    if (valid > 0 && invalid * ValidPerInvalid <= valid) {
+        // UTF-8 unless its reading shows mojibake (rare letters, controls) and scores low while
+        // an 8-bit reading is Russian.
+        const bool over =
+            odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin;
+        encoding = over ? EightBit[best] : TextEncoding::Utf8;
+        return;
+    }
+    // Another 8-bit encoding only when it reads clearly better than every other one and as
+    // Russian; the items of a table (single letters, pairs of letters, signs) read as no Russian
+    // does in any encoding, and there by far more.
+    const qint64 lead = scores[best] - runnerUp;
+    const bool other = best != 0 && lead >= OtherEightBitMargin &&
+                       (scores[best] > 0 || (tableItems && lead >= NotRussianMargin));
+    encoding = other ? EightBit[best] : TextEncoding::Windows1251;
+}
+
+TextEncoding EncodingSniffer::result(bool moreToCome) const {
+    if (m->decidedOn != m->window.size() || m->decidedWithMore != moreToCome)
+        m->decide(moreToCome);
+    return m->encoding;
+}
+
+qsizetype EncodingSniffer::markLength() const {
+    if (m->decidedOn < 0)
+        m->decide(false);
+    return m->mark;
+}
+
+TextEncoding sniffEncoding(QByteArrayView bytes) {
+    EncodingSniffer sniffer;
+    sniffer.feed(bytes);
+    return sniffer.result();
+}
+
+} // namespace text

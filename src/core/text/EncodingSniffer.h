@@ -1,0 +1,76 @@
+#pragma once
+
+#include "text/TextEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
+
+namespace text {
+
+/// Bytes the encoding is decided on: this many from the first byte that is not plain ASCII.
+inline constexpr qsizetype DecisionBytes = 64 * 1024;
+
+/// Decides the encoding of a text from its bytes, which may be fed in pieces of any size; it keeps
+/// no more than DecisionBytes of them.
+///
+/// Plain ASCII (printable characters, tab, line ends) reads the same in every candidate but
+/// UTF-16, so the decision is made on a window of DecisionBytes that starts at the first other
+/// byte, or at the text's start when that byte is one of the first two (a byte-order mark and
+/// UTF-16 show there). Every reader of a text decides on the same window, so they agree
+/// however long the text is. On the window, in order:
+/// - a UTF-8 byte-order mark: UTF-8; a UTF-16 one: UTF-16 of that byte order;
+/// - from the start, an even number of bytes whose every other byte is NUL or 0x04 (mostly ASCII
+///   or Cyrillic UTF-16 without a mark; an 8-bit text never holds NUL): UTF-16 of that byte order;
+/// - no byte above ASCII: UTF-8;
+/// - UTF-8 when it holds well-formed multi-byte sequences and at most one byte that begins none
+///   for every eight of them (a truncated last letter, a stray byte), unless its reading
+///   shows mojibake (rare letters, controls), scores as no Russian does, and an 8-bit reading is
+///   clearly plausible Russian. Each 8-bit Cyrillic reading is scored by how Russian its letter
+///   pairs are (a table built from a Russian corpus), with penalties for rare letters, Latin
+///   letters inside Cyrillic words, a capital after a small letter and characters no text holds
+///   (controls, box drawing). A sequence cut by a full window's end is left out; cut by the
+///   text's end, it is invalid.
+/// - otherwise Windows-1251, unless another 8-bit encoding scores clearly better; where nothing
+///   decodes as plausible Cyrillic, or two readings score alike (short texts), Windows-1251, as
+///   the program has always read such files.
+/// The rest of the text is read in the encoding decided: in UTF-8 a byte that begins no
+/// well-formed sequence is its Windows-1251 letter (decodeLosslessUtf8); an 8-bit encoding reads
+/// every byte as one character.
+class EncodingSniffer {
+public:
+    enum class Judged {
+        AsProse,
+        /// The keys, values and names of a table file without their markers: an 8-bit reading
+        /// far better than every other is taken even when none reads as Russian prose.
+        AsTableItems,
+    };
+    explicit EncodingSniffer(Judged judged = Judged::AsProse);
+    ~EncodingSniffer();
+    EncodingSniffer(const EncodingSniffer&) = delete;
+    EncodingSniffer& operator=(const EncodingSniffer&) = delete;
+
+    void feed(QByteArrayView bytes);
+    /// The encoding decided on the window as fed so far, taken as all of the text unless more
+    /// bytes are to come (a pipe that stalled): then a UTF-8 sequence cut by the end of what came
+    /// is left out of the decision.
+    TextEncoding result(bool moreToCome = false) const;
+    /// Bytes of the byte-order mark at the start of the text (0, 2 or 3), once result() holds it.
+    qsizetype markLength() const;
+    /// Whether the window holds DecisionBytes: more bytes change nothing.
+    bool full() const;
+    /// Where the window starts in the text; -1 while every byte fed is plain ASCII.
+    qint64 windowStart() const;
+    /// Whether the window holds a character to decide on before it is full: it has begun, and is
+    /// more than a UTF-8 sequence that the next bytes may complete (and two bytes at the start).
+    bool canDecide() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+/// The encoding EncodingSniffer decides for these bytes.
+TextEncoding sniffEncoding(QByteArrayView bytes);
+} // namespace text
