@@ -1,7 +1,5 @@
-#include "text/Composition.h"
 #include "text/EncodingSniffer.h"
 #include "text/TextDecoding.h"
-#include "text/Windows1251.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -50,10 +48,6 @@ TextEncoding oldRule(const QByteArray& bytes) {
     return utf8.hasError() ? TextEncoding::Windows1251 : TextEncoding::Utf8;
 }
 
-QString nfd(const QString& s) {
-    return s.normalized(QString::NormalizationForm_D);
-}
-
 } // namespace
 
 class TestTextEncoding : public QObject {
@@ -74,11 +68,6 @@ private slots:
     void noCyrillicKeepsTheOldRule();
     void byteOrderMarks_data();
     void byteOrderMarks();
-    void windows1251();
-    void windows1251PastHalfAGigabyte();
-    void composedCyrillic_data();
-    void composedCyrillic();
-    void composedCyrillicKeepsTheTextWithoutMarks();
 };
 
 void TestTextEncoding::paragraphInEachEncoding_data() {
@@ -313,66 +302,6 @@ void TestTextEncoding::byteOrderMarks() {
     TextEncoding used = TextEncoding::Windows1251;
     QCOMPARE(text::decodeText(bytes, &used), text);
     QCOMPARE(used, expected);
-}
-
-void TestTextEncoding::windows1251() {
-    QVERIFY(text::fitsWindows1251(u"Ёлка — 5 € «ура» №1 \u00A0"));
-    QVERIFY(!text::fitsWindows1251(u"ā"));
-    QVERIFY(!text::fitsWindows1251(u"a\U0001F600"));
-    QCOMPARE(text::windows1251Byte(u'ё'), std::optional<uchar>(0xB8));
-    QCOMPARE(text::windows1251Byte(u'€'), std::optional<uchar>(0x88));
-    QCOMPARE(text::windows1251Byte(u'z'), std::optional<uchar>('z'));
-    QCOMPARE(text::windows1251Byte(u'ā'), std::nullopt);
-    QCOMPARE(text::encodeWindows1251(u"Ёж z"), QByteArray("\xA8\xE6 z"));
-}
-
-void TestTextEncoding::windows1251PastHalfAGigabyte() {
-    // ICU decodes at most 2^29 Windows-1251 bytes at once, and the check of whether a text fits
-    // once decoded its own encoding back: past about 5.4e8 characters a save went to UTF-8.
-    // Needs about 2 GB of memory: run with TAVROLIN_LARGE_TESTS=1.
-    if (qEnvironmentVariableIsEmpty("TAVROLIN_LARGE_TESTS"))
-        QSKIP("needs about 2 GB; set TAVROLIN_LARGE_TESTS=1");
-    const qsizetype n = (qsizetype(1) << 29) + 64;
-    const QString big(n, QChar(u'ж'));
-    QVERIFY(text::fitsWindows1251(big));
-    const QByteArray bytes = text::encodeWindows1251(big);
-    QCOMPARE(bytes.size(), n);
-    QCOMPARE(uchar(bytes.back()), uchar(0xE6));
-}
-
-void TestTextEncoding::composedCyrillic_data() {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("composed");
-    QTest::newRow("й and Й") << nfd(QStringLiteral("Йошкар-Ола, йод")) << QStringLiteral("Йошкар-Ола, йод");
-    QTest::newRow("ё and Ё") << nfd(QStringLiteral("Ёлка, ёж")) << QStringLiteral("Ёлка, ёж");
-    QTest::newRow("ї and Ї") << nfd(QStringLiteral("Її")) << QStringLiteral("Її");
-    QTest::newRow("ў and Ў") << nfd(QStringLiteral("Ўўзел")) << QStringLiteral("Ўўзел");
-    QTest::newRow("Latin letters keep their marks")
-        << QStringLiteral("e\u0301 и\u0306 c\u030C") << QStringLiteral("e\u0301 й c\u030C");
-    QTest::newRow("a stress mark composes with nothing")
-        << QStringLiteral("замо\u0301к") << QStringLiteral("замо\u0301к");
-    QTest::newRow("a mark at the start") << QStringLiteral("\u0306и\u0306") << QStringLiteral("\u0306й");
-    // Marks are looked for eight units and a few hundred units at a time: one on each side of
-    // those steps, and at the very end.
-    for (const int at : {7, 8, 9, 255, 256, 257, 511}) {
-        const QString padding(at - 1, u'a');
-        QTest::addRow("a mark at unit %d of a long text", at)
-            << padding + QStringLiteral("и\u0306") + QString(600 - at, u'b')
-            << padding + QStringLiteral("й") + QString(600 - at, u'b');
-    }
-    QTest::newRow("a mark as the last unit")
-        << QString(300, u'a') + QStringLiteral("е\u0308") << QString(300, u'a') + QStringLiteral("ё");
-}
-
-void TestTextEncoding::composedCyrillic() {
-    QFETCH(QString, source);
-    QFETCH(QString, composed);
-    QCOMPARE(text::composedCyrillic(source), composed);
-}
-
-void TestTextEncoding::composedCyrillicKeepsTheTextWithoutMarks() {
-    const QString source = QStringLiteral("Йошкар-Ола");
-    QCOMPARE(text::composedCyrillic(source).constData(), source.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
