@@ -37,8 +37,9 @@ inline constexpr bool BuiltSsse3 = TAVROLIN_BUILT_SSSE3;
 inline constexpr bool BuiltAvx2 = TAVROLIN_BUILT_AVX2;
 
 struct Features {
-    bool sse2 = false;  ///< SSE2: the walk's odd-unit masks, the search for combining marks
-    bool ssse3 = false; ///< SSSE3: the UTF-8 block converters
+    bool sse2 = false;  ///< SSE2: the walk's odd-unit masks, the search for combining marks, ASCII
+                        ///< in the UTF-8 block converters
+    bool ssse3 = false; ///< SSSE3: Cyrillic in the UTF-8 block converters
     bool avx2 = false;  ///< AVX2 with BMI1 and BMI2: the walk's blocks of ASCII text
 };
 
@@ -48,8 +49,8 @@ const Features& chosen();
 /// The forms a kernel comes in: its plain reference and one per instruction set.
 enum class Form { Plain, Sse2, Ssse3, Avx2 };
 
-/// Whether this process may run kernels of that form (the plain one always): for the tests,
-/// which check every form it runs against the plain one.
+/// Whether this process may run kernels of that form (the plain one always), as chosen() says;
+/// the tests check every form it runs against the plain one.
 bool runs(Form form);
 
 } // namespace kernels
