@@ -22,12 +22,4 @@ qsizetype firstMarkAs(Form form, const char16_t* s, qsizetype n) {
     return detail::firstMarkPlain(s, n);
 }
 
-qsizetype firstMark(const char16_t* s, qsizetype n) {
-#if TAVROLIN_BUILT_SSE2
-    if (chosen().sse2)
-        return detail::firstMarkSse2(s, n);
-#endif
-    return detail::firstMarkPlain(s, n);
-}
-
 } // namespace kernels
