@@ -147,10 +147,7 @@ QString decodeTextIn(QByteArrayView bytes, TextEncoding encoding) {
 }
 
 std::optional<TextEncoding> encodingWithStart(QByteArrayView bytes, QStringView start) {
-    constexpr TextEncoding candidates[] = {
-        TextEncoding::Utf8,      TextEncoding::Windows1251, TextEncoding::Koi8R,   TextEncoding::Cp866,
-        TextEncoding::Iso8859_5, TextEncoding::MacCyrillic, TextEncoding::Utf16LE, TextEncoding::Utf16BE};
-    for (const TextEncoding e : candidates) {
+    for (const TextEncoding e : AllEncodings) {
         QStringEncoder encoder(codecName(e));
         const QByteArray encoded = encoder.encode(start);
         if (!encoder.hasError() && !encoded.isEmpty() && bytes.startsWith(encoded))
