@@ -581,7 +581,7 @@ void sayEncoding(const Options& o, QIODevice& err, const QString& name, const QS
 /// to convert (and nothing was written for the input).
 void sayStatus(const Options& o, QIODevice& err, bool empty, const QString& status) {
     if (o.verbose)
-        writeLine(err, empty ? QStringLiteral("Нет текста для перевода...") : status);
+        writeLine(err, empty ? run::texts::toString(run::texts::NoSource) : status);
 }
 
 /// Streams one plain-text input: `out` gets the result as it is converted, the report target
