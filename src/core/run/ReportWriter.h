@@ -31,13 +31,13 @@ struct Piece {
 };
 
 namespace bounds {
-/// The units of a report text.
-inline constexpr qsizetype units(std::u16string_view s) {
+/// The length of a report text in units.
+inline constexpr qsizetype lengthOf(std::u16string_view s) {
     return qsizetype(s.size());
 }
 /// The line of a block step of two to five units (ReportWriter::groupLine) is written in
-/// copies: its group as GroupCopy units, texts::Equals as EqualsCopy, the
-/// stored piece, texts::Ok as OkCopy.
+/// copies: its group as GroupCopy units, texts::Equals as EqualsCopy, the stored piece,
+/// texts::Ok as OkCopy.
 inline constexpr int GroupCopy = 8;
 static_assert(GroupCopy >= engine::piece::MaxAdvance);
 inline constexpr qsizetype EqualsCopy = qsizetype(std::bit_ceil(texts::Equals.size()));
@@ -45,13 +45,13 @@ inline constexpr qsizetype OkCopy = qsizetype(std::bit_ceil(texts::Ok.size()));
 /// Units past its start that those copies reach, each after the longest of what comes before.
 inline constexpr qsizetype GroupLineReach =
     std::max({qsizetype(GroupCopy), engine::piece::MaxAdvance + EqualsCopy,
-              engine::piece::MaxAdvance + units(texts::Equals) + engine::piece::StoreUnits,
-              engine::piece::MaxAdvance + units(texts::Equals) + engine::piece::MaxInline + OkCopy});
+              engine::piece::MaxAdvance + lengthOf(texts::Equals) + engine::piece::StoreUnits,
+              engine::piece::MaxAdvance + lengthOf(texts::Equals) + engine::piece::MaxInline + OkCopy});
 /// The longest line of a step that consumes one unit on the fast paths (whose result is at most
 /// MaxInline units).
 inline constexpr qsizetype LongestUnitLine =
-    std::max({1 + units(texts::Equals) + engine::piece::MaxInline + units(texts::Ok),
-              1 + units(texts::NotFoundKept), 1 + units(texts::NotFound), units(texts::SpaceLine)});
+    std::max({1 + lengthOf(texts::Equals) + engine::piece::MaxInline + lengthOf(texts::Ok),
+              1 + lengthOf(texts::NotFoundKept), 1 + lengthOf(texts::NotFound), lengthOf(texts::SpaceLine)});
 /// Report lines up to this long are kept per unit and written with fixed-size copies: every
 /// line a fast path writes, and every copy it makes, stays within this many units. A whole
 /// number of 16-unit copies, 32 at least (LineCache::put).

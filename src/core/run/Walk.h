@@ -36,7 +36,8 @@
 
 namespace run::walk {
 
-/// Every bound the kernels rely on for memory safety, derived here and nowhere else.
+/// Every bound the kernels rely on for memory safety, derived here and nowhere else (the
+/// report's, from its texts, in ReportWriter.h).
 namespace bounds {
 /// Units of a block: the Latin-to-Cyrillic and additional-table kernels resolve this many steps
 /// at once.
