@@ -164,6 +164,8 @@ Buffer<char> StreamWorkers::takeBytes() {
 
 StreamEnd StreamWorkers::convertFile(const BlockReader& reader, qint64 from, qint64 end,
                                      const SerialPart& serial, QString& reason) {
+    // The loop below takes the file's parts as the oldest: none given before may be left.
+    drain();
     m_file = {&reader, from, end};
     m_runs.noteTime();
     const qint64 chunks = end > from ? (end - from + FileChunkBytes - 1) / FileChunkBytes : 0;

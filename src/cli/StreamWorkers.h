@@ -80,8 +80,8 @@ public:
     /// in its chunk (a byte after a line end, or `from`) to the first line start in the next
     /// chunk, or the end; so a worker needs no other worker's bytes, and a chunk without a line
     /// start has an empty part. A part that runs far past its chunk (a long line) is converted
-    /// by `serial` on this thread, as it is read. `reason` says why reading failed. Call it
-    /// with no other part in flight.
+    /// by `serial` on this thread, as it is read. `reason` says why reading failed. The parts
+    /// given before are written first.
     StreamEnd convertFile(const BlockReader& reader, qint64 from, qint64 end, const SerialPart& serial,
                           QString& reason);
 

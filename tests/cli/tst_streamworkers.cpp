@@ -342,21 +342,27 @@ void TestStreamWorkers::fileReadByTheWorkers_data() {
     QTest::addColumn<qint64>("from");
     QTest::addColumn<bool>("longLines");
     QTest::addColumn<bool>("nul");
+    QTest::addColumn<QStringList>("partsBefore");
     const QByteArray shortLines = partsOf(20000, 60, 3, 51).join(QString()).toUtf8();
-    QTest::newRow("short lines") << shortLines << qint64(0) << false << false;
+    QTest::newRow("short lines") << shortLines << qint64(0) << false << false << QStringList();
     const qint64 lineStart = shortLines.indexOf('\n', 10'000) + 1;
     QTest::newRow("short lines, from a line start inside the file")
-        << shortLines << lineStart << false << false;
+        << shortLines << lineStart << false << false << QStringList();
     QByteArray longLines = partsOf(10000, 60, 3, 52).join(QString()).toUtf8();
     for (const qsizetype at : {qsizetype(100'000), qsizetype(300'000)}) // past a chunk and its reach
         longLines.insert(longLines.indexOf('\n', at) + 1, QByteArray(100'000, 'j') + "shch\n");
     QTest::newRow("lines longer than a chunk, converted by the serial part")
-        << longLines << qint64(0) << true << false;
+        << longLines << qint64(0) << true << false << QStringList();
     QTest::newRow("no line end at all")
-        << QByteArray("shch'ja ").repeated(60'000) << qint64(0) << true << false;
+        << QByteArray("shch'ja ").repeated(60'000) << qint64(0) << true << false << QStringList();
+    // Written before the file's parts, the last of which is a long line.
+    QByteArray longLast = partsOf(3000, 60, 3, 54).join(QString()).toUtf8();
+    longLast.insert(longLast.lastIndexOf('\n', longLast.size() - 5000) + 1, QByteArray(100'000, 'j') + '\n');
+    QTest::newRow("after parts given as text, a long line last")
+        << longLast << qint64(0) << true << false << partsOf(40, 60, 3, 55);
     QByteArray withNul = partsOf(20000, 60, 3, 53).join(QString()).toUtf8();
     withNul[withNul.indexOf('\n', 600'000) + 3] = '\0';
-    QTest::newRow("a NUL past the middle") << withNul << qint64(0) << false << true;
+    QTest::newRow("a NUL past the middle") << withNul << qint64(0) << false << true << QStringList();
 }
 
 void TestStreamWorkers::fileReadByTheWorkers() {
@@ -364,6 +370,7 @@ void TestStreamWorkers::fileReadByTheWorkers() {
     QFETCH(qint64, from);
     QFETCH(bool, longLines);
     QFETCH(bool, nul);
+    QFETCH(QStringList, partsBefore);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.txt"));
     QVERIFY(testfiles::writeFile(path, bytes));
@@ -372,6 +379,7 @@ void TestStreamWorkers::fileReadByTheWorkers() {
     const cli::BlockReader reader(file);
     QVERIFY(reader.canReadAt());
     Workers w(run::NaTranslateLR);
+    w.give(partsBefore, Handing::Text);
     QByteArray serialBytes;
     int serialParts = 0;
     const cli::SerialPart serial = [&](QByteArrayView slice, bool endsPart) {
@@ -387,7 +395,7 @@ void TestStreamWorkers::fileReadByTheWorkers() {
     const cli::StreamEnd end = w.workers->convertFile(reader, from, bytes.size(), serial, reason);
     w.workers->drain();
     QVERIFY(reason.isEmpty());
-    QByteArray text = bytes.sliced(from);
+    QByteArray text = partsBefore.join(QString()).toUtf8() + bytes.sliced(from);
     if (nul) {
         // The lines before the NUL's part are written, nothing of it or after it.
         QVERIFY(end == cli::StreamEnd::NotText);
