@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace cli::tool {
+namespace cli {
 
 namespace {
 
@@ -142,4 +142,4 @@ Step<QString> directionEntry(const QString& given, const QString& symbols, const
                        .arg(given, symbols));
 }
 
-} // namespace cli::tool
+} // namespace cli

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace cli::tool {
+namespace cli {
 
 /// What the command line asks for.
 struct Options {
@@ -99,4 +99,4 @@ Step<QStringList> directionList(const QString& symbols);
 /// The run's direction entry for the --direction value.
 Step<QString> directionEntry(const QString& given, const QString& symbols, const QStringList& entries);
 
-} // namespace cli::tool
+} // namespace cli

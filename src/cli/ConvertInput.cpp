@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-namespace cli::tool {
+namespace cli {
 
 namespace {
 
@@ -209,4 +209,4 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
     return {};
 }
 
-} // namespace cli::tool
+} // namespace cli

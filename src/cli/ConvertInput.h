@@ -14,7 +14,7 @@ namespace dictionary {
 class Dictionary;
 }
 
-namespace cli::tool {
+namespace cli {
 
 /// Whether the input is read whole, as Open reads it: with --save (which needs the whole
 /// source beside the result), an ".rtf" document, and a ".txt" file that is a saved translation
@@ -39,4 +39,4 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
                         QIODevice& out, QIODevice& err, std::optional<Target>& report,
                         const std::shared_ptr<dictionary::Dictionary>& dictionary, SavedTexts* saved);
 
-} // namespace cli::tool
+} // namespace cli

@@ -19,8 +19,6 @@
 
 namespace cli {
 
-using namespace tool;
-
 namespace {
 
 /// Converts every input; true when one of them could not be read and was skipped.

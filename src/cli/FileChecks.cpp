@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-namespace cli::tool {
+namespace cli {
 
 namespace {
 
@@ -120,4 +120,4 @@ Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out
     return {};
 }
 
-} // namespace cli::tool
+} // namespace cli

@@ -5,7 +5,7 @@
 class QFile;
 class QIODevice;
 
-namespace cli::tool {
+namespace cli {
 
 /// Whether the path names the very file or pipe that the stream writes, as `--save
 /// /dev/stdout` does: it is written through the stream (a file is never replaced then).
@@ -20,4 +20,4 @@ Step<void> openInput(QFile& file, const QString& name, bool regularOnly);
 /// document named as one, or standard output going into one (as `cat` refuses it).
 Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out);
 
-} // namespace cli::tool
+} // namespace cli

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace cli::tool {
+namespace cli {
 
 namespace {
 
@@ -130,4 +130,4 @@ Step<void> save(Target& target, const QString& name, QStringView source, QString
     return target.commit();
 }
 
-} // namespace cli::tool
+} // namespace cli

@@ -12,7 +12,7 @@
 
 class QIODevice;
 
-namespace cli::tool {
+namespace cli {
 
 /// Writes all of the bytes; a short write goes on with the rest, so that the failure reported is
 /// the one that stopped the writing, with its reason.
@@ -50,4 +50,4 @@ private:
 /// Writes the document of Save as into the target, which is then put in place.
 Step<void> save(Target& target, const QString& name, QStringView source, QStringView result);
 
-} // namespace cli::tool
+} // namespace cli

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace cli::tool {
+namespace cli {
 
 base::Unexpected<Failure> failure(const QString& text) {
     return base::unexpected(Failure{text});
@@ -57,4 +57,4 @@ QString onlyInputs() {
     return QStringLiteral("a name that is not valid UTF-8 is taken only for text inputs");
 }
 
-} // namespace cli::tool
+} // namespace cli

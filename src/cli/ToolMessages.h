@@ -7,8 +7,7 @@
 
 class QIODevice;
 
-/// The console program's own parts, behind runConvertTool().
-namespace cli::tool {
+namespace cli {
 
 inline constexpr char Program[] = "tavrolin-convert";
 
@@ -38,4 +37,4 @@ QString fileErrorText(const files::FileError& e);
 /// Why a name that is not valid UTF-8 is refused where it is.
 QString onlyInputs();
 
-} // namespace cli::tool
+} // namespace cli

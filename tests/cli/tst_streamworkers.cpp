@@ -133,7 +133,7 @@ struct Workers {
 enum class Source { File, Stream };
 
 /// Lines of random lengths (none to `longest` letters) of letters that start digraphs, Cyrillic
-/// and signs, with LF and CR LF ends, now and then one longer than several pieces: `bytes`
+/// and signs, with LF and CR LF ends, now and then one longer than several parts: `bytes`
 /// UTF-8 bytes or more.
 QByteArray lines(qsizetype bytes, int longest, quint32 seed) {
     QRandomGenerator random(seed);
