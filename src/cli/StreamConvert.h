@@ -21,7 +21,7 @@ namespace cli {
 /// Bytes of a block read at once from a file or a stream.
 inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
 /// Bytes of a chunk of a UTF-8 file, from the start of its text: the worker threads read and
-/// convert a piece for each.
+/// convert a part for each.
 inline constexpr qint64 FileChunkBytes = 32 * 1024;
 
 /// Takes the next bytes of the result or of the report; returns false to stop (the caller keeps
@@ -70,16 +70,16 @@ struct StreamOutcome {
 /// at the end of every block read, and with the report off a block that ends a line ends a run
 /// there and the next begins after it, so that all of a line's result goes out with it; the
 /// status in `totals` counts all of them, from the first run's start to the last's end. A
-/// regular file is one run, and its output goes out in pieces of about StreamBlockBytes. Where a
+/// regular file is one run, and its output goes out in blocks of about StreamBlockBytes. Where a
 /// key or value of the table in use holds a line break, the input is one run whatever it is
 /// read from, and the workers below are not used.
 ///
 /// With the report off, the two standard directions convert on up to twelve worker threads, in
-/// pieces of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
+/// parts of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
 /// results written in order; a text without line ends goes on in one run. A regular file in
 /// UTF-8 longer than text::DecisionBytes, whose size holds what was read by then (a file of /proc
 /// says 0), is read by the workers themselves up to the start of its last line: each reads the
-/// piece of a chunk of FileChunkBytes, from the first line start in the chunk to the first in the
+/// part of a chunk of FileChunkBytes, from the first line start in the chunk to the first in the
 /// next; a line that runs far past its chunk is converted on this thread as it is read. The last
 /// line is read on to the end of the file, with what was added to it meanwhile, as one text with
 /// it. The output is the same bytes either way.

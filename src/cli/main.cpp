@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     // First, so that nothing opened later takes the number of a closed standard stream.
     cli::StandardStreams streams = cli::openStandardStreams();
 #if defined(__GLIBC__)
-    // Each piece a worker converts allocates and frees buffers of a few hundred kilobytes: kept
+    // Each part a worker converts allocates and frees buffers of a few hundred kilobytes: kept
     // in the heap, not mapped and unmapped each time, their pages are not cleared again.
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
     mallopt(M_TRIM_THRESHOLD, 32 << 20);

@@ -1,9 +1,16 @@
-// The console program's worker threads, worked hard: texts of many short pieces, from a file the
-// workers read themselves and from a stream they are handed, converted on every worker the
-// machine offers; the result is the serial run's, byte for byte and in order, every time. Also:
-// an output that refuses its bytes midway stops the workers cleanly, its bytes a start of the
-// result. Built and run under ThreadSanitizer by tools/test-threads.sh.
+// The console program's worker threads, worked hard. StreamWorkers driven directly: thousands of
+// small parts, long parts that end after the short ones given after them, parts handed as text
+// or as UTF-8 that the workers cut at line ends, a file the workers read themselves; the output
+// is the one run's over the whole text, byte for byte and in order, every time. A NUL stops the
+// writing at its part, an output that refuses its bytes is never called again, and workers
+// ended with parts in flight write nothing more. Then streamText() over files and streams: the
+// same result as the serial run with the report on. Built and run under ThreadSanitizer by
+// tools/test-threads.sh.
+#include "BlockReader.h"
+#include "GatherSink.h"
 #include "StreamConvert.h"
+#include "StreamRuns.h"
+#include "StreamWorkers.h"
 #include "TestFiles.h"
 
 #include "engine/StandardTable.h"
@@ -16,12 +23,117 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
+
+/// How the parts reach the workers.
+enum class Handing {
+    Text,          ///< each part by submit()
+    Bytes,         ///< each part's UTF-8 gathered, then all of it given
+    TextGathered,  ///< the text gathered and cut at line ends by giveText()
+    BytesInSlices, ///< UTF-8 in slices of random sizes, cut at line ends by giveBytes()
+};
+
+/// `count` parts of one to `linesPerPart` lines of up to `longest` letters, each ending a line.
+QStringList partsOf(int count, int longest, int linesPerPart, quint32 seed) {
+    QRandomGenerator random(seed);
+    const QString pool = QStringLiteral("shchSHCHjaJAe'`x Жукщёъь,.");
+    QStringList parts;
+    for (int i = 0; i < count; ++i) {
+        QString part;
+        for (int lines = 1 + int(random.bounded(linesPerPart)); lines > 0; --lines) {
+            for (int n = int(random.bounded(longest + 1)); n > 0; --n)
+                part += pool[int(random.bounded(int(pool.size())))];
+            part += random.bounded(4) == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        }
+        parts.append(part);
+    }
+    return parts;
+}
+
+/// The result of one run over all of `text`, as UTF-8.
+QByteArray converted(const QString& text, const QString& direction) {
+    const engine::StandardTable table = engine::defaultStandardTable();
+    const engine::AdditionalTable additional;
+    run::StreamingRun run(direction, table, additional, false, run::systemTimeOfDay, false);
+    GatherSink sink;
+    run.convert(text, sink);
+    return sink.text.toUtf8();
+}
+
+/// Workers over the default table, with what they write and how often they were asked to.
+struct Workers {
+    explicit Workers(const QString& direction, int threads = 12, qsizetype refuseAt = -1)
+        : refuseAfter(refuseAt) {
+        settings.direction = direction;
+        settings.table = &table;
+        settings.additional = &additional;
+        workers.emplace(settings, toOut, runs, threads);
+    }
+
+    /// Gives the parts as `handing` says, writing what is done now and then.
+    void give(const QStringList& parts, Handing handing, quint32 seed = 7) {
+        QRandomGenerator random(seed);
+        std::vector<char16_t> text;
+        int given = 0;
+        for (const QString& part : parts) {
+            const QByteArray utf8 = part.toUtf8();
+            switch (handing) {
+            case Handing::Text:
+                workers->submit(reinterpret_cast<const char16_t*>(part.utf16()),
+                                reinterpret_cast<const char16_t*>(part.utf16()) + part.size());
+                break;
+            case Handing::Bytes:
+                workers->addBytes(utf8);
+                workers->giveBytes(cli::Rest::All);
+                break;
+            case Handing::TextGathered:
+                text.insert(text.end(), part.utf16(), part.utf16() + part.size());
+                workers->giveText(text, cli::Rest::Stays);
+                break;
+            case Handing::BytesInSlices:
+                for (qsizetype at = 0; at < utf8.size();) {
+                    const qsizetype n = std::min(utf8.size() - at, qsizetype(1 + random.bounded(20000)));
+                    workers->addBytes(QByteArrayView(utf8).sliced(at, n));
+                    workers->giveBytes(cli::Rest::Stays);
+                    at += n;
+                }
+                break;
+            }
+            if (++given % 7 == 0)
+                workers->writeReady();
+        }
+        workers->giveText(text, cli::Rest::All);
+        workers->giveBytes(cli::Rest::All);
+    }
+
+    engine::StandardTable table = engine::defaultStandardTable();
+    engine::AdditionalTable additional;
+    cli::StreamSettings settings;
+    GatherSink runsSink; // the workers' runs emit nothing here: they are only counted
+    cli::StreamRuns runs{settings, runsSink};
+    QByteArray out;
+    qsizetype refuseAfter;
+    bool refused = false;
+    int callsAfterRefusal = 0;
+    const cli::ByteOut toOut = [this](QByteArrayView bytes) {
+        if (refused)
+            ++callsAfterRefusal;
+        if (refuseAfter >= 0 && out.size() + bytes.size() > refuseAfter) {
+            refused = true;
+            return false;
+        }
+        out += bytes;
+        return true;
+    };
+    std::optional<cli::StreamWorkers> workers;
+};
 
 enum class Source { File, Stream };
 
 /// Lines of random lengths (none to `longest` letters) of letters that start digraphs, Cyrillic
-/// and signs, with LF and CR LF ends, now and then one longer than several pieces: `bytes`
+/// and signs, with LF and CR LF ends, now and then one longer than several parts: `bytes`
 /// UTF-8 bytes or more.
 QByteArray lines(qsizetype bytes, int longest, quint32 seed) {
     QRandomGenerator random(seed);
@@ -84,11 +196,220 @@ Run stream(const QByteArray& bytes, Source source, const QString& direction, boo
 class TestStreamWorkers : public QObject {
     Q_OBJECT
 private slots:
+    void partsInOrder_data();
+    void partsInOrder();
+    void nulStopsAtItsPart_data();
+    void nulStopsAtItsPart();
+    void refusedOutputIsNotCalledAgain_data();
+    void refusedOutputIsNotCalledAgain();
+    void endedWithPartsInFlight_data();
+    void endedWithPartsInFlight();
+    void fileReadByTheWorkers_data();
+    void fileReadByTheWorkers();
     void resultsInOrder_data();
     void resultsInOrder();
     void refusedOutputStopsTheWorkers_data();
     void refusedOutputStopsTheWorkers();
 };
+
+void TestStreamWorkers::partsInOrder_data() {
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<int>("handing");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QString>("direction");
+    const QStringList small = partsOf(3000, 30, 3, 11);
+    QTest::newRow("3,000 small parts as text") << small << int(Handing::Text) << 12 << run::NaTranslateLR;
+    QTest::newRow("3,000 small parts as UTF-8") << small << int(Handing::Bytes) << 12 << run::NaTranslateLR;
+    // The first part takes the workers far longer than the many after it, which end first and
+    // wait to be written.
+    QStringList longFirst = partsOf(600, 20, 2, 12);
+    longFirst.prepend(QStringLiteral("shch'ja ").repeated(40000) + u'\n');
+    longFirst.insert(300, QStringLiteral("ZHuk jozh ").repeated(30000) + u'\n');
+    QTest::newRow("long parts that end after the short ones given after them, as text")
+        << longFirst << int(Handing::Text) << 12 << run::NaTranslateLR;
+    QTest::newRow("long parts that end after the short ones given after them, as UTF-8")
+        << longFirst << int(Handing::Bytes) << 12 << run::NaTranslateLR;
+    const QStringList any = partsOf(400, 2000, 40, 13);
+    QTest::newRow("text gathered, cut at line ends into parts of about PartUnits")
+        << any << int(Handing::TextGathered) << 12 << run::NaTranslateRL;
+    QTest::newRow("UTF-8 in slices of any size, cut at line ends into parts of about PartUnits")
+        << any << int(Handing::BytesInSlices) << 12 << run::NaTranslateRL;
+    QStringList tiny;
+    for (int i = 0; i < 2000; ++i)
+        tiny << (i % 3 == 0   ? QStringLiteral("\n")
+                 : i % 3 == 1 ? QStringLiteral("j\n")
+                              : QStringLiteral("\r\n"));
+    QTest::newRow("parts of a line end or one letter")
+        << tiny << int(Handing::Text) << 12 << run::NaTranslateLR;
+    QTest::newRow("two threads, many parts waiting for each")
+        << small << int(Handing::Bytes) << 2 << run::NaTranslateLR;
+}
+
+void TestStreamWorkers::partsInOrder() {
+    QFETCH(QStringList, parts);
+    QFETCH(int, handing);
+    QFETCH(int, threads);
+    QFETCH(QString, direction);
+    const QString whole = parts.join(QString());
+    const QByteArray expected = converted(whole, direction);
+    for (int round = 0; round < 3; ++round) { // the workers end the parts in another order each time
+        Workers w(direction, threads);
+        w.give(parts, Handing(handing), quint32(round));
+        w.workers->drain();
+        QVERIFY(!w.workers->failed());
+        QVERIFY(!w.workers->notText());
+        QVERIFY2(w.out == expected, qPrintable(QStringLiteral("round %1").arg(round)));
+        const run::StreamTotals totals = w.runs.finish();
+        QCOMPARE(totals.sourceLength, whole.size());
+        QCOMPARE(totals.resultLength, QString::fromUtf8(expected).size());
+        QVERIFY(w.runsSink.text.isEmpty());
+    }
+}
+
+void TestStreamWorkers::nulStopsAtItsPart_data() {
+    QTest::addColumn<int>("nulAt");
+    QTest::addColumn<int>("handing");
+    for (const int at : {0, 250, 499}) {
+        QTest::addRow("NUL in part %d of 500, as text", at) << at << int(Handing::Text);
+        QTest::addRow("NUL in part %d of 500, as UTF-8", at) << at << int(Handing::Bytes);
+    }
+}
+
+void TestStreamWorkers::nulStopsAtItsPart() {
+    QFETCH(int, nulAt);
+    QFETCH(int, handing);
+    QStringList parts = partsOf(500, 200, 4, 21);
+    parts[nulAt].insert(parts[nulAt].size() / 2, u'\0');
+    const QString before = parts.mid(0, nulAt).join(QString());
+    Workers w(run::NaTranslateLR);
+    w.give(parts, Handing(handing));
+    w.workers->drain();
+    QVERIFY(w.workers->notText());
+    QVERIFY(!w.workers->failed());
+    QCOMPARE(w.out, converted(before, run::NaTranslateLR));
+    QCOMPARE(w.runs.finish().sourceLength, before.size()); // the runs after it are not counted
+}
+
+void TestStreamWorkers::refusedOutputIsNotCalledAgain_data() {
+    QTest::addColumn<qsizetype>("refuseAfter");
+    QTest::addColumn<int>("handing");
+    for (const qsizetype after : {qsizetype(0), qsizetype(50'000), qsizetype(400'000)}) {
+        QTest::addRow("refused after %lld bytes, text", qint64(after)) << after << int(Handing::Text);
+        QTest::addRow("refused after %lld bytes, UTF-8 in slices", qint64(after))
+            << after << int(Handing::BytesInSlices);
+    }
+}
+
+void TestStreamWorkers::refusedOutputIsNotCalledAgain() {
+    QFETCH(qsizetype, refuseAfter);
+    QFETCH(int, handing);
+    const QStringList parts = partsOf(1500, 100, 6, 31);
+    const QByteArray expected = converted(parts.join(QString()), run::NaTranslateLR);
+    QVERIFY(expected.size() > refuseAfter);
+    Workers w(run::NaTranslateLR, 12, refuseAfter);
+    w.give(parts, Handing(handing));
+    w.workers->drain();
+    QVERIFY(w.workers->failed());
+    QVERIFY(w.refused);
+    QCOMPARE(w.callsAfterRefusal, 0);
+    QVERIFY(w.out.size() <= refuseAfter);
+    QVERIFY(expected.startsWith(w.out));
+}
+
+void TestStreamWorkers::endedWithPartsInFlight_data() {
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("handing");
+    for (const int n : {1, 30, 3000}) {
+        QTest::addRow("%d parts given, as text", n) << n << int(Handing::Text);
+        QTest::addRow("%d parts given, as UTF-8", n) << n << int(Handing::Bytes);
+    }
+}
+
+void TestStreamWorkers::endedWithPartsInFlight() {
+    QFETCH(int, parts);
+    QFETCH(int, handing);
+    const QStringList given = partsOf(parts, 300, 8, 41);
+    Workers w(run::NaTranslateLR);
+    w.give(given, Handing(handing));
+    const QByteArray written = w.out;
+    w.workers.reset(); // parts still in flight: the workers end them and are joined
+    QCOMPARE(w.out, written);
+    QVERIFY(converted(given.join(QString()), run::NaTranslateLR).startsWith(written));
+}
+
+void TestStreamWorkers::fileReadByTheWorkers_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<bool>("longLines");
+    QTest::addColumn<bool>("nul");
+    QTest::addColumn<QStringList>("partsBefore");
+    const QByteArray shortLines = partsOf(20000, 60, 3, 51).join(QString()).toUtf8();
+    QTest::newRow("short lines") << shortLines << qint64(0) << false << false << QStringList();
+    const qint64 lineStart = shortLines.indexOf('\n', 10'000) + 1;
+    QTest::newRow("short lines, from a line start inside the file")
+        << shortLines << lineStart << false << false << QStringList();
+    QByteArray longLines = partsOf(10000, 60, 3, 52).join(QString()).toUtf8();
+    for (const qsizetype at : {qsizetype(100'000), qsizetype(300'000)}) // past a chunk and its reach
+        longLines.insert(longLines.indexOf('\n', at) + 1, QByteArray(100'000, 'j') + "shch\n");
+    QTest::newRow("lines longer than a chunk, converted by the serial part")
+        << longLines << qint64(0) << true << false << QStringList();
+    QTest::newRow("no line end at all")
+        << QByteArray("shch'ja ").repeated(60'000) << qint64(0) << true << false << QStringList();
+    // Written before the file's parts, the last of which is a long line.
+    QByteArray longLast = partsOf(3000, 60, 3, 54).join(QString()).toUtf8();
+    longLast.insert(longLast.lastIndexOf('\n', longLast.size() - 5000) + 1, QByteArray(100'000, 'j') + '\n');
+    QTest::newRow("after parts given as text, a long line last")
+        << longLast << qint64(0) << true << false << partsOf(40, 60, 3, 55);
+    QByteArray withNul = partsOf(20000, 60, 3, 53).join(QString()).toUtf8();
+    withNul[withNul.indexOf('\n', 600'000) + 3] = '\0';
+    QTest::newRow("a NUL past the middle") << withNul << qint64(0) << false << true << QStringList();
+}
+
+void TestStreamWorkers::fileReadByTheWorkers() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, from);
+    QFETCH(bool, longLines);
+    QFETCH(bool, nul);
+    QFETCH(QStringList, partsBefore);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    QVERIFY(testfiles::writeFile(path, bytes));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const cli::BlockReader reader(file);
+    QVERIFY(reader.canReadAt());
+    Workers w(run::NaTranslateLR);
+    w.give(partsBefore, Handing::Text);
+    QByteArray serialBytes;
+    int serialParts = 0;
+    const cli::SerialPart serial = [&](QByteArrayView slice, bool endsPart) {
+        serialBytes += slice;
+        if (endsPart) {
+            w.out += converted(QString::fromUtf8(serialBytes), run::NaTranslateLR);
+            serialBytes.clear();
+            ++serialParts;
+        }
+        return cli::StreamEnd::Finished;
+    };
+    QString reason;
+    const cli::StreamEnd end = w.workers->convertFile(reader, from, bytes.size(), serial, reason);
+    w.workers->drain();
+    QVERIFY(reason.isEmpty());
+    QByteArray text = partsBefore.join(QString()).toUtf8() + bytes.sliced(from);
+    if (nul) {
+        // The lines before the NUL's part are written, nothing of it or after it.
+        QVERIFY(end == cli::StreamEnd::NotText);
+        text.replace('\0', '\n');
+        const QByteArray expected = converted(QString::fromUtf8(text), run::NaTranslateLR);
+        QVERIFY(expected.startsWith(w.out));
+        QVERIFY(w.out.size() < expected.size());
+        QVERIFY(w.out.size() > expected.size() / 3);
+        return;
+    }
+    QVERIFY(end == cli::StreamEnd::Finished);
+    QCOMPARE(serialParts > 0, longLines);
+    QVERIFY(w.out == converted(QString::fromUtf8(text), run::NaTranslateLR));
+}
 
 void TestStreamWorkers::resultsInOrder_data() {
     QTest::addColumn<QByteArray>("bytes");

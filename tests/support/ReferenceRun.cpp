@@ -4,6 +4,10 @@
 
 #include "engine/Alphabet.h"
 
+// The report's and the status's texts are spelled here on their own, not taken from
+// run/ReportText.h: the reference is the yardstick of the run's texts too, so a change there
+// that is not made here as well fails the differential tests.
+
 run::RunResult referenceRun(const run::RunInput& input, const engine::StandardTable& table,
                             const engine::AdditionalTable& additional, const QTime& start, const QTime& end,
                             qint64* steps) {

@@ -139,17 +139,8 @@ struct StreamingRun::State {
             const QString tableText = table.toString();
             result.setEnd(result.end() - (result.size() - from));
             result.append(QStringView(reading.chosen));
-            if (writer) {
-                log.append(QStringView(u"Словарь: "));
-                log.append(QStringView(tableText));
-                log.append(QStringView(u" -> "));
-                log.append(QStringView(reading.chosen));
-                if (!reading.alternatives.isEmpty()) {
-                    log.append(QStringView(u", другие: "));
-                    log.append(QStringView(reading.alternatives.join(QStringLiteral(", "))));
-                }
-                log.append(QStringView(u"\r\n"));
-            }
+            if (writer)
+                log.append(dictionaryLine(tableText, reading.chosen, reading.alternatives));
         }
         if (reading.kind != dictionary::Reading::Kind::Table || !reading.alternatives.isEmpty())
             sink.word(resultLength + from, reading);
@@ -158,7 +149,7 @@ struct StreamingRun::State {
     void begin(StreamSink& sink) {
         started = true;
         if (report)
-            sink.report(walk::reportHeader(start));
+            sink.report(reportHeader(start));
     }
 
     /// The run converts the source with its decomposed Cyrillic letters composed, as the
@@ -255,7 +246,7 @@ StreamTotals StreamingRun::finish(StreamSink& sink) {
     m->walkTo(qsizetype(m->pending.size()), sink);
     const QTime end = m->clock();
     if (m->report)
-        sink.report(walk::reportEnd(end));
+        sink.report(reportEnd(end));
     totals.empty = false;
     totals.sourceLength = m->sourceLength;
     totals.resultLength = m->resultLength;

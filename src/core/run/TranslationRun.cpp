@@ -11,7 +11,6 @@
 #include "text/Composition.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 
 #include <limits>
 #include <optional>
@@ -115,7 +114,7 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
             result.reportWritten = true;
             result.sourceLength = source.size();
             result.txtLog = sink.txtLog;
-            result.status = QStringLiteral("Перевод остановлен.");
+            result.status = texts::toString(texts::Stopped);
             return result;
         }
         streaming.feed(QStringView(source).sliced(at, std::min(Piece, source.size() - at)), sink);
@@ -130,7 +129,7 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
     result.endText = std::move(sink.endText);
     result.txtLog = std::move(sink.txtLog);
     if (!input.showLog) // the end line is written whether or not the report is on
-        result.txtLog = walk::reportEnd(clock());
+        result.txtLog = reportEnd(clock());
     result.status = totals.status;
     result.marks = std::move(sink.marks);
     return result;
@@ -142,20 +141,12 @@ QTime systemTimeOfDay() {
     return QTime::currentTime();
 }
 
-QString timeText(const QTime& t) {
-    const QLocale locale = QLocale::system();
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    // The long format may name the time zone; a time of day has none.
-    format.remove(QLatin1Char('t'));
-    return locale.toString(t, format.trimmed());
-}
-
 base::Expected<RunResult, RunError> RunTranslation(const RunInput& input, engine::EngineState& engine,
                                                    RunObserver* observer, const Clock& clock) {
     if (input.srcText.isEmpty()) {
         RunResult result;
         result.outcome = RunOutcome::EmptySource;
-        result.endText = QStringLiteral("Нет текста для перевода...");
+        result.endText = texts::toString(texts::NoSource);
         return result;
     }
     const qsizetype length = sourceOf(input).size();
@@ -189,7 +180,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     QString source = observer ? text::composedCyrillic(sourceOf(input)) : sourceOf(input);
     bool composed = observer != nullptr;
     result.showLog = input.showLog;
-    const QString reportHeader = input.showLog ? walk::reportHeader(start) : QString();
+    const QString reportHeader = input.showLog ? run::reportHeader(start) : QString();
     auto progressMaximum = [](qsizetype length) {
         return length == 1 ? 2 : int(std::min<qsizetype>(length, std::numeric_limits<int>::max()));
     };
@@ -199,7 +190,7 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
         started.showProgress = input.visibleProcess;
         started.showLog = input.showLog;
         started.reportHeader = reportHeader;
-        started.status = QStringLiteral("Идет кодирование/декодирование, подождите...");
+        started.status = texts::toString(texts::Working);
         observer->started(started);
     }
 
@@ -233,11 +224,11 @@ RunResult convertLoaded(const RunInput& input, const QTime& start, const engine:
     if (walked == WalkEnd::Stopped) {
         result.outcome = RunOutcome::Stopped;
         result.txtLog = log->take();
-        result.status = QStringLiteral("Перевод остановлен.");
+        result.status = texts::toString(texts::Stopped);
         return result;
     }
     const QTime end = clock();
-    log->append(walk::reportEnd(end));
+    log->append(reportEnd(end));
     result.outcome = RunOutcome::Finished;
     result.txtLog = log->take();
     result.endText = resultText->take();

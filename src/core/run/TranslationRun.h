@@ -3,6 +3,7 @@
 #include "base/Expected.h"
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
+#include "run/ReportText.h"
 
 #include <QString>
 #include <QTime>
@@ -132,13 +133,6 @@ inline constexpr qsizetype MaxReportedSourceLength = 8 * 1024 * 1024;
 /// The time of day, whole seconds. Tests pass their own clock.
 using Clock = std::function<QTime()>;
 QTime systemTimeOfDay();
-
-/// A time of day as text in the user's locale format for times (hours, minutes, seconds).
-QString timeText(const QTime& t);
-
-/// The status text a finished run ends with: "Завершено. Исх. симв: " L ", кон. символов: " M
-/// " за " hh:mm:ss " сек.", the time being `end` minus `start` in whole seconds (over midnight too).
-QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end);
 
 /// Converts the source of a run: reloads the standard table from the settings store (unless
 /// input.tableSource is AsGiven), reads the additional table when the direction names one, walks

@@ -1,29 +1,12 @@
 #include "run/Walk.h"
 
 #include "kernels/Dispatch.h"
-#include "run/TranslationRun.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #endif
 
 namespace run::walk {
-
-namespace {
-
-QString twoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QString elapsedText(const QTime& start, const QTime& end) {
-    int seconds = end.msecsSinceStartOfDay() / 1000 - start.msecsSinceStartOfDay() / 1000;
-    // A run that starts before midnight and ends after it.
-    if (seconds < 0)
-        seconds += 24 * 60 * 60;
-    return twoDigits(seconds / 3600) + u':' + twoDigits(seconds / 60 % 60) + u':' + twoDigits(seconds % 60);
-}
-
-} // namespace
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 
@@ -207,20 +190,6 @@ AsciiRun additionalAsciiRun(const char16_t*, qsizetype pos, qsizetype, const eng
 
 #endif
 
-Direction directionOf(const QString& entry, const QString& latinToCyrillic, const QString& cyrillicToLatin) {
-    return entry == latinToCyrillic   ? Direction::LatinToCyrillic
-           : entry == cyrillicToLatin ? Direction::CyrillicToLatin
-                                      : Direction::Additional;
-}
-
-QString reportHeader(const QTime& start) {
-    return QStringLiteral("Отчет о переводе!\r\nНачало: ") + timeText(start) + QStringLiteral("\r\n");
-}
-
-QString reportEnd(const QTime& end) {
-    return QStringLiteral("Окончание: ") + timeText(end);
-}
-
 Walker::Walker(Direction direction, const engine::StandardTable& table,
                const engine::AdditionalTable& additional, bool wordCapitals)
     : m_direction(direction), m_wordCapitals(wordCapitals && direction != Direction::LatinToCyrillic) {
@@ -313,13 +282,3 @@ engine::Step Walker::step(Text t, qsizetype pos) const {
 }
 
 } // namespace run::walk
-
-namespace run {
-
-QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end) {
-    return QStringLiteral("Завершено. Исх. симв: ") + QString::number(sourceLength) +
-           QStringLiteral(", кон. символов: ") + QString::number(resultLength) + QStringLiteral(" за ") +
-           walk::elapsedText(start, end) + QStringLiteral(" сек.");
-}
-
-} // namespace run

@@ -51,7 +51,7 @@ constexpr int LockPollMs = 300;
 
 const QString Off = QStringLiteral("Откл.");
 // What a run stopped by Escape says, whether its worker stopped or had got to the end first.
-const QString StoppedStatus = QStringLiteral("Перевод остановлен.");
+const QString StoppedStatus = run::texts::toString(run::texts::Stopped);
 constexpr qreal SmallestFitPoints = 6.0;
 
 // The label keeps its place and size; a caption or status text that would be cut there is shown

@@ -316,6 +316,7 @@ void TestTranslationRun::progressReportsLastStep() {
     in.visibleProcess = true;
     run(in, &rec);
     QCOMPARE(rec.startedCalls, 1);
+    QCOMPARE(rec.start.status, QStringLiteral("Идет кодирование/декодирование, подождите..."));
     QVERIFY(rec.progressCalls >= 1);
     QCOMPARE(rec.last.value, 3); // a, b, Sch
     QCOMPARE(rec.last.panel5, QStringLiteral("s"));
@@ -351,6 +352,7 @@ void TestTranslationRun::stopEndsWithoutResult() {
     m_engine.StopTrans = 1;
     const run::RunResult r = runText(QStringLiteral("abc"), NaTranslateLR, true);
     QCOMPARE(r.outcome, run::RunOutcome::Stopped);
+    QCOMPARE(r.status, QStringLiteral("Перевод остановлен."));
     QVERIFY(r.endText.isEmpty());
     QVERIFY(!r.txtLog.contains(QStringLiteral("Окончание")));
     QVERIFY(r.txtLog.startsWith(QStringLiteral("Отчет о переводе!")));

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ToolMessages.h"
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+namespace cli {
+
+/// What the command line asks for.
+struct Options {
+    QString direction;
+    bool defaultTable = false;
+    QString symbols;
+    QString report;
+    QString save;
+    bool listDirections = false;
+    QByteArray encoding;
+    bool verbose = false;
+    bool wordCapitals = false;
+    bool dictionary = false;
+    QStringList inputs;
+};
+
+enum class Parsed { Run, Help, Version };
+
+/// The program's options and its help.
+struct CommandLine {
+    CommandLine();
+
+    /// The help text, with the program's own name in its usage line.
+    QString helpText() const;
+
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Print this help and exit.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Print the program's name and version and exit.")};
+    QCommandLineOption direction{
+        {QStringLiteral("d"), QStringLiteral("direction")},
+        QStringLiteral("Convert in this direction: lr (Latin to Cyrillic, the default), rl (Cyrillic to "
+                       "Latin), or an entry of the tables file as --list-directions prints it."),
+        QStringLiteral("lr|rl|ENTRY"),
+        QStringLiteral("lr")};
+    QCommandLineOption defaultTable{
+        {QStringLiteral("t"), QStringLiteral("default-table")},
+        QStringLiteral("Use the default standard table instead of the one kept in the settings.")};
+    QCommandLineOption symbols{{QStringLiteral("s"), QStringLiteral("symbols")},
+                               QStringLiteral("Read the additional tables from FILE (the format of "
+                                              "Symbols.ini); without it, the Symbols.ini the Tavrolin "
+                                              "window reads, when there is one."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption report{
+        {QStringLiteral("r"), QStringLiteral("report")},
+        QStringLiteral("Write the step-by-step report to FILE (after each result when it is the "
+                       "file standard output goes to)."),
+        QStringLiteral("FILE")};
+    QCommandLineOption save{
+        {QStringLiteral("o"), QStringLiteral("save")},
+        QStringLiteral("Also write source and result to OUT as the window's Save as does: "
+                       "RTF when OUT ends in .rtf, the two-section text file otherwise."),
+        QStringLiteral("OUT")};
+    QCommandLineOption listDirections{
+        {QStringLiteral("l"), QStringLiteral("list-directions")},
+        QStringLiteral("Print the directions the window's list would offer for the tables file, one a "
+                       "line, and exit.")};
+    QCommandLineOption encoding{{QStringLiteral("e"), QStringLiteral("encoding")},
+                                QStringLiteral("Read text input in encoding NAME (such as KOI8-R, UTF-16LE, "
+                                               "windows-1251) instead of detecting it."),
+                                QStringLiteral("NAME")};
+    QCommandLineOption dictionary{
+        {QStringLiteral("D"), QStringLiteral("dictionary")},
+        QStringLiteral("With -d lr: read each word as Russian written in any common way (the table, "
+                       "passport, translit, BGN/PCGN, chat spelling) and keep the reading that the "
+                       "installed hunspell dictionary ru_RU knows; a word it knows no reading of "
+                       "converts by the table.")};
+    QCommandLineOption verbose{
+        QStringLiteral("verbose"),
+        QStringLiteral("Print the encoding each input was read in and the status line of its "
+                       "conversion on standard error; without it a conversion prints nothing there.")};
+    QCommandLineOption wordCapitals{
+        QStringLiteral("word-capitals"),
+        QStringLiteral("Write a capital Cyrillic letter that becomes several Latin letters by the case of "
+                       "its word: ZH in a word in capitals, Zh in any other.")};
+};
+
+/// Reads `arguments` into `o` and checks them: empty file names and unknown encodings are
+/// refused. Without --symbols, the Symbols.ini the window reads, when it is there; without
+/// inputs, standard input.
+Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o);
+
+/// The direction entries of the window's list for the symbols file: the two standard ones,
+/// then two per table of the file.
+Step<QStringList> directionList(const QString& symbols);
+
+/// The run's direction entry for the --direction value.
+Step<QString> directionEntry(const QString& given, const QString& symbols, const QStringList& entries);
+
+} // namespace cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/Expected.h"
+#include "files/FileError.h"
+
+#include <QString>
+
+class QIODevice;
+
+namespace cli {
+
+inline constexpr char Program[] = "tavrolin-convert";
+
+/// A failure with this text: of one input, which is then skipped (exit status 1 at the end), or
+/// of the whole run, which ends it with exit status 2.
+struct Failure {
+    QString text;
+    bool skipsInput = false;
+};
+
+template <class T> using Step = base::Expected<T, Failure>;
+
+base::Unexpected<Failure> failure(const QString& text);
+
+/// A failure to read one input: it is said and skipped, and the others are converted.
+base::Unexpected<Failure> inputFailure(const QString& text);
+
+/// Writes one line of text; the file names in it come out as the system's bytes.
+void writeLine(QIODevice& err, const QString& line);
+
+/// The name of an input in a message: "standard input" for -.
+QString shownName(const QString& path);
+
+/// The console's text for a document that could not be read or written.
+QString fileErrorText(const files::FileError& e);
+
+/// Why a name that is not valid UTF-8 is refused where it is.
+QString onlyInputs();
+
+} // namespace cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace run::walk {
+
+enum class Direction { LatinToCyrillic, CyrillicToLatin, Additional };
+
+/// The direction a direction entry names: the two fixed entries, else an additional table.
+inline Direction directionOf(const QString& entry, const QString& latinToCyrillic,
+                             const QString& cyrillicToLatin) {
+    return entry == latinToCyrillic   ? Direction::LatinToCyrillic
+           : entry == cyrillicToLatin ? Direction::CyrillicToLatin
+                                      : Direction::Additional;
+}
+
+} // namespace run::walk
