@@ -177,7 +177,8 @@ void CompiledAdditionalTable::buildCandidates(const FoundKeys& keys) {
 }
 
 CompiledAdditionalTable::Candidates CompiledAdditionalTable::candidatesOf(const AdditionalTable& table,
-                                                                          char16_t first, std::uint32_t* pairs,
+                                                                          char16_t first,
+                                                                          std::uint32_t* pairs,
                                                                           int count) const {
     // Longest first, table order among keys of one length.
     std::stable_sort(pairs, pairs + count, [&](std::uint32_t x, std::uint32_t y) {

@@ -149,7 +149,10 @@ private:
     /// The candidates of the units that begin longer keys, up to Candidates::Size of them; the
     /// units that begin more are left to step().
     void buildCandidates(const FoundKeys& keys);
-    Candidates candidatesOf(const AdditionalTable& table, char16_t first, std::uint32_t* pairs, int count) const;
+    /// The candidates of the unit `first` from the `count` pairs of its longer keys, which it
+    /// sorts longest first (table order among keys of one length).
+    Candidates candidatesOf(const AdditionalTable& table, char16_t first, std::uint32_t* pairs,
+                            int count) const;
     void buildAsciiClasses();
     /// The rows of AsciiResolver.
     void buildAsciiCells();

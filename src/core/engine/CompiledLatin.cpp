@@ -22,7 +22,8 @@ void latinBase(std::uint64_t* entries) {
         const char16_t a = lower[c];
         const bool capital = latinCapital(char16_t(c), upper);
         const QStringView fixed = fixedLatinRule(a, capital);
-        entries[c] = piece::markOdd(fixed.isEmpty() ? piece::unit(capital ? upper[a] : a) : pieceOrSlow(fixed));
+        entries[c] =
+            piece::markOdd(fixed.isEmpty() ? piece::unit(capital ? upper[a] : a) : pieceOrSlow(fixed));
     }
 }
 
