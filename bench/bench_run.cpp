@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include <cstdio>
 #include <cstring>
@@ -130,25 +129,6 @@ void reportFloor(benchmark::State& state, Kind k, qsizetype size) {
     state.counters["report_bytes"] = double(report.size() * 2);
 }
 
-// A large table of keys of one to five Latin letters and values of one to three Cyrillic ones.
-engine::AdditionalTable largeAdditionalTable(qsizetype pairs) {
-    QRandomGenerator rng(17);
-    engine::AdditionalTable t;
-    for (qsizetype p = 0; p < pairs; ++p) {
-        QString key(1 + int(rng.bounded(5)), Qt::Uninitialized);
-        for (QChar& c : key)
-            c = QChar(char16_t(u'a' + rng.bounded(26)));
-        QString value(1 + int(rng.bounded(3)), Qt::Uninitialized);
-        for (QChar& c : value)
-            c = QChar(char16_t(u'а' + rng.bounded(32)));
-        t.keys << key;
-        t.values << value;
-    }
-    t.count = qint32(pairs);
-    t.AddDirection = 1;
-    return t;
-}
-
 // Compiling a table, as a run does when its table is not the one the run before it compiled.
 template <class Compiled, class Table> void compileBench(benchmark::State& state, const Table& table) {
     for (auto _ : state) {
@@ -195,7 +175,7 @@ int main(int argc, char** argv) {
     }
     static const engine::StandardTable standard = engine::defaultStandardTable();
     static const engine::AdditionalTable additional = additionalTable();
-    static const engine::AdditionalTable large = largeAdditionalTable(100'000);
+    static const engine::AdditionalTable large = bench::largeAdditionalTable(100'000);
     benchmark::RegisterBenchmark("Compile/LatinToCyrillic",
                                  compileBench<engine::CompiledLatinTable, engine::StandardTable>, standard)
         ->Unit(benchmark::kMicrosecond);
