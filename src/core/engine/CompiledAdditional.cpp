@@ -9,6 +9,7 @@ namespace engine {
 
 namespace {
 
+// A unit that begins no key: the unit itself.
 void identityBase(std::uint64_t* entries) {
     for (size_t c = 0; c < UnitCount; ++c)
         entries[c] = piece::unit(char16_t(c));
@@ -16,6 +17,11 @@ void identityBase(std::uint64_t* entries) {
 
 const char16_t* unitsOf(const QString& s) {
     return reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+size_t slotHash(std::uint64_t head, std::uint32_t tail) {
+    const std::uint64_t h = (head ^ (std::uint64_t(tail) << 40 | tail)) * 0x9E3779B97F4A7C15ULL;
+    return size_t(h >> 20);
 }
 
 } // namespace
@@ -27,13 +33,6 @@ CompiledAdditionalTable::Slot CompiledAdditionalTable::keyOf(const char16_t* p, 
     s.tail = std::uint32_t(n == 5 ? p[4] : 0) << 3 | std::uint32_t(n);
     return s;
 }
-
-namespace {
-size_t slotHash(std::uint64_t head, std::uint32_t tail) {
-    const std::uint64_t h = (head ^ (std::uint64_t(tail) << 40 | tail)) * 0x9E3779B97F4A7C15ULL;
-    return size_t(h >> 20);
-}
-} // namespace
 
 std::uint32_t CompiledAdditionalTable::lookup(const char16_t* p, qsizetype n) const {
     const Slot k = keyOf(p, n);
