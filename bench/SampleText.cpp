@@ -70,4 +70,27 @@ QString latinText(qsizetype characters) {
     return latin;
 }
 
+engine::AdditionalTable largeAdditionalTable(qsizetype pairs, bool distinct) {
+    QRandomGenerator rng(17);
+    engine::AdditionalTable table;
+    table.keys.reserve(pairs);
+    table.values.reserve(pairs);
+    for (qsizetype p = 0; p < pairs; ++p) {
+        QString key(distinct ? 5 : 1 + int(rng.bounded(5)), Qt::Uninitialized);
+        qsizetype n = p;
+        for (QChar& c : key) {
+            c = QChar(char16_t(u'a' + (distinct ? n % 26 : rng.bounded(26))));
+            n /= 26;
+        }
+        QString value(1 + int(rng.bounded(3)), Qt::Uninitialized);
+        for (QChar& c : value)
+            c = QChar(char16_t(u'а' + rng.bounded(32)));
+        table.keys << key;
+        table.values << value;
+    }
+    table.count = qint32(pairs);
+    table.AddDirection = 1;
+    return table;
+}
+
 } // namespace bench

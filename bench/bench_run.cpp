@@ -2,6 +2,7 @@
 // UTF-16 units and one table lookup per unit. Prints every figure with its ratio to the floor.
 #include "SampleText.h"
 
+#include "engine/Compiled.h"
 #include "engine/StandardTable.h"
 #include "run/TranslationRun.h"
 
@@ -128,6 +129,14 @@ void reportFloor(benchmark::State& state, Kind k, qsizetype size) {
     state.counters["report_bytes"] = double(report.size() * 2);
 }
 
+// Compiling a table, as a run does when its table is not the one the run before it compiled.
+template <class Compiled, class Table> void compileBench(benchmark::State& state, const Table& table) {
+    for (auto _ : state) {
+        const Compiled compiled(table);
+        benchmark::DoNotOptimize(compiled.units());
+    }
+}
+
 /// Keeps every run's seconds per iteration for the ratio table.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -164,6 +173,23 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    static const engine::StandardTable standard = engine::defaultStandardTable();
+    static const engine::AdditionalTable additional = additionalTable();
+    static const engine::AdditionalTable large = bench::largeAdditionalTable(100'000);
+    benchmark::RegisterBenchmark("Compile/LatinToCyrillic",
+                                 compileBench<engine::CompiledLatinTable, engine::StandardTable>, standard)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Compile/CyrillicToLatin",
+                                 compileBench<engine::CompiledCyrillicTable, engine::StandardTable>, standard)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Compile/AdditionalTable",
+                                 compileBench<engine::CompiledAdditionalTable, engine::AdditionalTable>,
+                                 additional)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Compile/AdditionalTable/100kPairs",
+                                 compileBench<engine::CompiledAdditionalTable, engine::AdditionalTable>,
+                                 large)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

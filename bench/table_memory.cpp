@@ -3,9 +3,9 @@
 // compiles it and prints the heap the compiled table takes, per pair.
 //   table_memory [PAIRS] [distinct]   (default 10,000,000; distinct: every key of five letters
 //   and different)
-#include "engine/Compiled.h"
+#include "SampleText.h"
 
-#include <QRandomGenerator>
+#include "engine/Compiled.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,24 +24,7 @@ std::size_t heapInUse() {
 int main(int argc, char** argv) {
     const qsizetype pairs = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
     const bool distinct = argc > 2 && std::strcmp(argv[2], "distinct") == 0;
-    QRandomGenerator rng(17);
-    engine::AdditionalTable table;
-    table.keys.reserve(pairs);
-    table.values.reserve(pairs);
-    for (qsizetype p = 0; p < pairs; ++p) {
-        QString key(distinct ? 5 : 1 + int(rng.bounded(5)), Qt::Uninitialized);
-        qsizetype n = p;
-        for (QChar& c : key) {
-            c = QChar(char16_t(u'a' + (distinct ? n % 26 : rng.bounded(26))));
-            n /= 26;
-        }
-        QString value(1 + int(rng.bounded(3)), Qt::Uninitialized);
-        for (QChar& c : value)
-            c = QChar(char16_t(u'а' + rng.bounded(32)));
-        table.keys << key;
-        table.values << value;
-    }
-    table.count = qint32(pairs);
+    const engine::AdditionalTable table = bench::largeAdditionalTable(pairs, distinct);
     const std::size_t before = heapInUse();
     std::size_t during = 0;
     {

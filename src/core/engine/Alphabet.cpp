@@ -2,7 +2,10 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -41,6 +44,58 @@ const CaseTables& caseTables() {
     return tables;
 }
 
+/// The inverse of the lower-case mapping. Most units are the lower case of themselves alone;
+/// only the few that others lower to keep a list (in unit order), so little memory is touched.
+struct LoweringSets {
+    LoweringSets() {
+        const char16_t* lower = lowerTable();
+        std::vector<std::pair<char16_t, char16_t>> moved; // (lower case, unit) where they differ
+        for (size_t c = 0; c < UnitCount; ++c)
+            if (lower[c] != c)
+                moved.emplace_back(lower[c], char16_t(c));
+        std::sort(moved.begin(), moved.end());
+        for (size_t i = 0; i < moved.size();) {
+            const char16_t l = moved[i].first;
+            heads.push_back(l);
+            starts.push_back(std::uint32_t(units.size()));
+            bool selfAdded = lower[l] != l;
+            for (; i < moved.size() && moved[i].first == l; ++i) {
+                if (!selfAdded && l < moved[i].second) {
+                    units.push_back(l);
+                    selfAdded = true;
+                }
+                units.push_back(moved[i].second);
+            }
+            if (!selfAdded)
+                units.push_back(l);
+        }
+        starts.push_back(std::uint32_t(units.size()));
+    }
+    std::span<const char16_t> of(char16_t l) const {
+        const auto at = std::lower_bound(heads.begin(), heads.end(), l);
+        if (at != heads.end() && *at == l) {
+            const size_t k = size_t(at - heads.begin());
+            return {units.data() + starts[k], units.data() + starts[k + 1]};
+        }
+        if (lowerTable()[l] != l)
+            return {};
+        return {identityUnits().data() + l, 1};
+    }
+    /// Every unit at its own index: the list of a unit that only it lowers to.
+    static const std::array<char16_t, UnitCount>& identityUnits() {
+        static constexpr std::array<char16_t, UnitCount> identity = [] {
+            std::array<char16_t, UnitCount> a{};
+            for (size_t c = 0; c < UnitCount; ++c)
+                a[c] = char16_t(c);
+            return a;
+        }();
+        return identity;
+    }
+    std::vector<char16_t> heads;       // the lower cases that other units lower to, in order
+    std::vector<std::uint32_t> starts; // where each one's list begins in `units`, and the end
+    std::vector<char16_t> units;
+};
+
 } // namespace
 
 QString GetLetter(int index) {
@@ -62,6 +117,11 @@ const char16_t* lowerTable() {
 
 const char16_t* upperTable() {
     return caseTables().upper.get();
+}
+
+std::span<const char16_t> unitsLoweringTo(char16_t lower) {
+    static const LoweringSets sets;
+    return sets.of(lower);
 }
 
 char16_t lowerUnit(char16_t c) {

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace engine {
 
@@ -28,10 +31,17 @@ QString GetLetter(int index);
 /// The LetterIndex of a lowercase letter, or -1 when the character is none of the 33.
 int LetterIndex(char16_t c);
 
+/// The number of UTF-16 units: the length of every table indexed by a unit.
+inline constexpr std::size_t UnitCount = 0x10000;
+
 /// The simple case mappings of all 65,536 UTF-16 units, for loops over whole texts: index a
 /// table by the unit. Built on first use.
 const char16_t* lowerTable();
 const char16_t* upperTable();
+
+/// Every unit whose simple lower case is `lower`, `lower` itself included when it maps to
+/// itself ("k" gives k, K and the Kelvin sign).
+std::span<const char16_t> unitsLoweringTo(char16_t lower);
 
 /// Unicode simple case mapping of one UTF-16 unit. Units without a case mapping, surrogate
 /// halves among them, come back unchanged.

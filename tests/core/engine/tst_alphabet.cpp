@@ -1,5 +1,4 @@
 #include "engine/Alphabet.h"
-#include "engine/Compiled.h"
 
 #include <map>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/Compiled.h"
+#include "engine/UnitTable.h"
 
 #include <QTest>
 
