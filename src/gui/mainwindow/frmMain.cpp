@@ -32,7 +32,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -50,8 +49,6 @@ constexpr std::array<int, 6> PanelWidths = {5200, 500, 500, 500, 1000, 1000};
 constexpr int LockPollMs = 300;
 
 const QString Off = QStringLiteral("Откл.");
-// What a run stopped by Escape says, whether its worker stopped or had got to the end first.
-const QString StoppedStatus = QStringLiteral("Перевод остановлен.");
 constexpr qreal SmallestFitPoints = 6.0;
 
 // The label keeps its place and size; a caption or status text that would be cut there is shown
@@ -80,25 +77,7 @@ QIcon toolbarIcon(const QStringList& names, const QString& themeName, QStyle::St
 
 } // namespace
 
-/// Carries what the run reports on its worker thread over to the window's thread.
-class frmMain::RunForwarder : public run::RunObserver {
-public:
-    explicit RunForwarder(frmMain* window) : m_window(window) {}
-
-    void started(const run::RunStarted& s) override {
-        QMetaObject::invokeMethod(
-            m_window, [w = m_window, s] { w->runStarted(s); }, Qt::QueuedConnection);
-    }
-    void progress(const run::RunProgress& p) override {
-        QMetaObject::invokeMethod(
-            m_window, [w = m_window, p] { w->runProgress(p); }, Qt::QueuedConnection);
-    }
-
-private:
-    frmMain* m_window;
-};
-
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_unique<RunForwarder>(this)) {
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tavrolin"));
     QIcon windowIcon;
@@ -135,8 +114,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     m_rule->raise();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    m_run = std::make_unique<mainwindow::RunController>(
+        static_cast<mainwindow::RunDisplay&>(*this),
+        mainwindow::RunController::Parts{*srcText, *endText, Engine, StandardTable, runClock});
+    connect(m_run.get(), &mainwindow::RunController::finished, this, &frmMain::runFinished);
     connectCommands();
-    connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
     // Conversion as you type connects itself to srcText, endText, cmbNa, mnuTransSelect
     // and runFinished.
     m_dictionaryCheck = new mainwindow::DictionaryCheck(*this, *mnuDictionary);
@@ -148,14 +130,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_u
     updateLockPanels();
 }
 
-frmMain::~frmMain() {
-    // The worker reads Engine.StopTrans: it must be done before the window goes.
-    m_waiting.clear();
-    if (m_runWatcher.isRunning()) {
-        Engine.StopTrans = 1;
-        m_runWatcher.waitForFinished();
-    }
-}
+// The run controller, going first, stops a run in progress and waits for its worker.
+frmMain::~frmMain() = default;
 
 void frmMain::createMenus() {
     auto item = [](QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
@@ -441,17 +417,17 @@ void frmMain::showEvent(QShowEvent* event) {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // The window closes in its turn, after the run and the commands given before it.
-    if (!m_closingInTurn && (running() || !m_waiting.empty())) {
+    if (!m_closingInTurn && !m_run->idle()) {
         event->ignore();
-        m_waiting.push_back({nullptr, [this] {
-                                 m_closingInTurn = true;
-                                 close();
-                                 m_closingInTurn = false;
-                             }});
+        m_run->whenIdle([this] {
+            m_closingInTurn = true;
+            close();
+            m_closingInTurn = false;
+        });
         return;
     }
     // Commands given after the close are not carried out.
-    m_waiting.clear();
+    m_run->dropWaiting();
     m_lockTimer->stop();
     emit unloaded();
     if (m_log)
@@ -564,32 +540,16 @@ void frmMain::updateCommandStates() {
 }
 
 bool frmMain::waitForRun(void (frmMain::*command)()) {
-    if (!running())
-        return false;
-    m_waiting.push_back({qobject_cast<QAction*>(sender()), [this, command] { (this->*command)(); }});
-    return true;
+    return m_run->waitForRun(qobject_cast<QAction*>(sender()), [this, command] { (this->*command)(); });
 }
 
 void frmMain::whenIdle(std::function<void()> command) {
-    if (running() || !m_waiting.empty())
-        m_waiting.push_back({nullptr, std::move(command)});
-    else
-        command();
+    m_run->whenIdle(std::move(command));
 }
 
 void frmMain::exitWindow() {
     if (!waitForRun(&frmMain::exitWindow))
         close();
-}
-
-void frmMain::carryOutWaiting() {
-    // A command may start another run (F5 given during a run); the rest wait for that one.
-    while (!running() && !m_waiting.empty()) {
-        Waiting next = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        if (!next.from || next.from->isEnabled())
-            next.command();
-    }
 }
 
 void frmMain::setCounters() {
@@ -721,33 +681,6 @@ void frmMain::switchVisibleProcess() {
 
 // --- The run ---
 
-void frmMain::setRunning(bool on) {
-    NowTranslate = on ? 1 : 0;
-    // The boxes keep their look but take no edits while the worker converts their old text: keys
-    // typed into them wait for the run's end (eventFilter).
-    srcText->setReadOnly(on);
-    endText->setReadOnly(on);
-    if (on) {
-        for (QAction* a : {mnuTrans, mnuRep, mnuTransSelect, mnuCopyRes, ToolbButton(5)})
-            a->setEnabled(true);
-    } else {
-        updateCommandStates();
-    }
-}
-
-frmLog* frmMain::ensureLogWindow() {
-    if (!m_log) {
-        m_log = new frmLog(this);
-        // Beside the main window, so the report does not hide the boxes, where the screen has room.
-        const QRect frame = frameGeometry();
-        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-        const QPoint place = frame.topRight() + QPoint(8, 0);
-        if (screen.contains(QRect(place, m_log->frameSize())))
-            m_log->move(place);
-    }
-    return m_log;
-}
-
 void frmMain::RunTranslation() {
     if (waitForRun(&frmMain::RunTranslation))
         return;
@@ -763,59 +696,45 @@ void frmMain::RunTranslation() {
     input.NaTranslateRL = NaTranslateRL;
     input.FullSymbFileName = FullSymbFileName;
     input.dictionary = m_dictionaryCheck->dictionary();
+    m_run->start(std::move(input));
+}
 
-    if (srcText->isEmpty()) {
-        base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
-        showResult(std::move(empty).value(), {}, {});
-        return;
+void frmMain::stopRun() {
+    m_run->stop();
+    message(QStringLiteral("Отменено"));
+}
+
+frmLog* frmMain::ensureLogWindow() {
+    if (!m_log) {
+        m_log = new frmLog(this);
+        // Beside the main window, so the report does not hide the boxes, where the screen has room.
+        const QRect frame = frameGeometry();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        const QPoint place = frame.topRight() + QPoint(8, 0);
+        if (screen.contains(QRect(place, m_log->frameSize())))
+            m_log->move(place);
     }
+    return m_log;
+}
 
-    // A stop asked for after the last run ended must not end this one.
-    Engine.StopTrans = 0;
-    setRunning(true);
-    // A selection of everything is the text itself, taken with it below; another selection is
-    // small enough to read now.
-    m_sourceIsSelection = srcText->selectsAll();
-    if (!m_sourceIsSelection)
-        input.selectedText = srcText->selectedText();
-    m_starting = std::move(input);
-    // After an edit, reading a long text would hold the window: it is read a slice at a time,
-    // the boxes taking no edits meanwhile.
-    if (srcText->textAtHand()) {
-        startRun();
+void frmMain::runningChanged(bool on) {
+    NowTranslate = on ? 1 : 0;
+    // The boxes keep their look but take no edits while the worker converts their old text: keys
+    // typed into them wait for the run's end (eventFilter).
+    srcText->setReadOnly(on);
+    endText->setReadOnly(on);
+    if (on) {
+        for (QAction* a : {mnuTrans, mnuRep, mnuTransSelect, mnuCopyRes, ToolbButton(5)})
+            a->setEnabled(true);
     } else {
-        connect(srcText, &widgets::TextBox::textRead, this, &frmMain::startRun, Qt::SingleShotConnection);
-        srcText->readText();
+        updateCommandStates();
     }
 }
 
-void frmMain::startRun() {
-    if (!m_starting)
-        return;
-    run::RunInput input = std::move(*m_starting);
-    m_starting.reset();
-    input.srcText = srcText->text();
-    if (m_sourceIsSelection)
-        input.selectedText = input.srcText;
-    // The worker has its own copies of everything but the stop flag, which it only reads.
-    m_workerBusy = true;
-    m_runWatcher.setFuture(QtConcurrent::run(
-        [input = std::move(input), &stop = Engine, observer = m_forwarder.get(), clock = runClock] {
-            RunDone done{run::RunTranslation(input, stop, observer, clock), {}, {}};
-            if (done.run) {
-                done.report = frmLog::prepareReport(done.run->txtLog);
-                if (done.run->outcome == run::RunOutcome::Finished)
-                    done.endText = widgets::TextBox::prepare(done.run->endText);
-            }
-            return done;
-        }));
-}
-
-void frmMain::runStarted(const run::RunStarted& started) {
+void frmMain::showStart(const run::RunStarted& started) {
     Progress->setRange(started.progressMinimum, started.progressMaximum);
     Progress->setValue(started.progressMinimum);
     Progress->setVisible(started.showProgress);
-    m_reportHeader = started.reportHeader;
     if (m_log || started.showLog) {
         frmLog* log = ensureLogWindow();
         log->setReport(frmLog::prepareReport(started.reportHeader));
@@ -826,72 +745,44 @@ void frmMain::runStarted(const run::RunStarted& started) {
     setPanelText(1, started.status);
 }
 
-void frmMain::runProgress(const run::RunProgress& progress) {
-    if (!running())
-        return;
+void frmMain::showProgress(const run::RunProgress& progress) {
     Progress->setValue(static_cast<int>(qMin<qint64>(progress.value, Progress->maximum())));
     setPanelText(5, progress.panel5);
     setPanelText(6, progress.panel6);
 }
 
-void frmMain::runEnded() {
-    if (!m_workerBusy)
-        return;
-    m_workerBusy = false;
-    // A future cancelled before its task began carries no result: the run did not take place.
-    if (m_runWatcher.isCanceled() || m_runWatcher.future().resultCount() == 0) {
-        setRunning(false);
-        Engine.StopTrans = 0;
-        runDone(run::RunOutcome::Stopped);
-        return;
+void frmMain::showStopped(const run::RunResult& result, frmLog::Report report) {
+    if (result.reportWritten && m_log)
+        m_log->setReport(std::move(report));
+    Progress->hide();
+    if (mnuVisibleProcess->isChecked()) {
+        setPanelText(5, QString());
+        setPanelText(6, QString());
     }
-    RunDone done = m_runWatcher.future().takeResult();
-    if (!done.run) {
-        showRefusal(done.run.error());
-        return;
-    }
-    run::RunResult result = std::move(done.run).value();
-    // Escape came after the worker's last look at the stop flag: the run stops all the same.
-    if (result.outcome == run::RunOutcome::Finished && Engine.StopTrans == 1) {
-        showResult(stoppedResult(std::move(result)), {}, {});
-        return;
-    }
-    showResult(std::move(result), std::move(done.report), std::move(done.endText));
+    if (!endText->isEmpty())
+        endText->setText(QString());
 }
 
-run::RunResult frmMain::stoppedResult(run::RunResult finished) {
-    run::RunResult stopped;
-    stopped.outcome = run::RunOutcome::Stopped;
-    stopped.status = StoppedStatus;
-    stopped.reportWritten = false; // the report keeps its header, as after any stop
-    stopped.showLog = finished.showLog;
-    stopped.StandardTable = std::move(finished.StandardTable);
-    return stopped;
-}
-
-void frmMain::stopRun() {
-    Engine.StopTrans = 1;
-    // A result going in stops there. This is done before the message, whose own event loop
-    // would let the rest go in meanwhile.
-    if (m_resultGoingIn) {
-        disconnect(m_resultFilled);
-        m_resultGoingIn = false;
-        // The report shown with the result goes too: a stopped run's report has no end.
-        run::RunResult stopped = stoppedResult({});
-        stopped.reportWritten = true;
-        showResult(std::move(stopped), frmLog::prepareReport(m_reportHeader), {});
+void frmMain::showFinished(const run::RunResult& result, frmLog::Report report) {
+    frmLog* log = ensureLogWindow();
+    log->setReport(std::move(report));
+    if (result.showLog && !log->isVisible())
+        log->show();
+    Progress->setValue(Progress->maximum());
+    Progress->hide();
+    if (mnuVisibleProcess->isChecked()) {
+        setPanelText(5, QString());
+        setPanelText(6, QString());
     }
-    message(QStringLiteral("Отменено"));
+    m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
 }
 
-void frmMain::runDone(run::RunOutcome outcome) {
-    emit runFinished(outcome);
-    QMetaObject::invokeMethod(this, &frmMain::carryOutWaiting, Qt::QueuedConnection);
+void frmMain::showStatus(const QString& status) {
+    setPanelText(1, status);
+    activateWindow();
 }
 
 void frmMain::showRefusal(const run::RunError& error) {
-    setRunning(false);
-    Engine.StopTrans = 0;
     switch (error.kind) {
     case run::RunError::Kind::TooLargeForReport:
         message(QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
@@ -903,63 +794,4 @@ void frmMain::showRefusal(const run::RunError& error) {
                 QMessageBox::Warning);
         break;
     }
-    runDone(run::RunOutcome::TooLargeForReport);
-}
-
-void frmMain::showResult(run::RunResult result, frmLog::Report report,
-                         widgets::TextBox::Prepared endPrepared) {
-    const bool visibleProcess = mnuVisibleProcess->isChecked();
-    if (result.StandardTable)
-        StandardTable = std::move(*result.StandardTable);
-    switch (result.outcome) {
-    case run::RunOutcome::EmptySource:
-        endText->setText(result.endText);
-        break;
-    case run::RunOutcome::TooLargeForReport: // only the console program's entry gives it
-        break;
-    case run::RunOutcome::Stopped:
-        if (result.reportWritten && m_log)
-            m_log->setReport(std::move(report));
-        Progress->hide();
-        if (visibleProcess) {
-            setPanelText(5, QString());
-            setPanelText(6, QString());
-        }
-        if (!endText->isEmpty())
-            endText->setText(QString());
-        setRunning(false);
-        Engine.StopTrans = 0;
-        setPanelText(1, result.status);
-        activateWindow();
-        break;
-    case run::RunOutcome::Finished: {
-        frmLog* log = ensureLogWindow();
-        log->setReport(std::move(report));
-        if (result.showLog && !log->isVisible())
-            log->show();
-        Progress->setValue(Progress->maximum());
-        Progress->hide();
-        if (visibleProcess) {
-            setPanelText(5, QString());
-            setPanelText(6, QString());
-        }
-        // A long result goes in a slice at a time; the run is over once it is all in. Escape
-        // meanwhile stops it (stopRun).
-        m_resultGoingIn = true;
-        m_resultFilled = connect(
-            endText, &widgets::TextBox::filled, this,
-            [this, status = result.status] {
-                m_resultGoingIn = false;
-                setRunning(false);
-                setPanelText(1, status);
-                activateWindow();
-                runDone(run::RunOutcome::Finished);
-            },
-            Qt::SingleShotConnection);
-        m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
-        endText->fillText(std::move(endPrepared));
-        return;
-    }
-    }
-    runDone(result.outcome);
 }
