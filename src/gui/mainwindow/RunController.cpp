@@ -97,16 +97,16 @@ void RunController::startWorker() {
         input.selectedText = input.srcText;
     // The worker has its own copies of everything but the stop flag, which it only reads.
     m_workerBusy = true;
-    m_watcher.setFuture(QtConcurrent::run(
-        [input = std::move(input), &stop = m_parts.engine, observer = m_forwarder.get(), clock = m_parts.clock] {
-            Done done{run::RunTranslation(input, stop, observer, clock), {}, {}};
-            if (done.run) {
-                done.report = frmLog::prepareReport(done.run->txtLog);
-                if (done.run->outcome == run::RunOutcome::Finished)
-                    done.result = widgets::TextBox::prepare(done.run->endText);
-            }
-            return done;
-        }));
+    m_watcher.setFuture(QtConcurrent::run([input = std::move(input), &stop = m_parts.engine,
+                                           observer = m_forwarder.get(), clock = m_parts.clock] {
+        Done done{run::RunTranslation(input, stop, observer, clock), {}, {}};
+        if (done.run) {
+            done.report = frmLog::prepareReport(done.run->txtLog);
+            if (done.run->outcome == run::RunOutcome::Finished)
+                done.result = widgets::TextBox::prepare(done.run->endText);
+        }
+        return done;
+    }));
 }
 
 void RunController::workerEnded() {

@@ -51,9 +51,9 @@ public:
     struct Parts {
         widgets::TextBox& source;
         widgets::TextBox& result;
-        engine::EngineState& engine;         ///< holds StopTrans, the one value the worker reads
+        engine::EngineState& engine;          ///< holds StopTrans, the one value the worker reads
         engine::StandardTable& standardTable; ///< takes the table a run reloaded
-        const run::Clock& clock;             ///< read at the start of each run
+        const run::Clock& clock;              ///< read at the start of each run
     };
 
     RunController(RunDisplay& display, Parts parts, QObject* parent = nullptr);

@@ -131,27 +131,37 @@ void TestRunController::stepsOfARun_data() {
     const QString big = u"Schastje eschjo\r\n"_s.repeated(200'000); // filled in slices
     QTest::newRow("a run shows its start, its result, and once it is all in, its status")
         << u"da"_s << false << Escape::None
-        << QStringList{u"running"_s, u"start"_s, u"finished"_s, u"not running"_s, u"status Завершено"_s,
-                       endOf(run::RunOutcome::Finished)}
+        << QStringList{u"running"_s,          u"start"_s,
+                       u"finished"_s,         u"not running"_s,
+                       u"status Завершено"_s, endOf(run::RunOutcome::Finished)}
         << u"да"_s;
     QTest::newRow("Escape after the last step: the finished run is shown as stopped, never as finished")
         << u"da"_s << false << Escape::AfterLastStep
-        << QStringList{u"running"_s,        u"start"_s, u"stopped"_s, u"not running"_s,
-                       u"status Перевод остановлен"_s, endOf(run::RunOutcome::Stopped)}
+        << QStringList{u"running"_s,
+                       u"start"_s,
+                       u"stopped"_s,
+                       u"not running"_s,
+                       u"status Перевод остановлен"_s,
+                       endOf(run::RunOutcome::Stopped)}
         << u"kept"_s; // the window's display empties it
     QTest::newRow("Escape while the result goes in: it stops there and the result goes")
         << big << false << Escape::WhileResultGoesIn
-        << QStringList{u"running"_s,     u"start"_s,
-                       u"finished"_s,    u"stopped"_s,
-                       u"not running"_s, u"status Перевод остановлен"_s,
+        << QStringList{u"running"_s,
+                       u"start"_s,
+                       u"finished"_s,
+                       u"stopped"_s,
+                       u"not running"_s,
+                       u"status Перевод остановлен"_s,
                        endOf(run::RunOutcome::Stopped)}
         << QString();
     QTest::newRow("a source too large for the report is refused before it starts")
         << QString(run::MaxReportedSourceLength + 1, u'a') << true << Escape::None
-        << QStringList{u"running"_s, u"not running"_s, u"refused"_s, endOf(run::RunOutcome::TooLargeForReport)}
+        << QStringList{u"running"_s, u"not running"_s, u"refused"_s,
+                       endOf(run::RunOutcome::TooLargeForReport)}
         << u"kept"_s;
     QTest::newRow("an empty source ends at once, saying so in the result box")
-        << QString() << false << Escape::None << QStringList{endOf(run::RunOutcome::EmptySource)} << u"Нет текста для перевода..."_s;
+        << QString() << false << Escape::None << QStringList{endOf(run::RunOutcome::EmptySource)}
+        << u"Нет текста для перевода..."_s;
 }
 
 // The order in which the window is told of a run's steps, for each way a run ends.
