@@ -218,6 +218,6 @@ private:
     mainwindow::DictionaryCheck* m_dictionaryCheck = nullptr;
 
     bool m_closingInTurn = false; ///< the close given during a run is carried out
-    /// Goes before Engine, StandardTable and the boxes, whose worker it waits for.
+    /// Declared after Engine, so destroyed before it: it waits for a worker that reads StopTrans.
     std::unique_ptr<mainwindow::RunController> m_run;
 };

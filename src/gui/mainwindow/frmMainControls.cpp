@@ -103,7 +103,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     updateLockPanels();
 }
 
-// The run controller, going first, stops a run in progress and waits for its worker.
+// The run controller, destroyed first of the members, stops a run in progress and waits for its
+// worker.
 frmMain::~frmMain() = default;
 
 void frmMain::createMenus() {
