@@ -8,50 +8,27 @@
 #include "report/frmLog.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
-#include "widgets/EtchedRule.h"
 #include "widgets/KeyboardLocks.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
-#include "widgets/Twips.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFontMetrics>
-#include <QIcon>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
-#include <QToolBar>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-using widgets::twipsRect;
-using widgets::twipsToPixels;
-
-constexpr int ClientWidth = 8640;
-constexpr int ClientHeight = 5280;
-constexpr int ToolbHeight = 360;
-constexpr int StBHeight = 300;
-constexpr std::array<int, 6> PanelWidths = {5200, 500, 500, 500, 1000, 1000};
-constexpr int LockPollMs = 300;
-
 const QString Off = QStringLiteral("Откл.");
-// What a run stopped by Escape says, whether its worker stopped or had got to the end first.
-const QString StoppedStatus = run::texts::toString(run::texts::Stopped);
 constexpr qreal SmallestFitPoints = 6.0;
 
 // The label keeps its place and size; a caption or status text that would be cut there is shown
@@ -65,324 +42,7 @@ void fitTextToWidth(QLabel* label, const QFont& base) {
         label->setFont(f);
 }
 
-// A picture of the resources, else one of the icon theme, else a standard icon of the style.
-QIcon toolbarIcon(const QStringList& names, const QString& themeName, QStyle::StandardPixmap fallback) {
-    for (const QString& name : names) {
-        const QString path = QStringLiteral(":/images/") + name + QStringLiteral(".png");
-        if (QFile::exists(path))
-            return QIcon(path);
-    }
-    const QIcon themed = QIcon::fromTheme(themeName);
-    if (!themed.isNull())
-        return themed;
-    return QApplication::style()->standardIcon(fallback);
-}
-
 } // namespace
-
-/// Carries what the run reports on its worker thread over to the window's thread.
-class frmMain::RunForwarder : public run::RunObserver {
-public:
-    explicit RunForwarder(frmMain* window) : m_window(window) {}
-
-    void started(const run::RunStarted& s) override {
-        QMetaObject::invokeMethod(
-            m_window, [w = m_window, s] { w->runStarted(s); }, Qt::QueuedConnection);
-    }
-    void progress(const run::RunProgress& p) override {
-        QMetaObject::invokeMethod(
-            m_window, [w = m_window, p] { w->runProgress(p); }, Qt::QueuedConnection);
-    }
-
-private:
-    frmMain* m_window;
-};
-
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_forwarder(std::make_unique<RunForwarder>(this)) {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tavrolin"));
-    QIcon windowIcon;
-    for (const int size : {16, 32, 48, 256}) {
-        const QString path = QStringLiteral(":/images/tavrolin-%1.png").arg(size);
-        if (QFile::exists(path))
-            windowIcon.addFile(path);
-    }
-    if (!windowIcon.isNull())
-        setWindowIcon(windowIcon);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-
-    // The layout is sized for the 8-point font of the classic desktop; a larger default font
-    // would cut the direction list and the labels.
-    QFont small = font();
-    if (small.pointSizeF() > 8.0) {
-        small.setPointSizeF(8.0);
-        setFont(small);
-    }
-
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(twipsToPixels(ClientWidth), twipsToPixels(ClientHeight));
-    setCentralWidget(m_client);
-
-    createMenus();
-    createControls();
-    createToolbar();
-    createStatusBar();
-    m_rule = new widgets::EtchedRule(m_client);
-    m_rule->setObjectName(QStringLiteral("EtchedRule"));
-    m_rule->setGeometry(0, 0, twipsToPixels(ClientWidth), 2);
-    m_rule->raise();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    connectCommands();
-    connect(&m_runWatcher, &QFutureWatcher<RunDone>::finished, this, &frmMain::runEnded);
-    // Conversion as you type connects itself to srcText, endText, cmbNa, mnuTransSelect
-    // and runFinished.
-    m_dictionaryCheck = new mainwindow::DictionaryCheck(*this, *mnuDictionary);
-    m_live = new mainwindow::LiveConversion(*this, *mnuLiveTrans);
-
-    m_lockTimer = new QTimer(this);
-    m_lockTimer->setInterval(LockPollMs);
-    connect(m_lockTimer, &QTimer::timeout, this, &frmMain::updateLockPanels);
-    updateLockPanels();
-}
-
-frmMain::~frmMain() {
-    // The worker reads Engine.StopTrans: it must be done before the window goes.
-    m_waiting.clear();
-    if (m_runWatcher.isRunning()) {
-        Engine.StopTrans = 1;
-        m_runWatcher.waitForFinished();
-    }
-}
-
-void frmMain::createMenus() {
-    auto item = [](QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        return a;
-    };
-    auto separator = [](QMenu* menu, const char* name) {
-        menu->addSeparator()->setObjectName(QLatin1String(name));
-    };
-    auto menu = [this](const char* name, const QString& text) {
-        QMenu* m = menuBar()->addMenu(text);
-        m->setObjectName(QLatin1String(name));
-        return m;
-    };
-
-    // English captions until LoadCaptions sets the user's language.
-    mnuFile = menu("mnuFile", QStringLiteral("File"));
-    mnuNewFile = item(mnuFile, "mnuNewFile", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuOpenFile = item(mnuFile, "mnuOpenFile", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    separator(mnuFile, "t");
-    mnuSaveFileAs =
-        item(mnuFile, "mnuSaveFileAs", QStringLiteral("Save as..."), QKeySequence(Qt::CTRL | Qt::Key_S));
-    separator(mnuFile, "t1");
-    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-    mnuTranslate = menu("mnuTranslate", QStringLiteral("Translation"));
-    mnuTrans = item(mnuTranslate, "mnuTrans", QStringLiteral("Translate the text"), QKeySequence(Qt::Key_F5));
-    separator(mnuTranslate, "t2");
-    mnuRep = item(mnuTranslate, "mnuRep", QStringLiteral("Change by places"), QKeySequence(Qt::Key_F8));
-    mnuTransSelect = item(mnuTranslate, "mnuTransSelect", QStringLiteral("Translate selected text"));
-    mnuTransSelect->setCheckable(true);
-    mnuTransSelect->setChecked(m_transSelect);
-    separator(mnuTranslate, "t3");
-    mnuCopyRes =
-        item(mnuTranslate, "mnuCopyRes", QStringLiteral("Copy the text in the buffer of an exchange"),
-             QKeySequence(Qt::CTRL | Qt::Key_B));
-
-    mnuTablesSymbols = menu("mnuTablesSymbols", QStringLiteral("Tables of symbols"));
-    mnuStandartSymbols =
-        item(mnuTablesSymbols, "mnuStandartSymbols", QStringLiteral("Standard (Latin - Russian)..."));
-    mnuAddTableSymbols = item(mnuTablesSymbols, "mnuAddTableSymbols", QStringLiteral("Additional..."));
-
-    mnuView = menu("mnuView", QStringLiteral("V&iew"));
-    mnuVisibleProcess = item(mnuView, "mnuVisibleProcess",
-                             QStringLiteral("Display of process of the coding (slows down job)"));
-    mnuVisibleProcess->setCheckable(true);
-    mnuVisibleProcess->setChecked(m_visibleProcess);
-    mnuShowLog = item(mnuView, "mnuShowLog", QStringLiteral("Show log of tranlate"));
-    mnuShowLog->setCheckable(true);
-    mnuShowLog->setChecked(m_showLog);
-    // Conversion as you type.
-    mnuLiveTrans = item(mnuView, "mnuLiveTrans", QStringLiteral("Convert as you type"));
-    mnuLiveTrans->setCheckable(true);
-    mnuDictionary = item(mnuView, "mnuDictionary", QStringLiteral("Check against the dictionary"));
-    mnuDictionary->setCheckable(true);
-    mnuWordCapitals = item(mnuView, "mnuWordCapitals", QStringLiteral("Capitals by word"));
-    mnuWordCapitals->setCheckable(true);
-    separator(mnuView, "t4");
-    mnuFont = item(mnuView, "mnuFont", QStringLiteral("Font..."));
-
-    mnuQwest = menu("mnuQwest", QStringLiteral("?"));
-    mnuAbout = item(mnuQwest, "mnuAbout", QStringLiteral("About"), QKeySequence(Qt::Key_F1));
-}
-
-void frmMain::createControls() {
-    srcText = new widgets::TextBox(m_client);
-    srcText->setObjectName(QStringLiteral("srcText"));
-    srcText->setGeometry(twipsRect(120, 480, 8415, 1935));
-    srcText->setToolTip(QStringLiteral("Sourse text"));
-    srcText->setText(QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok, da vypej chaju\r\n"));
-    srcText->installEventFilter(this);
-    srcText->viewport()->installEventFilter(this);
-
-    Label1 = new QLabel(QStringLiteral("Direction:"), m_client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(120, 2565, 1095, 255));
-    Label1->installEventFilter(this);
-
-    cmbNa = new QComboBox(m_client);
-    cmbNa->setObjectName(QStringLiteral("cmbNa"));
-    cmbNa->setGeometry(twipsRect(1200, 2550, 2175, 315));
-    cmbNa->setToolTip(QStringLiteral("Направление перевода"));
-    cmbNa->addItem(run::NaTranslateLR);
-
-    endText = new widgets::TextBox(m_client);
-    endText->setObjectName(QStringLiteral("endText"));
-    endText->setGeometry(twipsRect(120, 3000, 8415, 1935));
-    endText->setToolTip(QStringLiteral("Final, translated text"));
-    endText->installEventFilter(this);
-    endText->viewport()->installEventFilter(this);
-
-    Progress = new QProgressBar(m_client);
-    Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setGeometry(twipsRect(3480, 2595, 5055, 255));
-    Progress->setTextVisible(false);
-    Progress->hide();
-
-    lblAbout = new QLabel(QStringLiteral("О программе..."), m_client);
-    lblAbout->setObjectName(QStringLiteral("lblAbout"));
-    lblAbout->setGeometry(twipsRect(4920, 2640, 1215, 255));
-    lblAbout->setToolTip(QStringLiteral("О программе..."));
-    lblAbout->installEventFilter(this);
-    lblAbout->hide();
-}
-
-void frmMain::createToolbar() {
-    Toolb = new QToolBar(m_client);
-    Toolb->setObjectName(QStringLiteral("Toolb"));
-    Toolb->setGeometry(twipsRect(0, 0, ClientWidth, ToolbHeight));
-    Toolb->setMovable(false);
-    Toolb->setFloatable(false);
-    Toolb->setIconSize(QSize(16, 16));
-    Toolb->setToolButtonStyle(Qt::ToolButtonIconOnly);
-
-    struct Button {
-        QString tip;
-        QStringList images;
-        QString theme;
-        QStyle::StandardPixmap fallback;
-    };
-    const std::array<Button, 8> buttons = {{
-        {QStringLiteral("Новый"),
-         {QStringLiteral("new"), QStringLiteral("IMG1")},
-         QStringLiteral("document-new"),
-         QStyle::SP_FileIcon},
-        {QStringLiteral("Открыть..."),
-         {QStringLiteral("open"), QStringLiteral("IMG2")},
-         QStringLiteral("document-open"),
-         QStyle::SP_DialogOpenButton},
-        {QStringLiteral("Сохранить как..."),
-         {QStringLiteral("saveas"), QStringLiteral("save"), QStringLiteral("IMG3")},
-         QStringLiteral("document-save-as"),
-         QStyle::SP_DialogSaveButton},
-        {},
-        {QStringLiteral("Перевести"),
-         {QStringLiteral("translate"), QStringLiteral("IMG7")},
-         QStringLiteral("system-run"),
-         QStyle::SP_MediaPlay},
-        {QStringLiteral("Таблица символов"),
-         {QStringLiteral("table"), QStringLiteral("IMG8")},
-         QStringLiteral("x-office-spreadsheet"),
-         QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Вставлять при вводе пробелы"),
-         {QStringLiteral("spaces"), QStringLiteral("IMG9")},
-         QStringLiteral("format-text-direction-ltr"),
-         QStyle::SP_ArrowRight},
-        {QStringLiteral("Поменять переводы местами"),
-         {QStringLiteral("swap"), QStringLiteral("IMG10")},
-         QStringLiteral("view-refresh"),
-         QStyle::SP_BrowserReload},
-    }};
-    for (int i = 0; i < 8; ++i) {
-        const Button& b = buttons[static_cast<size_t>(i)];
-        QAction* a = nullptr;
-        if (i == 3) {
-            a = Toolb->addSeparator();
-        } else {
-            a = Toolb->addAction(toolbarIcon(b.images, b.theme, b.fallback), QString());
-            a->setToolTip(b.tip);
-        }
-        a->setObjectName(QStringLiteral("ToolbButton%1").arg(i + 1));
-        m_toolbButtons[static_cast<size_t>(i)] = a;
-    }
-    ToolbButton(7)->setCheckable(true);
-    ToolbButton(7)->setChecked(false);
-}
-
-void frmMain::createStatusBar() {
-    StB = new QStatusBar(m_client);
-    StB->setObjectName(QStringLiteral("StB"));
-    StB->setSizeGripEnabled(false);
-    StB->setGeometry(twipsRect(0, ClientHeight - StBHeight, ClientWidth, StBHeight));
-
-    const std::array<QString, 6> tips = {QString(),
-                                         QStringLiteral("Заглавные Вкл./Выкл."),
-                                         QStringLiteral("Цифровая панель Вкл./Выкл."),
-                                         QStringLiteral("Вставка/Замена"),
-                                         QStringLiteral("Искомый символ"),
-                                         QStringLiteral("Символ для сравнения")};
-    // The panels are placed by hand, at their widths in twips; together they are 60 twips wider
-    // than the window, so the last one is cut at the edge as it always was.
-    int left = 0;
-    for (int i = 0; i < 6; ++i) {
-        auto* panel = new QLabel(StB);
-        panel->setObjectName(QStringLiteral("StBPanel%1").arg(i + 1));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        panel->setIndent(i == 0 ? 3 : 0);
-        panel->setToolTip(tips[static_cast<size_t>(i)]);
-        const int width = PanelWidths[static_cast<size_t>(i)];
-        panel->setGeometry(twipsToPixels(left), 1, twipsToPixels(left + width) - twipsToPixels(left),
-                           twipsToPixels(StBHeight) - 1);
-        left += width;
-        m_panels[static_cast<size_t>(i)] = panel;
-    }
-    StBPanel(1)->installEventFilter(this);
-    setPanelText(4, QStringLiteral("INS"));
-}
-
-void frmMain::connectCommands() {
-    connect(srcText, &QPlainTextEdit::textChanged, this, &frmMain::srcTextChanged);
-    connect(endText, &QPlainTextEdit::textChanged, this, &frmMain::endTextChanged);
-
-    connect(mnuNewFile, &QAction::triggered, this, &frmMain::newFile);
-    connect(mnuOpenFile, &QAction::triggered, this, &frmMain::openFile);
-    connect(mnuSaveFileAs, &QAction::triggered, this, &frmMain::saveFileAs);
-    connect(mnuExit, &QAction::triggered, this, &frmMain::exitWindow);
-    connect(mnuTrans, &QAction::triggered, this, &frmMain::RunTranslation);
-    connect(mnuRep, &QAction::triggered, this, &frmMain::swapTexts);
-    connect(mnuTransSelect, &QAction::triggered, this, &frmMain::switchTransSelect);
-    connect(mnuCopyRes, &QAction::triggered, this, &frmMain::copyResult);
-    connect(mnuStandartSymbols, &QAction::triggered, this, &frmMain::showStandartSymbols);
-    connect(mnuAddTableSymbols, &QAction::triggered, this, &frmMain::showAddTableSymbols);
-    connect(mnuVisibleProcess, &QAction::triggered, this, &frmMain::switchVisibleProcess);
-    connect(mnuShowLog, &QAction::triggered, this, &frmMain::switchShowLog);
-    connect(mnuWordCapitals, &QAction::triggered, this, [this](bool on) {
-        settings::SaveRegString(settings::Company, settings::SectionApp, WordCapitalsSetting, on ? 1 : 0);
-        m_live->optionsChanged();
-    });
-    connect(mnuFont, &QAction::triggered, this, &frmMain::chooseFont);
-    connect(mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
-
-    for (int i = 1; i <= 8; ++i)
-        connect(ToolbButton(i), &QAction::triggered, this, [this, i] { toolbClick(i); });
-}
 
 QAction* frmMain::ToolbButton(int index) const {
     return index >= 1 && index <= 8 ? m_toolbButtons[static_cast<size_t>(index - 1)] : nullptr;
@@ -441,17 +101,17 @@ void frmMain::showEvent(QShowEvent* event) {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // The window closes in its turn, after the run and the commands given before it.
-    if (!m_closingInTurn && (running() || !m_waiting.empty())) {
+    if (!m_closingInTurn && !m_run->idle()) {
         event->ignore();
-        m_waiting.push_back({nullptr, [this] {
-                                 m_closingInTurn = true;
-                                 close();
-                                 m_closingInTurn = false;
-                             }});
+        m_run->whenIdle([this] {
+            m_closingInTurn = true;
+            close();
+            m_closingInTurn = false;
+        });
         return;
     }
     // Commands given after the close are not carried out.
-    m_waiting.clear();
+    m_run->dropWaiting();
     m_lockTimer->stop();
     emit unloaded();
     if (m_log)
@@ -564,32 +224,16 @@ void frmMain::updateCommandStates() {
 }
 
 bool frmMain::waitForRun(void (frmMain::*command)()) {
-    if (!running())
-        return false;
-    m_waiting.push_back({qobject_cast<QAction*>(sender()), [this, command] { (this->*command)(); }});
-    return true;
+    return m_run->waitForRun(qobject_cast<QAction*>(sender()), [this, command] { (this->*command)(); });
 }
 
 void frmMain::whenIdle(std::function<void()> command) {
-    if (running() || !m_waiting.empty())
-        m_waiting.push_back({nullptr, std::move(command)});
-    else
-        command();
+    m_run->whenIdle(std::move(command));
 }
 
 void frmMain::exitWindow() {
     if (!waitForRun(&frmMain::exitWindow))
         close();
-}
-
-void frmMain::carryOutWaiting() {
-    // A command may start another run (F5 given during a run); the rest wait for that one.
-    while (!running() && !m_waiting.empty()) {
-        Waiting next = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        if (!next.from || next.from->isEnabled())
-            next.command();
-    }
 }
 
 void frmMain::setCounters() {
@@ -721,33 +365,6 @@ void frmMain::switchVisibleProcess() {
 
 // --- The run ---
 
-void frmMain::setRunning(bool on) {
-    NowTranslate = on ? 1 : 0;
-    // The boxes keep their look but take no edits while the worker converts their old text: keys
-    // typed into them wait for the run's end (eventFilter).
-    srcText->setReadOnly(on);
-    endText->setReadOnly(on);
-    if (on) {
-        for (QAction* a : {mnuTrans, mnuRep, mnuTransSelect, mnuCopyRes, ToolbButton(5)})
-            a->setEnabled(true);
-    } else {
-        updateCommandStates();
-    }
-}
-
-frmLog* frmMain::ensureLogWindow() {
-    if (!m_log) {
-        m_log = new frmLog(this);
-        // Beside the main window, so the report does not hide the boxes, where the screen has room.
-        const QRect frame = frameGeometry();
-        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-        const QPoint place = frame.topRight() + QPoint(8, 0);
-        if (screen.contains(QRect(place, m_log->frameSize())))
-            m_log->move(place);
-    }
-    return m_log;
-}
-
 void frmMain::RunTranslation() {
     if (waitForRun(&frmMain::RunTranslation))
         return;
@@ -763,59 +380,45 @@ void frmMain::RunTranslation() {
     input.NaTranslateRL = NaTranslateRL;
     input.FullSymbFileName = FullSymbFileName;
     input.dictionary = m_dictionaryCheck->dictionary();
+    m_run->start(std::move(input));
+}
 
-    if (srcText->isEmpty()) {
-        base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, Engine);
-        showResult(std::move(empty).value(), {}, {});
-        return;
+void frmMain::stopRun() {
+    m_run->stop();
+    message(QStringLiteral("Отменено"));
+}
+
+frmLog* frmMain::ensureLogWindow() {
+    if (!m_log) {
+        m_log = new frmLog(this);
+        // Beside the main window, so the report does not hide the boxes, where the screen has room.
+        const QRect frame = frameGeometry();
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        const QPoint place = frame.topRight() + QPoint(8, 0);
+        if (screen.contains(QRect(place, m_log->frameSize())))
+            m_log->move(place);
     }
+    return m_log;
+}
 
-    // A stop asked for after the last run ended must not end this one.
-    Engine.StopTrans = 0;
-    setRunning(true);
-    // A selection of everything is the text itself, taken with it below; another selection is
-    // small enough to read now.
-    m_sourceIsSelection = srcText->selectsAll();
-    if (!m_sourceIsSelection)
-        input.selectedText = srcText->selectedText();
-    m_starting = std::move(input);
-    // After an edit, reading a long text would hold the window: it is read a slice at a time,
-    // the boxes taking no edits meanwhile.
-    if (srcText->textAtHand()) {
-        startRun();
+void frmMain::runningChanged(bool on) {
+    NowTranslate = on ? 1 : 0;
+    // The boxes keep their look but take no edits while the worker converts their old text: keys
+    // typed into them wait for the run's end (eventFilter).
+    srcText->setReadOnly(on);
+    endText->setReadOnly(on);
+    if (on) {
+        for (QAction* a : {mnuTrans, mnuRep, mnuTransSelect, mnuCopyRes, ToolbButton(5)})
+            a->setEnabled(true);
     } else {
-        connect(srcText, &widgets::TextBox::textRead, this, &frmMain::startRun, Qt::SingleShotConnection);
-        srcText->readText();
+        updateCommandStates();
     }
 }
 
-void frmMain::startRun() {
-    if (!m_starting)
-        return;
-    run::RunInput input = std::move(*m_starting);
-    m_starting.reset();
-    input.srcText = srcText->text();
-    if (m_sourceIsSelection)
-        input.selectedText = input.srcText;
-    // The worker has its own copies of everything but the stop flag, which it only reads.
-    m_workerBusy = true;
-    m_runWatcher.setFuture(QtConcurrent::run(
-        [input = std::move(input), &stop = Engine, observer = m_forwarder.get(), clock = runClock] {
-            RunDone done{run::RunTranslation(input, stop, observer, clock), {}, {}};
-            if (done.run) {
-                done.report = frmLog::prepareReport(done.run->txtLog);
-                if (done.run->outcome == run::RunOutcome::Finished)
-                    done.endText = widgets::TextBox::prepare(done.run->endText);
-            }
-            return done;
-        }));
-}
-
-void frmMain::runStarted(const run::RunStarted& started) {
+void frmMain::showStart(const run::RunStarted& started) {
     Progress->setRange(started.progressMinimum, started.progressMaximum);
     Progress->setValue(started.progressMinimum);
     Progress->setVisible(started.showProgress);
-    m_reportHeader = started.reportHeader;
     if (m_log || started.showLog) {
         frmLog* log = ensureLogWindow();
         log->setReport(frmLog::prepareReport(started.reportHeader));
@@ -826,72 +429,44 @@ void frmMain::runStarted(const run::RunStarted& started) {
     setPanelText(1, started.status);
 }
 
-void frmMain::runProgress(const run::RunProgress& progress) {
-    if (!running())
-        return;
+void frmMain::showProgress(const run::RunProgress& progress) {
     Progress->setValue(static_cast<int>(qMin<qint64>(progress.value, Progress->maximum())));
     setPanelText(5, progress.panel5);
     setPanelText(6, progress.panel6);
 }
 
-void frmMain::runEnded() {
-    if (!m_workerBusy)
-        return;
-    m_workerBusy = false;
-    // A future cancelled before its task began carries no result: the run did not take place.
-    if (m_runWatcher.isCanceled() || m_runWatcher.future().resultCount() == 0) {
-        setRunning(false);
-        Engine.StopTrans = 0;
-        runDone(run::RunOutcome::Stopped);
-        return;
+void frmMain::showStopped(const run::RunResult& result, frmLog::Report report) {
+    if (result.reportWritten && m_log)
+        m_log->setReport(std::move(report));
+    Progress->hide();
+    if (mnuVisibleProcess->isChecked()) {
+        setPanelText(5, QString());
+        setPanelText(6, QString());
     }
-    RunDone done = m_runWatcher.future().takeResult();
-    if (!done.run) {
-        showRefusal(done.run.error());
-        return;
-    }
-    run::RunResult result = std::move(done.run).value();
-    // Escape came after the worker's last look at the stop flag: the run stops all the same.
-    if (result.outcome == run::RunOutcome::Finished && Engine.StopTrans == 1) {
-        showResult(stoppedResult(std::move(result)), {}, {});
-        return;
-    }
-    showResult(std::move(result), std::move(done.report), std::move(done.endText));
+    if (!endText->isEmpty())
+        endText->setText(QString());
 }
 
-run::RunResult frmMain::stoppedResult(run::RunResult finished) {
-    run::RunResult stopped;
-    stopped.outcome = run::RunOutcome::Stopped;
-    stopped.status = StoppedStatus;
-    stopped.reportWritten = false; // the report keeps its header, as after any stop
-    stopped.showLog = finished.showLog;
-    stopped.StandardTable = std::move(finished.StandardTable);
-    return stopped;
-}
-
-void frmMain::stopRun() {
-    Engine.StopTrans = 1;
-    // A result going in stops there. This is done before the message, whose own event loop
-    // would let the rest go in meanwhile.
-    if (m_resultGoingIn) {
-        disconnect(m_resultFilled);
-        m_resultGoingIn = false;
-        // The report shown with the result goes too: a stopped run's report has no end.
-        run::RunResult stopped = stoppedResult({});
-        stopped.reportWritten = true;
-        showResult(std::move(stopped), frmLog::prepareReport(m_reportHeader), {});
+void frmMain::showFinished(const run::RunResult& result, frmLog::Report report) {
+    frmLog* log = ensureLogWindow();
+    log->setReport(std::move(report));
+    if (result.showLog && !log->isVisible())
+        log->show();
+    Progress->setValue(Progress->maximum());
+    Progress->hide();
+    if (mnuVisibleProcess->isChecked()) {
+        setPanelText(5, QString());
+        setPanelText(6, QString());
     }
-    message(QStringLiteral("Отменено"));
+    m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
 }
 
-void frmMain::runDone(run::RunOutcome outcome) {
-    emit runFinished(outcome);
-    QMetaObject::invokeMethod(this, &frmMain::carryOutWaiting, Qt::QueuedConnection);
+void frmMain::showStatus(const QString& status) {
+    setPanelText(1, status);
+    activateWindow();
 }
 
 void frmMain::showRefusal(const run::RunError& error) {
-    setRunning(false);
-    Engine.StopTrans = 0;
     switch (error.kind) {
     case run::RunError::Kind::TooLargeForReport:
         message(QStringLiteral("Текст слишком велик для отчета о переводе: %1 символов, отчет строится "
@@ -903,63 +478,4 @@ void frmMain::showRefusal(const run::RunError& error) {
                 QMessageBox::Warning);
         break;
     }
-    runDone(run::RunOutcome::TooLargeForReport);
-}
-
-void frmMain::showResult(run::RunResult result, frmLog::Report report,
-                         widgets::TextBox::Prepared endPrepared) {
-    const bool visibleProcess = mnuVisibleProcess->isChecked();
-    if (result.StandardTable)
-        StandardTable = std::move(*result.StandardTable);
-    switch (result.outcome) {
-    case run::RunOutcome::EmptySource:
-        endText->setText(result.endText);
-        break;
-    case run::RunOutcome::TooLargeForReport: // only the console program's entry gives it
-        break;
-    case run::RunOutcome::Stopped:
-        if (result.reportWritten && m_log)
-            m_log->setReport(std::move(report));
-        Progress->hide();
-        if (visibleProcess) {
-            setPanelText(5, QString());
-            setPanelText(6, QString());
-        }
-        if (!endText->isEmpty())
-            endText->setText(QString());
-        setRunning(false);
-        Engine.StopTrans = 0;
-        setPanelText(1, result.status);
-        activateWindow();
-        break;
-    case run::RunOutcome::Finished: {
-        frmLog* log = ensureLogWindow();
-        log->setReport(std::move(report));
-        if (result.showLog && !log->isVisible())
-            log->show();
-        Progress->setValue(Progress->maximum());
-        Progress->hide();
-        if (visibleProcess) {
-            setPanelText(5, QString());
-            setPanelText(6, QString());
-        }
-        // A long result goes in a slice at a time; the run is over once it is all in. Escape
-        // meanwhile stops it (stopRun).
-        m_resultGoingIn = true;
-        m_resultFilled = connect(
-            endText, &widgets::TextBox::filled, this,
-            [this, status = result.status] {
-                m_resultGoingIn = false;
-                setRunning(false);
-                setPanelText(1, status);
-                activateWindow();
-                runDone(run::RunOutcome::Finished);
-            },
-            Qt::SingleShotConnection);
-        m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
-        endText->fillText(std::move(endPrepared));
-        return;
-    }
-    }
-    runDone(result.outcome);
 }

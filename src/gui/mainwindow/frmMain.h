@@ -2,20 +2,18 @@
 
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
+#include "mainwindow/RunController.h"
 #include "report/frmLog.h"
 #include "run/TranslationRun.h"
 #include "widgets/TextBox.h"
 
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QComboBox;
@@ -42,8 +40,9 @@ class DictionaryCheck;
 ///
 /// A run converts on a worker thread, from copies of what it needs; the window stays responsive
 /// meanwhile. Commands, keys typed into the boxes and the window's close given during a run
-/// wait, in the order given, until it has finished or stopped.
-class frmMain : public QMainWindow {
+/// wait, in the order given, until it has finished or stopped (mainwindow::RunController runs
+/// it and keeps them; the window shows it).
+class frmMain : public QMainWindow, private mainwindow::RunDisplay {
     Q_OBJECT
 
 public:
@@ -170,18 +169,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class RunForwarder;
-    /// What the worker hands back: the run, and its report and result made ready for their boxes.
-    struct RunDone {
-        base::Expected<run::RunResult, run::RunError> run;
-        frmLog::Report report;
-        widgets::TextBox::Prepared endText;
-    };
-    struct Waiting {
-        QPointer<QAction> from; ///< the item or button that gave the command, if any
-        std::function<void()> command;
-    };
-
     void createControls();
     void createMenus();
     void createToolbar();
@@ -193,33 +180,28 @@ private:
     void updateCommandStates();
     /// During a run: keeps the command (and the item that gave it) for later and returns true.
     bool waitForRun(void (frmMain::*command)());
-    void carryOutWaiting();
     /// Ctrl+Q: closes the window in its turn.
     void exitWindow();
     /// Escape during a run: the run stops, wherever it is, and says so.
     void stopRun();
     /// Whether a key or a click on a box, given during a run, waits for its end.
     bool waitsForTheRun(QObject* watched, QEvent* event) const;
-    /// What a run that had got to its end shows when Escape came first.
-    static run::RunResult stoppedResult(run::RunResult finished);
     void setCounters();
     void updateLockPanels();
     void switchOverwrite();
     void message(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
     bool running() const { return NowTranslate == 1; }
     void callHook(const std::function<void()>& hook);
-    void setRunning(bool on);
     frmLog* ensureLogWindow();
 
-    /// Starts the worker once the source box's text is at hand.
-    void startRun();
-    void runStarted(const run::RunStarted& started);
-    void runProgress(const run::RunProgress& progress);
-    void runEnded();
-    void showRefusal(const run::RunError& error);
-    void showResult(run::RunResult result, frmLog::Report report, widgets::TextBox::Prepared endPrepared);
-    /// The run is over: says so, then carries out the commands given meanwhile.
-    void runDone(run::RunOutcome outcome);
+    // What the run shows (mainwindow::RunDisplay).
+    void runningChanged(bool on) override;
+    void showStart(const run::RunStarted& started) override;
+    void showProgress(const run::RunProgress& progress) override;
+    void showStopped(const run::RunResult& result, frmLog::Report report) override;
+    void showFinished(const run::RunResult& result, frmLog::Report report) override;
+    void showStatus(const QString& status) override;
+    void showRefusal(const run::RunError& error) override;
 
     QWidget* m_client = nullptr;
     widgets::EtchedRule* m_rule = nullptr;
@@ -235,15 +217,7 @@ private:
     mainwindow::LiveConversion* m_live = nullptr; // live conversion hook
     mainwindow::DictionaryCheck* m_dictionaryCheck = nullptr;
 
-    std::unique_ptr<RunForwarder> m_forwarder;
-    QFutureWatcher<RunDone> m_runWatcher;
-    /// A run given while the source box's text is being read: what it read at F5.
-    std::optional<run::RunInput> m_starting;
-    bool m_sourceIsSelection = false; ///< the whole text was selected at F5
-    bool m_workerBusy = false;        ///< a worker was started and its end not yet taken
-    std::deque<Waiting> m_waiting;
     bool m_closingInTurn = false; ///< the close given during a run is carried out
-    bool m_resultGoingIn = false; ///< the run's result is going into endText a slice at a time
-    QMetaObject::Connection m_resultFilled;
-    QString m_reportHeader; ///< the report's start, as the run began it
+    /// Declared after Engine, so destroyed before it: it waits for a worker that reads StopTrans.
+    std::unique_ptr<mainwindow::RunController> m_run;
 };

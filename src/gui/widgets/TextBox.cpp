@@ -1,6 +1,9 @@
 #include "widgets/TextBox.h"
 
 #include "widgets/Accessibility.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/DocumentText.h"
+#include "widgets/MimeReadOnce.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -8,11 +11,9 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -20,109 +21,19 @@
 
 namespace widgets {
 
+using documenttext::BlockBreak;
+using documenttext::BlockLength;
+using documenttext::countLineSeparators;
+using documenttext::isBreak;
+using documenttext::LineBreak;
+using documenttext::withCrLf;
+
 namespace {
 
-constexpr char16_t BlockBreak = 0x2029; // QChar::ParagraphSeparator
-constexpr char16_t LineBreak = 0x2028;  // QChar::LineSeparator
-
-// A text the program sets starts a new block at the first line break after this many characters.
-constexpr qsizetype BlockLength = 4096;
 // A fill puts in about this much per turn of the event loop (a few milliseconds' work).
 constexpr qsizetype SliceLength = qsizetype(1) << 20;
 // Texts from this size on show the busy cursor while they go in or are read.
 constexpr qsizetype BusyLength = qsizetype(1) << 20;
-
-bool isBreak(char16_t c) {
-    return c == u'\r' || c == u'\n' || c == LineBreak || c == BlockBreak;
-}
-
-// The document's line breaks (either separator) as CR LF, in one pass.
-QString withCrLf(const QString& raw) {
-    const char16_t* in = reinterpret_cast<const char16_t*>(raw.utf16());
-    const qsizetype n = raw.size();
-    qsizetype breaks = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        breaks += in[i] == BlockBreak || in[i] == LineBreak;
-    if (breaks == 0)
-        return raw;
-    QString out(n + breaks, Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = in[i];
-        if (c == BlockBreak || c == LineBreak) {
-            *o++ = u'\r';
-            *o++ = u'\n';
-        } else {
-            *o++ = c;
-        }
-    }
-    return out;
-}
-
-qsizetype countLineSeparators(const QString& s) {
-    return std::count(s.cbegin(), s.cend(), QChar(LineBreak));
-}
-
-} // namespace
-
-/// A block's share of the document's counts; the document deletes it with its block.
-class TextBox::BlockCounts : public QTextBlockUserData {
-public:
-    explicit BlockCounts(std::shared_ptr<Counts> total) : m_total(std::move(total)) {}
-    ~BlockCounts() override { set({}); }
-    void set(const Counts& counts) {
-        m_total->lineSeparators += counts.lineSeparators - m_counts.lineSeparators;
-        m_total->kept += counts.kept - m_counts.kept;
-        m_counts = counts;
-    }
-    const Counts& counts() const { return m_counts; }
-
-private:
-    std::shared_ptr<Counts> m_total;
-    Counts m_counts;
-};
-
-qsizetype TextBox::lineSeparatorsOf(const QTextBlock& block) {
-    const auto* data = static_cast<const BlockCounts*>(block.userData());
-    return data ? data->counts().lineSeparators : 0;
-}
-
-namespace {
-
-/// The busy cursor while a large text goes in or is read.
-class BusyCursor {
-public:
-    explicit BusyCursor(bool on) : m_on(on && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (m_on)
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~BusyCursor() {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_on;
-};
-
-// The longest stretch in which Qt's line breaking finds no break opportunity (a NO-BREAK SPACE
-// joins words, "1-1" has no break after its hyphen): word wrapping lays such a stretch out again
-// for each of its lines. The search ends once one longer than `limit` is found.
-qsizetype longestUnbreakable(QStringView text, qsizetype limit) {
-    if (text.size() <= limit)
-        return 0;
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.data(), text.size());
-    qsizetype longest = 0;
-    qsizetype last = 0;
-    for (qsizetype next = breaks.toNextBoundary(); next >= 0 && longest <= limit;
-         next = breaks.toNextBoundary()) {
-        longest = std::max(longest, next - last);
-        last = next;
-    }
-    return longest;
-}
 
 } // namespace
 
@@ -141,7 +52,7 @@ struct TextBox::Read {
     QTextBlock next;
 };
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent), m_lines(*document()) {
     static const bool accessible = [] {
         QAccessible::installFactory(textBoxAccessible);
         return true;
@@ -162,7 +73,7 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     // The layout gives every block it has not laid out one line, after each new text, width,
     // font or edit of several blocks; each of these ends with its update.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
-            &TextBox::countLinesOfBlocksNotLaidOut);
+            [this] { m_lines.countLinesOfBlocksNotLaidOut(); });
 }
 
 TextBox::~TextBox() {
@@ -365,90 +276,15 @@ void TextBox::contentsChanged(int position, int removed, int added) {
         m_read->text.clear();
         m_read->next = document()->begin();
     }
-    // Recount the blocks the change has left or made; removed blocks took their count along.
-    // The counts before the first of them still hold.
-    const int end = position + added;
-    if (const QTextBlock first = document()->findBlock(position); first.isValid())
-        m_separatorsBefore.resize(std::min(m_separatorsBefore.size(), size_t(first.blockNumber()) + 1));
-    for (QTextBlock b = document()->findBlock(position); b.isValid() && b.position() <= end; b = b.next())
-        recount(b);
-}
-
-void TextBox::recount(QTextBlock block) {
-    const QString text = block.text();
-    const Counts counts{countLineSeparators(text), m_keptCount ? m_keptCount(text) : 0};
-    auto* kept = static_cast<BlockCounts*>(block.userData());
-    if (!kept && counts.lineSeparators == 0 && counts.kept == 0)
-        return;
-    if (!kept) {
-        kept = new BlockCounts(m_total);
-        block.setUserData(kept);
-    }
-    kept->set(counts);
+    m_lines.changed(position, added);
 }
 
 void TextBox::keepCount(std::function<qsizetype(const QString&)> count) {
-    m_keptCount = std::move(count);
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        recount(b);
+    m_lines.keepCount(std::move(count));
 }
-
-void TextBox::countSeparatorsBefore(int block) const {
-    std::vector<qsizetype>& before = m_separatorsBefore;
-    if (qsizetype(before.size()) > block)
-        return;
-    QTextBlock b = document()->findBlockByNumber(int(before.size()) - 1);
-    qsizetype sum = before.back();
-    for (; b.isValid() && qsizetype(before.size()) <= block; b = b.next()) {
-        sum += lineSeparatorsOf(b);
-        before.push_back(sum);
-    }
-}
-
-qsizetype TextBox::lineSeparatorsBefore(const QTextBlock& block) const {
-    const int number = block.blockNumber();
-    countSeparatorsBefore(number);
-    return m_separatorsBefore[size_t(number)];
-}
-
-namespace {
-
-// What a paste or a drop brings, read from its source once.
-struct Brought {
-    QStringList files; ///< local files only
-    QString text;
-};
-
-// Each read of a clipboard's or a drag's data may wait for its owner, and the events handled
-// meanwhile may delete the data object (the owner went away): each read is checked, and nothing
-// reads the source after this.
-Brought readOnce(const QMimeData* source) {
-    const QPointer<const QMimeData> alive(source);
-    Brought brought;
-    const bool hasUrls = source->hasUrls();
-    if (!alive)
-        return brought;
-    if (hasUrls) {
-        const QList<QUrl> urls = source->urls();
-        for (const QUrl& url : urls)
-            if (url.isLocalFile())
-                brought.files << url.toLocalFile();
-        if (!alive || !brought.files.isEmpty())
-            return brought;
-    }
-    const bool hasText = source->hasText();
-    if (alive && hasText)
-        brought.text = source->text();
-    return brought;
-}
-
-} // namespace
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
-    // Asked while a drag moves and before the context menu: the formats are enough.
-    const QPointer<const QMimeData> alive(source);
-    const bool hasUrls = source->hasUrls();
-    return hasUrls || (alive && source->hasText());
+    return canInsert(source);
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
@@ -491,7 +327,7 @@ void TextBox::dropEvent(QDropEvent* event) {
 }
 
 bool TextBox::needsWrapAnywhere(QStringView text) {
-    return longestUnbreakable(text, LongWordLength) > LongWordLength;
+    return documenttext::longestUnbreakable(text, LongWordLength) > LongWordLength;
 }
 
 void TextBox::fitWrapMode(QStringView inserted) {
@@ -514,23 +350,6 @@ void TextBox::applyWrapMode(bool wrapAnywhere) {
     setWordWrapMode(mode);
 }
 
-void TextBox::countLinesOfBlocksNotLaidOut() {
-    QTextDocument* doc = document();
-    // A block laid out has at least one line for each of its line breaks: fewer lines in all
-    // than that means some block was given one line for all of its own.
-    if (m_countingLines || doc->lineCount() >= doc->blockCount() + m_total->lineSeparators)
-        return;
-    m_countingLines = true;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const int lines = 1 + int(lineSeparatorsOf(b));
-        if (b.layout()->lineCount() == 0 && b.lineCount() != lines)
-            b.setLineCount(lines);
-    }
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    emit layout->documentSizeChanged(layout->documentSize());
-    m_countingLines = false;
-}
-
 void TextBox::scrollContentsBy(int dx, int dy) {
     // The view can start inside a block only once the block is laid out.
     // Its new line count reaches the scroll bar after the view has moved there: before, the
@@ -550,21 +369,14 @@ void TextBox::scrollContentsBy(int dx, int dy) {
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        m_doubleClickAt = event->position().toPoint();
-        m_sinceDoubleClick.start();
-    }
+    m_tripleClick.doubleClicked(*event);
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
     // A third click selects the line clicked, without its line break, however the lines are
     // grouped into blocks (the base class would select the block).
-    const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && m_sinceDoubleClick.isValid() &&
-        m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
-        (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
-        m_sinceDoubleClick.invalidate();
-        const qsizetype line = lineAt(cursorForPosition(at).position());
+    if (m_tripleClick.isThird(*event)) {
+        const qsizetype line = lineAt(cursorForPosition(event->position().toPoint()).position());
         QTextCursor c(document());
         c.setPosition(lineStart(line));
         c.setPosition(lineEnd(line), QTextCursor::KeepAnchor);
@@ -595,7 +407,7 @@ qsizetype TextBox::textLength() const {
     const QTextDocument* doc = document();
     // characterCount() holds one separator per block, the last block's included; each line
     // break is one character there and two in text().
-    return doc->characterCount() - 1 + (doc->blockCount() - 1) + m_total->lineSeparators;
+    return doc->characterCount() - 1 + (doc->blockCount() - 1) + m_lines.lineSeparators();
 }
 
 bool TextBox::isEmpty() const {
@@ -609,8 +421,8 @@ QString TextBox::selectedText() const {
 qsizetype TextBox::caretPosition() const {
     const QTextCursor c = textCursor();
     const QTextBlock block = c.block();
-    const qsizetype inBlock = countLineSeparators(block.text().left(c.positionInBlock()));
-    return c.position() + c.blockNumber() + lineSeparatorsBefore(block) + inBlock;
+    const qsizetype inBlock = countLineSeparators(QStringView(block.text()).left(c.positionInBlock()));
+    return c.position() + c.blockNumber() + m_lines.separatorsBefore(block) + inBlock;
 }
 
 bool TextBox::caretAtEnd() const {
@@ -624,62 +436,15 @@ void TextBox::append(const QString& text) {
 }
 
 qsizetype TextBox::lineAt(int position) const {
-    const QTextBlock block = document()->findBlock(position);
-    if (!block.isValid())
-        return lineCount() - 1;
-    const QString text = block.text();
-    const qsizetype inBlock = std::count(
-        text.cbegin(), text.cbegin() + std::min<qsizetype>(position - block.position(), text.size()),
-        QChar(LineBreak));
-    return block.blockNumber() + lineSeparatorsBefore(block) + inBlock;
-}
-
-QTextBlock TextBox::blockOfLine(qsizetype line, qsizetype& firstLine) const {
-    // Block i starts at line i + (line separators before it): the last block that starts at or
-    // before `line`, counted on only as far as needed.
-    const std::vector<qsizetype>& before = m_separatorsBefore;
-    const int blocks = document()->blockCount();
-    auto firstLineOf = [&before](int block) { return block + before[size_t(block)]; };
-    // Each block holds at least one line: the block sought is at most as many blocks on as
-    // there are lines between.
-    while (int(before.size()) < blocks && firstLineOf(int(before.size()) - 1) <= line) {
-        const int last = int(before.size()) - 1;
-        countSeparatorsBefore(int(std::min<qsizetype>(blocks - 1, last + (line - firstLineOf(last)) + 1)));
-    }
-    int lo = 0;
-    int hi = std::min(blocks, int(before.size())) - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (firstLineOf(mid) <= line)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    firstLine = firstLineOf(lo);
-    return document()->findBlockByNumber(lo);
-}
-
-std::pair<int, int> TextBox::lineSpan(qsizetype line) const {
-    qsizetype first = 0;
-    const QTextBlock block = blockOfLine(line, first);
-    const QString text = block.text();
-    qsizetype start = 0;
-    qsizetype end = text.indexOf(QChar(LineBreak));
-    for (; first < line && end >= 0; ++first) {
-        start = end + 1;
-        end = text.indexOf(QChar(LineBreak), start);
-    }
-    if (end < 0)
-        end = text.size();
-    return {block.position() + int(start), block.position() + int(end)};
+    return m_lines.lineAt(position);
 }
 
 int TextBox::lineStart(qsizetype line) const {
-    return lineSpan(line).first;
+    return m_lines.lineSpan(line).first;
 }
 
 int TextBox::lineEnd(qsizetype line) const {
-    return lineSpan(line).second;
+    return m_lines.lineSpan(line).second;
 }
 
 QString TextBox::linesText(qsizetype first, qsizetype last) const {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "widgets/BlockLines.h"
+#include "widgets/TripleClick.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -75,7 +77,7 @@ public:
     // (the range's length too, where it builds or replaces text).
 
     /// Number of lines, at least 1 (the empty box has one empty line).
-    qsizetype lineCount() const { return document()->blockCount() + m_total->lineSeparators; }
+    qsizetype lineCount() const { return document()->blockCount() + m_lines.lineSeparators(); }
     /// The line that holds a document position; a position past the end gives the last line.
     qsizetype lineAt(int position) const;
     /// The document position where a line starts, and where it ends (before its line break).
@@ -93,7 +95,7 @@ public:
     /// `count` counts must not reach across one. Costs a pass over the text now, and over the
     /// blocks an edit touches at each edit.
     void keepCount(std::function<qsizetype(const QString&)> count);
-    qsizetype keptCount() const { return m_total->kept; }
+    qsizetype keptCount() const { return m_lines.kept(); }
 
     /// A stretch without a line break opportunity (as Qt's line breaking finds them) longer than
     /// this makes the box wrap anywhere: wrapping such a stretch at word boundaries costs time
@@ -121,7 +123,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    class BlockCounts;
     struct Fill;
     struct Read;
 
@@ -132,45 +133,20 @@ private:
     /// Sets the mode a whole new text needs; a change empties the box first.
     void applyWrapMode(bool wrapAnywhere);
     void keepCaretLineLaidOut();
-    /// The scroll bar counts lines: a block not laid out yet counts as the lines it holds, not
-    /// as the one line the document's layout gives it until it lays the block out.
-    void countLinesOfBlocksNotLaidOut();
     void contentsChanged(int position, int removed, int added);
-    /// The block that holds `line`, and the number of the block's first line.
-    QTextBlock blockOfLine(qsizetype line, qsizetype& firstLine) const;
-    /// Where `line` starts and ends in the document.
-    std::pair<int, int> lineSpan(qsizetype line) const;
     void fillSlice();
     void readSlice();
     void endFill();
-    qsizetype lineSeparatorsBefore(const QTextBlock& block) const;
-    static qsizetype lineSeparatorsOf(const QTextBlock& block);
-    /// Counts a block's share again.
-    void recount(QTextBlock block);
-    /// Counts on the line separators before the blocks up to `block`.
-    void countSeparatorsBefore(int block) const;
 
     mutable QString m_text;          ///< text() while valid
     mutable bool m_textValid = true; ///< the empty box's text is the empty string
     bool m_settingText = false;
-    bool m_countingLines = false;
-    struct Counts {
-        qsizetype lineSeparators = 0;
-        qsizetype kept = 0; ///< what m_keptCount counts
-    };
-    /// The counts over the document; each block's BlockCounts keeps its share.
-    std::shared_ptr<Counts> m_total = std::make_shared<Counts>();
-    std::function<qsizetype(const QString&)> m_keptCount;
-    /// The line separators before each block, for the blocks from the first up to where they
-    /// were last needed: an edit drops the counts after the block it starts in.
-    mutable std::vector<qsizetype> m_separatorsBefore{0};
+    BlockLines m_lines;
     std::unique_ptr<Fill> m_fill;
     std::unique_ptr<Read> m_read;
     int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
-    /// Where and when the last double click was: a click soon after at the same place selects
-    /// the line.
-    QPoint m_doubleClickAt;
-    QElapsedTimer m_sinceDoubleClick;
+    /// A third click selects the line.
+    TripleClick m_tripleClick;
 };
 
 } // namespace widgets
