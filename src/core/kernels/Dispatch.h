@@ -13,25 +13,30 @@
 //   any other compiler or processor (ARM, RISC-V...): the plain kernels only.
 namespace kernels {
 
-/// Whether this build holds kernels for the instruction sets below at all.
+// For the preprocessor, which keeps each set's intrinsics out of the builds without it:
+// TAVROLIN_BUILT_SSE2 / _SSSE3 / _AVX2 are 1 where the constants below are true, 0 elsewhere.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-inline constexpr bool BuiltSse2 =
 #if defined(__SSE2__)
-    true;
+#define TAVROLIN_BUILT_SSE2 1
 #else
-    false;
+#define TAVROLIN_BUILT_SSE2 0
 #endif
-inline constexpr bool BuiltSsse3 = true;
-inline constexpr bool BuiltAvx2 = true;
+#define TAVROLIN_BUILT_SSSE3 1
+#define TAVROLIN_BUILT_AVX2 1
 #elif defined(_MSC_VER) && (defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-inline constexpr bool BuiltSse2 = true;
-inline constexpr bool BuiltSsse3 = false;
-inline constexpr bool BuiltAvx2 = false;
+#define TAVROLIN_BUILT_SSE2 1
+#define TAVROLIN_BUILT_SSSE3 0
+#define TAVROLIN_BUILT_AVX2 0
 #else
-inline constexpr bool BuiltSse2 = false;
-inline constexpr bool BuiltSsse3 = false;
-inline constexpr bool BuiltAvx2 = false;
+#define TAVROLIN_BUILT_SSE2 0
+#define TAVROLIN_BUILT_SSSE3 0
+#define TAVROLIN_BUILT_AVX2 0
 #endif
+
+/// Whether this build holds kernels for the instruction sets below at all.
+inline constexpr bool BuiltSse2 = TAVROLIN_BUILT_SSE2;
+inline constexpr bool BuiltSsse3 = TAVROLIN_BUILT_SSSE3;
+inline constexpr bool BuiltAvx2 = TAVROLIN_BUILT_AVX2;
 
 struct Features {
     bool sse2 = false;  ///< SSE2: the walk's odd-unit masks, the search for combining marks
