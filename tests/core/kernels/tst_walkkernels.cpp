@@ -1,6 +1,6 @@
 #include "kernels/WalkDispatch.h"
 
-#include "engine/StandardTable.h"
+#include "RandomCases.h"
 
 #include <QTest>
 
@@ -120,46 +120,35 @@ template <class Table, class RunOf> Written written(const QString& text, const T
 // fall at every place of a block, the block's last unit, the one past it and the units after
 // it that a step may consume included.
 void TestWalkKernels::avx2AsciiRunsMatchPlain() {
-    if constexpr (!kernels::BuiltAvx2) {
-        QSKIP("no AVX2 kernels in this build");
-    } else {
-        if (!kernels::chosen().avx2)
-            QSKIP("no AVX2 on this processor, or turned off");
-        QFETCH(bool, latin);
-        QFETCH(QStringList, entries);
-        QFETCH(QString, text);
-        engine::StandardTable standard = engine::defaultStandardTable();
-        engine::AdditionalTable additional;
-        for (const QString& e : entries) {
-            const qsizetype eq = e.indexOf(u'=');
-            if (latin) {
-                standard[e.left(eq).toUInt()] = e.mid(eq + 1);
-            } else {
-                additional.keys << e.left(eq);
-                additional.values << e.mid(eq + 1);
-            }
-        }
-        additional.count = qint32(additional.keys.size());
-        const auto latinTable = engine::compiledLatin(standard);
-        const auto additionalTable = engine::compiledAdditional(additional);
-        qint64 steps = 0;
-        for (int pad = 0; pad <= 70; ++pad) {
-            const QString padded = QString(pad, u'b') + text;
-            const Written plain = latin ? written(padded, *latinTable, PlainBlocks::latinAsciiRun)
-                                        : written(padded, *additionalTable, PlainBlocks::additionalAsciiRun);
-            const Written wide = latin ? written(padded, *latinTable, Avx2Blocks::latinAsciiRun)
-                                       : written(padded, *additionalTable, Avx2Blocks::additionalAsciiRun);
-            const QByteArray at = "padding " + QByteArray::number(pad);
-            QVERIFY2(wide.run.pos == plain.run.pos, at);
-            QVERIFY2(wide.run.steps == plain.run.steps, at);
-            QVERIFY2(wide.run.partial == plain.run.partial, at);
-            if (plain.run.steps)
-                QVERIFY2(wide.run.last == plain.run.last, at);
-            QVERIFY2(wide.out == plain.out, at);
-            steps += plain.run.steps;
-        }
-        QVERIFY(steps > 0); // the rows' blocks are taken, not only refused
+#if !TAVROLIN_BUILT_AVX2
+    QSKIP("no AVX2 kernels in this build");
+#else
+    if (!kernels::chosen().avx2)
+        QSKIP("no AVX2 on this processor, or turned off");
+    QFETCH(bool, latin);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, text);
+    const randomcases::EntryTables tables = randomcases::tablesOf(latin, entries);
+    const auto latinTable = engine::compiledLatin(tables.standard);
+    const auto additionalTable = engine::compiledAdditional(tables.additional);
+    qint64 steps = 0;
+    for (int pad = 0; pad <= 70; ++pad) {
+        const QString padded = QString(pad, u'b') + text;
+        const Written plain = latin ? written(padded, *latinTable, PlainBlocks::latinAsciiRun)
+                                    : written(padded, *additionalTable, PlainBlocks::additionalAsciiRun);
+        const Written wide = latin ? written(padded, *latinTable, Avx2Blocks::latinAsciiRun)
+                                   : written(padded, *additionalTable, Avx2Blocks::additionalAsciiRun);
+        const QByteArray at = "padding " + QByteArray::number(pad);
+        QVERIFY2(wide.run.pos == plain.run.pos, at);
+        QVERIFY2(wide.run.steps == plain.run.steps, at);
+        QVERIFY2(wide.run.partial == plain.run.partial, at);
+        if (plain.run.steps)
+            QVERIFY2(wide.run.last == plain.run.last, at);
+        QVERIFY2(wide.out == plain.out, at);
+        steps += plain.run.steps;
     }
+    QVERIFY(steps > 0); // the rows' blocks are taken, not only refused
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestWalkKernels)
