@@ -73,21 +73,6 @@ engine::AdditionalTable randomAdditional(QRandomGenerator& rng, const QString& p
     return t;
 }
 
-EntryTables tablesOf(bool standard, const QStringList& entries) {
-    EntryTables t{engine::defaultStandardTable(), {}};
-    for (const QString& e : entries) {
-        const qsizetype eq = e.indexOf(u'=');
-        if (standard) {
-            t.standard[e.left(eq).toUInt()] = e.mid(eq + 1);
-        } else {
-            t.additional.keys << e.left(eq);
-            t.additional.values << e.mid(eq + 1);
-        }
-    }
-    t.additional.count = qint32(t.additional.keys.size());
-    return t;
-}
-
 void compareRun(const run::RunInput& in, const engine::StandardTable& table,
                 const engine::AdditionalTable& additional, const QByteArray& what) {
     const QTime start(11, 59, 59);

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QString>
-#include <QStringList>
 
 namespace randomcases {
 
@@ -31,14 +30,6 @@ QString randomString(QRandomGenerator& rng, int minLen, int maxLen, const QStrin
 engine::StandardTable randomTable(QRandomGenerator& rng, const QString& pool = Pool);
 /// Up to 39 random pairs of units of `pool`.
 engine::AdditionalTable randomAdditional(QRandomGenerator& rng, const QString& pool = Pool);
-
-/// The tables that `entries` give: "index=entry" changes of the default standard table when
-/// `standard`, else the "key=value" pairs of an additional table.
-struct EntryTables {
-    engine::StandardTable standard;
-    engine::AdditionalTable additional;
-};
-EntryTables tablesOf(bool standard, const QStringList& entries);
 
 /// Compares the real run of `in` with the plain one: text, report, status, progress and steps.
 void compareRun(const run::RunInput& in, const engine::StandardTable& table,

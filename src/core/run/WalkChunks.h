@@ -11,6 +11,16 @@
 
 #include <algorithm>
 
+// Each chunk's loop a function of its own, as the compiler makes it for one set of kernels:
+// inlined into Walker::chunk, the six copies crowd one function.
+#if defined(__GNUC__)
+#define TAVROLIN_CHUNK_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define TAVROLIN_CHUNK_NOINLINE __declspec(noinline)
+#else
+#define TAVROLIN_CHUNK_NOINLINE
+#endif
+
 namespace run::walk {
 
 using kernels::walk::AsciiRun;
@@ -157,8 +167,8 @@ void cyrillicChunk(Position& w, qsizetype chunkEnd, Text t, const engine::Compil
 /// BlockUnits + BlockReach units before the text's end. Without report it runs the block
 /// kernels of `Blocks`, the set kernels::walk::withBlocks() chose for the chunk.
 template <Direction D, bool Report, class Blocks, class Table>
-void blockChunk(Position& w, qsizetype chunkEnd, Text t, const Table& table, TextBuffer& resultBuffer,
-                ReportWriter* report) {
+TAVROLIN_CHUNK_NOINLINE void blockChunk(Position& w, qsizetype chunkEnd, Text t, const Table& table,
+                                        TextBuffer& resultBuffer, ReportWriter* report) {
     using engine::piece::Slow;
     constexpr int BlockUnits = bounds::BlockUnits;
     const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;

@@ -1,6 +1,6 @@
 #include "kernels/WalkDispatch.h"
 
-#include "RandomCases.h"
+#include "EntryTables.h"
 
 #include <QTest>
 
@@ -128,7 +128,7 @@ void TestWalkKernels::avx2AsciiRunsMatchPlain() {
     QFETCH(bool, latin);
     QFETCH(QStringList, entries);
     QFETCH(QString, text);
-    const randomcases::EntryTables tables = randomcases::tablesOf(latin, entries);
+    const entrytables::EntryTables tables = entrytables::tablesOf(latin, entries);
     const auto latinTable = engine::compiledLatin(tables.standard);
     const auto additionalTable = engine::compiledAdditional(tables.additional);
     qint64 steps = 0;

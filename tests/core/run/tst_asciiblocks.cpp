@@ -1,3 +1,4 @@
+#include "EntryTables.h"
 #include "RandomCases.h"
 
 #include "run/TranslationRun.h"
@@ -79,7 +80,7 @@ void TestAsciiBlocks::asciiBlocksAtEveryOffset() {
     QFETCH(QString, direction);
     QFETCH(QStringList, entries);
     QFETCH(QString, text);
-    const EntryTables tables = tablesOf(direction == run::NaTranslateLR, entries);
+    const entrytables::EntryTables tables = entrytables::tablesOf(direction == run::NaTranslateLR, entries);
     for (int pad = 0; pad <= 70; ++pad) {
         for (const bool report : {false, true}) {
             run::RunInput in;
