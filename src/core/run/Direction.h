@@ -1,10 +1,12 @@
 #pragma once
 
+#include "kernels/WalkBounds.h"
+
 #include <QString>
 
 namespace run::walk {
 
-enum class Direction { LatinToCyrillic, CyrillicToLatin, Additional };
+using kernels::walk::Direction;
 
 /// The direction a direction entry names: the two fixed entries, else an additional table.
 inline Direction directionOf(const QString& entry, const QString& latinToCyrillic,

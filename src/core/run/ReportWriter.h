@@ -30,7 +30,9 @@ struct Piece {
     }
 };
 
+/// The kernels' bounds (kernels/WalkBounds.h), and the report's.
 namespace bounds {
+using namespace kernels::walk::bounds;
 /// The length of a report text in units.
 inline constexpr qsizetype lengthOf(std::u16string_view s) {
     return qsizetype(s.size());
@@ -38,8 +40,6 @@ inline constexpr qsizetype lengthOf(std::u16string_view s) {
 /// The line of a block step of two to five units (ReportWriter::groupLine) is written in
 /// copies: its group as GroupCopy units, texts::Equals as EqualsCopy, the stored piece,
 /// texts::Ok as OkCopy.
-inline constexpr int GroupCopy = 8;
-static_assert(GroupCopy >= engine::piece::MaxAdvance);
 inline constexpr qsizetype EqualsCopy = qsizetype(std::bit_ceil(texts::Equals.size()));
 inline constexpr qsizetype OkCopy = qsizetype(std::bit_ceil(texts::Ok.size()));
 /// Units past its start that those copies reach, each after the longest of what comes before.

@@ -181,7 +181,7 @@ struct StreamingRun::State {
     std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
     bool afterWordUnit = false;                          // the unit before pending's start is a word unit
     std::vector<char16_t> pending;                       // the undecided tail, then the piece being walked
-    walk::Walk w;                                        // positions in `pending`
+    walk::Position w;                                    // positions in `pending`
     TextBuffer result;
     TextBuffer log;
     std::optional<walk::ReportWriter> writer;

@@ -37,7 +37,7 @@ WalkEnd walkWhole(const walk::Walker& walker, walk::Text text, bool report, bool
     std::optional<walk::ReportWriter> writer;
     if (report)
         writer.emplace(log, walker.direction());
-    walk::Walk w;
+    walk::Position w;
     w.watchDecomposed = watchDecomposed;
     auto showProgress = [&] {
         const engine::Step step = walker.step(text, w.last);

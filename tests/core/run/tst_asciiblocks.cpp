@@ -1,3 +1,4 @@
+#include "EntryTables.h"
 #include "RandomCases.h"
 
 #include "run/TranslationRun.h"
@@ -79,18 +80,7 @@ void TestAsciiBlocks::asciiBlocksAtEveryOffset() {
     QFETCH(QString, direction);
     QFETCH(QStringList, entries);
     QFETCH(QString, text);
-    engine::StandardTable table = engine::defaultStandardTable();
-    engine::AdditionalTable additional;
-    for (const QString& e : entries) {
-        const qsizetype eq = e.indexOf(u'=');
-        if (direction == run::NaTranslateLR) {
-            table[e.left(eq).toUInt()] = e.mid(eq + 1);
-        } else {
-            additional.keys << e.left(eq);
-            additional.values << e.mid(eq + 1);
-        }
-    }
-    additional.count = qint32(additional.keys.size());
+    const entrytables::EntryTables tables = entrytables::tablesOf(direction == run::NaTranslateLR, entries);
     for (int pad = 0; pad <= 70; ++pad) {
         for (const bool report : {false, true}) {
             run::RunInput in;
@@ -98,7 +88,7 @@ void TestAsciiBlocks::asciiBlocksAtEveryOffset() {
             in.srcText = QString(pad, u'b') + text;
             in.showLog = report;
             in.visibleProcess = true;
-            compareRun(in, table, additional, "padding " + QByteArray::number(pad));
+            compareRun(in, tables.standard, tables.additional, "padding " + QByteArray::number(pad));
             if (QTest::currentTestFailed())
                 return;
         }
