@@ -18,11 +18,11 @@ int main(int argc, char* argv[]) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         return 2;
-    constexpr qsizetype Piece = 16 << 20;
-    // Pieces of the same reproducible text, so a large file needs no large text in memory.
-    const QString piece = latin ? bench::latinText(std::min(characters, Piece))
-                                : bench::russianText(std::min(characters, Piece));
-    for (qsizetype done = 0; done < characters; done += piece.size())
-        out.write(QStringView(piece).first(std::min(piece.size(), characters - done)).toUtf8());
+    constexpr qsizetype SliceChars = 16 << 20;
+    // Slices of the same reproducible text, so a large file needs no large text in memory.
+    const QString slice = latin ? bench::latinText(std::min(characters, SliceChars))
+                                : bench::russianText(std::min(characters, SliceChars));
+    for (qsizetype done = 0; done < characters; done += slice.size())
+        out.write(QStringView(slice).first(std::min(slice.size(), characters - done)).toUtf8());
     return 0;
 }

@@ -108,7 +108,7 @@ private:
                 args.isEmpty() ? QStringList{QStringLiteral("-t"), QStringLiteral("--verbose")} : args);
     }
 
-    /// Writes `text` into the program's standard input a piece at a time, each up to the end
+    /// Writes `text` into the program's standard input a slice at a time, each up to the end
     /// `pieceEnd` gives for its start, giving the program a moment between them; then closes it
     /// and waits for the program's end. False when a write or the end did not come.
     static bool feedInPieces(QProcess& p, const QByteArray& text,
@@ -154,13 +154,13 @@ void TestStreaming::acrossBlockEnds_data() {
     QTest::newRow("shch split after sh") << atBlockEnd("shch", 2) << "lr";
     QTest::newRow("several blocks") << prose(3 * Block + 17) << "lr";
     QTest::newRow("several blocks, Cyrillic to Latin") << prose(3 * Block + 17) << "rl";
-    // Pieces for the worker threads are cut at line ends; without them the run goes on whole.
+    // Slices for the worker threads are cut at line ends; without them the run goes on whole.
     QTest::newRow("no line end at all") << QByteArray("ja shch Sh'").repeated(100'000) << "lr";
     QTest::newRow("lines, then one longer than a block")
         << prose(Block) + QByteArray("Shchja ").repeated(100'000) + prose(Block) << "lr";
     QTest::newRow("lines, then one longer than a block, Cyrillic")
         << prose(Block) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Block) << "rl";
-    QTest::newRow("lines longer than a worker's piece, Cyrillic")
+    QTest::newRow("lines longer than a worker's slice, Cyrillic")
         << prose(Block) + QByteArray(QStringLiteral("щука ").toUtf8().repeated(20'000) + '\n').repeated(5) +
                prose(Block)
         << "rl";
@@ -307,7 +307,7 @@ void TestStreaming::nulStopsTheConversion() {
     QVERIFY(o.out.size() <= result.size());
     QVERIFY(result.startsWith(o.out));
 
-    // The same in a file, whose pieces the workers read themselves.
+    // The same in a file, whose slices the workers read themselves.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("nul.dat"));
     QVERIFY(writeFile(path, input));
@@ -315,7 +315,7 @@ void TestStreaming::nulStopsTheConversion() {
     QCOMPARE(f.status, 1);
     QVERIFY2(f.err.contains("holds NUL characters"), f.err.constData());
     QVERIFY(!f.out.isEmpty());
-    QVERIFY(f.out.size() <= result.size()); // here the piece with the NUL begins after `before`
+    QVERIFY(f.out.size() <= result.size()); // here the slice with the NUL begins after `before`
     QVERIFY(result.startsWith(f.out));
 }
 
@@ -413,7 +413,7 @@ void TestStreaming::slowProducerLineByLine() {
 }
 
 void TestStreaming::piecesEndingAtLineEnds() {
-    // Random text through a pipe in pieces that end at line ends: the same bytes as the text
+    // Random text through a pipe in slices that end at line ends: the same bytes as the text
     // converted whole.
     QRandomGenerator random(13);
     const char* const words[] = {"sh", "shch", "SHCH", "Sh", "ja", "Ju",   "jo", "'", "y",  "e",  "c", "h",
@@ -485,7 +485,7 @@ void TestStreaming::growingFileIsOneText() {
 void TestStreaming::lineBreakInATableEntry_data() {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QByteArray>("line");
-    // Lines of many lengths, so that the pieces are cut after either line end.
+    // Lines of many lengths, so that the slices are cut after either line end.
     QTest::newRow("a key of Latin to Cyrillic") << "lr" << QByteArray("privet s\nh drug ");
     QTest::newRow("a value of Cyrillic to Latin") << "rl" << QStringLiteral("привет щ\nдруг ").toUtf8();
 }

@@ -1,4 +1,4 @@
-// The streaming run against the whole-text run on the same case, the text cut into pieces at
+// The streaming run against the whole-text run on the same case, the text cut into slices at
 // points drawn from the input (always inside every surrogate pair and every CR LF when the
 // first byte says so), with capitals by word when its top bit is set: any difference in result,
 // report, status or counts aborts.

@@ -39,7 +39,7 @@ bool writeFile(const QString& path, const uint8_t* data, size_t size) {
            f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
-/// The header and pair items of decoded text, the text fed to the splitter in pieces whose
+/// The header and pair items of decoded text, the text fed to the splitter in slices whose
 /// lengths come from `lengths` (cycled; none feeds the whole text at once).
 QList<tables::SymbolsItem> splitInPieces(const QString& text, QByteArrayView lengths,
                                          tables::SymbolsItemSplitter::Items kept) {
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!path.isEmpty() && writeFile(path, data, size), "cannot write the file");
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    // The item reader, and the same text cut up whole and in small pieces.
+    // The item reader, and the same text cut up whole and in small slices.
     QList<tables::SymbolsItem> items;
     const tables::SymbolsReadStatus status =
         tables::readSymbolsFile(path, [&items](const tables::SymbolsItem& item) { items.append(item); });
@@ -141,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using Items = tables::SymbolsItemSplitter::Items;
     check(sameItems(items, splitInPieces(text, {}, Items::All)), "the file reads other than its whole text");
     const QByteArrayView lengths = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 16));
-    check(sameItems(items, splitInPieces(text, lengths, Items::All)), "the text reads differently in pieces");
+    check(sameItems(items, splitInPieces(text, lengths, Items::All)), "the text reads differently in slices");
     check(sameItems(items, splitInPieces(text, lengths, Items::TablesOnly)),
-          "keeping table items only reads differently in pieces");
+          "keeping table items only reads differently in slices");
 
     QStringList headers;
     for (const tables::SymbolsItem& item : items)

@@ -11,7 +11,7 @@
 namespace engine {
 
 /// What a block kernel needs to walk text of ASCII units (below 128) without resolving every
-/// Odd unit: per unit its step when it consumes just itself (its single), and four tables by
+/// ToResolve unit: per unit its step when it consumes just itself (its one-unit step), and four tables by
 /// nibble that mark the units `a` followed by `b` where a step may be more than that:
 /// firstLo[a & 15] & firstHi[a >> 4] & nextLo[b & 15] & nextHi[b >> 4] is not 0. The mark may
 /// stand where the resolver gives the single of `a` with advance 1; it never lacks where it
@@ -23,13 +23,13 @@ struct AsciiClasses {
     alignas(16) std::uint8_t firstHi[16] = {};
     alignas(16) std::uint8_t nextLo[16] = {};
     alignas(16) std::uint8_t nextHi[16] = {};
-    // The singles, by the units' groups of 16 (their high nibble), as a shuffle looks them up:
+    // The oneUnitSteps, by the units' groups of 16 (their high nibble), as a shuffle looks them up:
     // keep[g] is 0xFF when every unit of group g is its own single; the other groups are listed
     // in `changed`. A unit whose step is always resolved counts as its own single.
     alignas(16) std::uint8_t keep[16] = {};
     struct Group {
         alignas(16) std::uint8_t key[16];  ///< g << 4 in each byte, g the group's high nibble
-        alignas(16) std::uint8_t low[16];  ///< the low bytes of its singles, by low nibble
+        alignas(16) std::uint8_t low[16];  ///< the low bytes of its oneUnitSteps, by low nibble
         alignas(16) std::uint8_t high[16]; ///< their high bytes
     };
     Group changed[Groups] = {};
@@ -47,7 +47,7 @@ struct AsciiClasses {
 
     /// The classes of a compiled table's units below 128, the one way both tables that walk
     /// ASCII blocks build them. A unit's single is the unit its entry holds; for a unit whose
-    /// entry `e` is Odd, `describe(e, unit)` sets whether its step is always resolved, or which
+    /// entry `e` is ToResolve, `describe(e, unit)` sets whether its step is always resolved, or which
     /// units after it may continue a longer step and, where the entry does not hold it, its
     /// single.
     template <class Describe> static AsciiClasses of(const UnitTable& table, Describe describe) {
@@ -55,7 +55,7 @@ struct AsciiClasses {
         for (size_t a = 0; a < units.size(); ++a) {
             const std::uint64_t e = table[char16_t(a)];
             units[a].single = char16_t(e);
-            if (e & piece::Odd)
+            if (e & piece::ToResolve)
                 describe(e, units[a]);
         }
         return AsciiClasses(units);

@@ -139,7 +139,7 @@ void CompiledAdditionalTable::laySingleKeys(const FoundKeys& keys) {
     for (qsizetype p = 0; p < keys.pairs; ++p) {
         const QString& k = keys.table.keys[p];
         if (k.size() == 1 && keys.first[size_t(p)] && !keys.longer.contains(k[0].unicode()))
-            m_units.set(k[0].unicode(), piece::markOdd(pieceOrSlow(value(lookup(unitsOf(k), 1)))));
+            m_units.set(k[0].unicode(), piece::markToResolve(pieceOrToMatch(value(lookup(unitsOf(k), 1)))));
     }
 }
 
@@ -158,7 +158,7 @@ void CompiledAdditionalTable::buildCandidates(const FoundKeys& keys) {
             continue;
         const char16_t first = k[0].unicode();
         if (keys.longer.at(first) > Candidates::Size) {
-            m_units.set(first, piece::Slow | piece::Odd); // the resolver leaves these to step()
+            m_units.set(first, piece::ToMatch | piece::ToResolve); // the resolver leaves these to step()
             continue;
         }
         const auto [it, created] = listOf.try_emplace(first, lists.size());
@@ -171,7 +171,7 @@ void CompiledAdditionalTable::buildCandidates(const FoundKeys& keys) {
     for (size_t at = 0; at < lists.size(); ++at) {
         List& list = lists[at];
         m_candidates[at] = candidatesOf(keys.table, list.first, list.pairs.data(), list.count);
-        m_units.set(list.first, piece::Slow | piece::Odd | std::uint64_t(at + 1));
+        m_units.set(list.first, piece::ToMatch | piece::ToResolve | std::uint64_t(at + 1));
     }
 }
 
@@ -185,7 +185,7 @@ CompiledAdditionalTable::Candidates CompiledAdditionalTable::candidatesOf(const 
     });
     Candidates c;
     const std::uint32_t single = lookup(&first, 1);
-    c.single = piece::withAdvance(single != None ? pieceOrSlow(value(single)) : piece::unit(first), 1);
+    c.single = piece::withAdvance(single != None ? pieceOrToMatch(value(single)) : piece::unit(first), 1);
     for (int n = 0; n < count; ++n) {
         const QString& k = table.keys[pairs[n]];
         const qsizetype head = std::min<qsizetype>(k.size(), 4);
@@ -195,25 +195,25 @@ CompiledAdditionalTable::Candidates CompiledAdditionalTable::candidatesOf(const 
         c.mask[n] = head == 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (16 * head)) - 1;
         c.fifth[n] = k.size() == 5 ? k[4].unicode() : 0;
         c.fifthMask[n] = k.size() == 5 ? 0xFFFF : 0;
-        const std::uint64_t v = pieceOrSlow(value(lookup(unitsOf(k), k.size())));
-        c.step[n] = (v & piece::Slow) ? piece::Slow : piece::withAdvance(v, int(k.size()));
+        const std::uint64_t v = pieceOrToMatch(value(lookup(unitsOf(k), k.size())));
+        c.step[n] = (v & piece::ToMatch) ? piece::ToMatch : piece::withAdvance(v, int(k.size()));
     }
     return c;
 }
 
 const CompiledAdditionalTable::Candidates* CompiledAdditionalTable::asciiCandidates(std::uint64_t e) const {
-    // Only a Slow unit's low bits number its candidates.
-    if (!(e & piece::Slow) || std::uint32_t(e) == 0)
+    // Only a ToMatch unit's low bits number its candidates.
+    if (!(e & piece::ToMatch) || std::uint32_t(e) == 0)
         return nullptr;
     const Candidates& c = m_candidates[std::uint32_t(e) - 1];
-    if ((c.single & piece::Slow) || piece::length(c.single) != 1)
+    if ((c.single & piece::ToMatch) || piece::length(c.single) != 1)
         return nullptr;
     return &c;
 }
 
 void CompiledAdditionalTable::buildAsciiClasses() {
-    // A unit whose keys' second unit differs from the unit after it resolves to its single
-    // step; the others that are Odd always take the resolver.
+    // A unit whose keys' second unit differs from the unit after it resolves to its one-unit
+    // step; the others that are ToResolve always take the resolver.
     m_ascii = AsciiClasses::of(m_units, [this](std::uint64_t e, AsciiClasses::Unit& unit) {
         const Candidates* c = asciiCandidates(e);
         if (!c) {
@@ -241,7 +241,8 @@ void CompiledAdditionalTable::buildAsciiCells() {
         const std::uint64_t e = m_units[char16_t(a)];
         const Candidates* c = asciiCandidates(e);
         if (!c) {
-            m_asciiCells.resize(at + Units, (e & piece::Odd) ? piece::Slow : piece::withAdvance(e, 1));
+            m_asciiCells.resize(at + Units,
+                                (e & piece::ToResolve) ? piece::ToMatch : piece::withAdvance(e, 1));
             continue;
         }
         m_asciiCells.resize(at + Units, c->single);
@@ -263,7 +264,7 @@ void CompiledAdditionalTable::buildAsciiCells() {
                 m_asciiThirds.resize(m_asciiThirds.size() + Units, 0);
             }
             const bool four = (c->mask[n] >> 48) || c->fifthMask[n];
-            m_asciiThirds[m_asciiThirdRow[at + b] * Units + third] = four ? piece::Slow : c->step[n];
+            m_asciiThirds[m_asciiThirdRow[at + b] * Units + third] = four ? piece::ToMatch : c->step[n];
         }
     }
 }

@@ -27,7 +27,7 @@ public:
     Step step(const char16_t* text, qsizetype length, qsizetype pos) const;
 
     /// Per unit, the step when the unit begins no key (the unit itself) or only a key of one
-    /// character (that pair's value); Slow for the units that may begin a longer key.
+    /// character (that pair's value); ToMatch for the units that may begin a longer key.
     const std::uint64_t* units() const { return m_units.data(); }
     const UnitTable& unitTable() const { return m_units; }
 
@@ -47,20 +47,20 @@ public:
         const Candidates* candidates;
 
         /// Units past text[0] that operator() reads; the longest step it gives; whether it may
-        /// leave a step to the general way (Slow).
+        /// leave a step to the general way (ToMatch).
         static constexpr int Reach = 4;
         static constexpr int MaxAdvance = 5;
-        static constexpr bool MayBeSlow = true;
+        static constexpr bool MayNeedMatcher = true;
 
-        /// The step at text[0] for a unit whose entry `e` is Odd, when at least four more units
-        /// follow it: the value as a piece with its advance (piece::advance), or Slow when this
+        /// The step at text[0] for a unit whose entry `e` is ToResolve, when at least four more units
+        /// follow it: the value as a piece with its advance (piece::advance), or ToMatch when this
         /// step needs step() (a value longer than three units, or a unit that begins many keys).
         std::uint64_t operator()(const char16_t* text, std::uint64_t e) const {
-            if (!(e & piece::Slow))
-                return piece::withAdvance(e & ~piece::Odd, 1);
+            if (!(e & piece::ToMatch))
+                return piece::withAdvance(e & ~piece::ToResolve, 1);
             const std::uint32_t g = std::uint32_t(e);
             if (g == 0)
-                return piece::Slow;
+                return piece::ToMatch;
             const Candidates& c = candidates[g - 1];
             std::uint64_t head;
             std::memcpy(&head, text, sizeof head);
@@ -88,7 +88,7 @@ public:
     /// after them are ASCII too: a row of cells per unit that may be marked, by the unit after
     /// it, each the step with its advance when no key of three units begins with the pair and
     /// the unit after (the pair's key, else the unit's own step), and the row of its third
-    /// cells: per third unit the key of three units, 0 for none, or Slow where a longer key may
+    /// cells: per third unit the key of three units, 0 for none, or ToMatch where a longer key may
     /// begin there or the unit's keys are too many for the cells: then Resolver decides.
     struct AsciiResolver {
         const std::uint16_t* row;
@@ -101,14 +101,14 @@ public:
         /// As Resolver's.
         static constexpr int Reach = Resolver::Reach;
         static constexpr int MaxAdvance = Resolver::MaxAdvance;
-        static constexpr bool MayBeSlow = Resolver::MayBeSlow;
+        static constexpr bool MayNeedMatcher = Resolver::MayNeedMatcher;
 
         /// The step at text[0], text[0] to text[2] below 128, four more units following.
         std::uint64_t operator()(const char16_t* text) const {
             const size_t cell = size_t(row[text[0]]) + text[1];
             const std::uint64_t three = thirds[size_t(thirdRow[cell]) * AsciiClasses::Units + text[2]];
             const std::uint64_t r = piece::select(cells[cell], three, three != 0);
-            if (!(r & piece::Slow)) [[likely]]
+            if (!(r & piece::ToMatch)) [[likely]]
                 return r;
             return resolve(text, units[text[0]]);
         }
@@ -157,7 +157,7 @@ private:
     /// The rows of AsciiResolver.
     void buildAsciiCells();
     /// The candidates that resolve the ASCII steps of a unit whose entry is `e`; none for a unit
-    /// that is not Odd and for one whose steps are always resolved (a value of other than one
+    /// that is not ToResolve and for one whose steps are always resolved (a value of other than one
     /// unit, too many keys).
     const Candidates* asciiCandidates(std::uint64_t e) const;
 

@@ -19,14 +19,14 @@ CompiledCyrillicTable::CompiledCyrillicTable(const StandardTable& table) : m_uni
         m_lower[size_t(i)] = table[size_t(i)];
         m_upper[size_t(i)] = upperSimple(table[size_t(i)]);
         for (const char16_t c : unitsLoweringTo(Letters[size_t(i)]))
-            m_units.set(c, pieceOrSlow(upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)]));
+            m_units.set(c, pieceOrToMatch(upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)]));
     }
 }
 
 QStringView CompiledCyrillicTable::output(char16_t c) const {
     const int i = LetterIndex(lowerTable()[c]);
     if (i < 0)
-        return {}; // never asked: such units are never Slow
+        return {}; // never asked: such units are never ToMatch
     return upperTable()[c] == c ? m_upper[size_t(i)] : m_lower[size_t(i)];
 }
 
@@ -35,7 +35,7 @@ Step CompiledCyrillicTable::step(const char16_t* text, qsizetype pos) const {
     Step s;
     s.unit = lowerTable()[c];
     const std::uint64_t e = m_units[c];
-    if (e & piece::Slow)
+    if (e & piece::ToMatch)
         s.setResult(output(c));
     else
         s.setInline(e);

@@ -21,7 +21,7 @@ public:
     /// The step at text[pos]: always one unit.
     Step step(const char16_t* text, qsizetype pos) const;
 
-    /// Slow only for a letter whose entry is longer than three units: see step().
+    /// ToMatch only for a letter whose entry is longer than three units: see step().
     const std::uint64_t* units() const { return m_units.data(); }
 
 private:

@@ -22,8 +22,8 @@ void latinBase(std::uint64_t* entries) {
         const char16_t a = lower[c];
         const bool capital = latinCapital(char16_t(c), upper);
         const QStringView fixed = fixedLatinRule(a, capital);
-        entries[c] =
-            piece::markOdd(fixed.isEmpty() ? piece::unit(capital ? upper[a] : a) : pieceOrSlow(fixed));
+        entries[c] = piece::markToResolve(fixed.isEmpty() ? piece::unit(capital ? upper[a] : a)
+                                                          : pieceOrToMatch(fixed));
     }
 }
 
@@ -171,9 +171,10 @@ void CompiledLatinTable::layFirstUnits(const Entries& entries) {
                                       : capital ? m_upper[a]
                                                 : a;
             if (multi[id])
-                m_units.set(
-                    c, piece::Slow | piece::Odd | (capital ? piece::Capital : 0) | piece::unit(fallback) |
-                           std::uint64_t((capital ? pairs : 0) + id * m_stride) << paircell::UnitRowShift);
+                m_units.set(c, piece::ToMatch | piece::ToResolve | (capital ? piece::Capital : 0) |
+                                   piece::unit(fallback) |
+                                   std::uint64_t((capital ? pairs : 0) + id * m_stride)
+                                       << paircell::UnitRowShift);
             else
                 m_units.set(c, piece::unit(fallback));
         }
@@ -181,10 +182,10 @@ void CompiledLatinTable::layFirstUnits(const Entries& entries) {
 }
 
 void CompiledLatinTable::buildAsciiClasses() {
-    // A Slow unit followed by a unit that begins no pair with it resolves to its fallback; x
-    // and q, Odd for their two units, always take the resolver.
+    // A ToMatch unit followed by a unit that begins no pair with it resolves to its fallback; x
+    // and q, ToResolve for their two units, always take the resolver.
     m_ascii = AsciiClasses::of(m_units, [this](std::uint64_t e, AsciiClasses::Unit& unit) {
-        if (!(e & piece::Slow)) {
+        if (!(e & piece::ToMatch)) {
             unit.always = true;
             return;
         }
@@ -211,7 +212,7 @@ void CompiledLatinTable::buildAsciiCells() {
         const std::uint64_t alone = piece::withAdvance(e & (paircell::LettersMask | piece::LengthMask), 1);
         const size_t row = size_t(e >> paircell::UnitRowShift) & 0xFFFF;
         for (size_t b = 0; b < AsciiClasses::Units; ++b) {
-            const std::uint64_t p = (e & piece::Slow) ? m_pairSteps[row + m_id[b]] : 0;
+            const std::uint64_t p = (e & piece::ToMatch) ? m_pairSteps[row + m_id[b]] : 0;
             const std::uint64_t two = p & paircell::StepMask;
             std::uint64_t cell = two ? two : alone;
             if (const size_t from = size_t(p >> paircell::StepRowShift & 0xFFFF)) {
@@ -276,8 +277,8 @@ Step CompiledLatinTable::step(const char16_t* text, qsizetype length, qsizetype 
     return s;
 }
 
-char16_t CompiledLatinTable::stepSlow(const char16_t* text, qsizetype length, qsizetype pos, std::uint64_t e,
-                                      qsizetype& advance) const {
+char16_t CompiledLatinTable::matcherStep(const char16_t* text, qsizetype length, qsizetype pos,
+                                         std::uint64_t e, qsizetype& advance) const {
     qsizetype nominal = 1;
     const std::uint32_t letters = find(text, length, pos, nominal);
     if (!letters) {

@@ -42,19 +42,19 @@ public:
     Step step(const char16_t* text, qsizetype length, qsizetype pos) const;
 
     /// Per unit, the whole step when it consumes just that unit, capitals and the w/x/q rule
-    /// applied: Slow for the units that may begin an entry of two or three characters, their low
+    /// applied: ToMatch for the units that may begin an entry of two or three characters, their low
     /// bits holding the step's result when no longer entry matches, Capital when a capital.
     const std::uint64_t* units() const { return m_units.data(); }
     const UnitTable& unitTable() const { return m_units; }
 
-    /// The step at `pos` for a unit whose entry `e` is Slow, as a walk without report needs
+    /// The step at `pos` for a unit whose entry `e` is ToMatch, as a walk without report needs
     /// it: the result (always one letter or the unit) and in `advance` how far to move on.
     /// Near the end of the text `advance` may be less than the step's nominal length: it never
     /// passes the end, which a walk without report cannot tell apart.
-    char16_t stepSlow(const char16_t* text, qsizetype length, qsizetype pos, std::uint64_t e,
-                      qsizetype& advance) const;
+    char16_t matcherStep(const char16_t* text, qsizetype length, qsizetype pos, std::uint64_t e,
+                         qsizetype& advance) const;
 
-    /// Resolves the steps of Odd units. A copy of the few pointers it reads, so a loop can keep
+    /// Resolves the steps of ToResolve units. A copy of the few pointers it reads, so a loop can keep
     /// them in registers.
     struct Resolver {
         const std::uint8_t* id;
@@ -62,12 +62,12 @@ public:
         const std::uint64_t* thirdSteps;
 
         /// Units past text[0] that operator() reads; the longest step it gives; whether it may
-        /// leave a step to the general way (Slow).
+        /// leave a step to the general way (ToMatch).
         static constexpr int Reach = 2;
         static constexpr int MaxAdvance = 3;
-        static constexpr bool MayBeSlow = false;
+        static constexpr bool MayNeedMatcher = false;
 
-        /// The step at text[0] for a unit whose entry `e` is Odd, when at least two more units
+        /// The step at text[0] for a unit whose entry `e` is ToResolve, when at least two more units
         /// follow it: the letter or the one-unit step as a piece, with its advance
         /// (piece::advance). Branch-free: Latin text has a unit that may begin an entry every
         /// few units, and whether it does is what a branch predictor cannot guess.
@@ -103,7 +103,7 @@ public:
         /// As Resolver's.
         static constexpr int Reach = Resolver::Reach;
         static constexpr int MaxAdvance = Resolver::MaxAdvance;
-        static constexpr bool MayBeSlow = Resolver::MayBeSlow;
+        static constexpr bool MayNeedMatcher = Resolver::MayNeedMatcher;
 
         /// The step at text[0], text[0] and text[1] below 128, one more unit following.
         std::uint64_t operator()(const char16_t* text) const {

@@ -7,16 +7,30 @@
 
 namespace engine {
 
+// Words for pieces of text, one meaning each, across the tree:
+//   piece  a step packed into one 64-bit word, as below (engine::piece); nothing else;
+//   span   units of text given as a pointer and a count (run::walk::Span: a report line's group
+//          and result);
+//   part   the text one worker of the console program converts (cli::StreamWorkers);
+//   slice  a stretch of a longer text taken one after the other: what the decoders give ICU at
+//          once, what the window reads from or writes into a text box at once;
+//   block  the 64 units a walk's block kernel takes at once (kernels/WalkBounds.h), or the bytes
+//          the console program reads at once.
+// And for the flags below: a unit is ToResolve when its step may be other than one unit of
+// output (a block kernel resolves it), ToMatch when only the full matcher knows its step (the
+// general way), and ConsumedBefore when the step before it took it in; a table's
+// oneUnitSteps() give per unit its step where that consumes just the unit.
+
 /// A step packed into 64 bits, so that a loop stores its output with one 8-byte write. Every
 /// field of the word is here; the static_asserts below keep them apart.
 ///
 ///   bits  0..47  up to three output units, the first in the low bits
 ///   bits 48..55  their number
 ///   bits 56..58  the source units the step consumes (resolved steps only)
-///   bit  60      Odd: the unit's step may be other than one unit of output
-///   bit  61      Covered: consumed by the step before it (the run's blocks)
-///   bit  62      Capital: a Slow Latin unit that counts as a capital
-///   bit  63      Slow: the unit needs the full matcher
+///   bit  60      ToResolve: the unit's step may be other than one unit of output
+///   bit  61      ConsumedBefore: consumed by the step before it (the run's blocks)
+///   bit  62      Capital: a ToMatch Latin unit that counts as a capital
+///   bit  63      ToMatch: the unit needs the full matcher
 ///
 /// The fourth unit of the 8-byte write is spare: the next step overwrites it.
 namespace piece {
@@ -30,11 +44,11 @@ inline constexpr std::uint64_t AdvanceMask = std::uint64_t(7) << AdvanceShift;
 inline constexpr qsizetype MaxAdvance = 5;
 /// The advance bits of a step that consumes more than one unit (advance 2..7).
 inline constexpr std::uint64_t LongAdvance = std::uint64_t(6) << AdvanceShift;
-inline constexpr int OddShift = 60;
-inline constexpr std::uint64_t Odd = std::uint64_t(1) << OddShift;
-inline constexpr std::uint64_t Covered = std::uint64_t(1) << 61;
+inline constexpr int ToResolveShift = 60;
+inline constexpr std::uint64_t ToResolve = std::uint64_t(1) << ToResolveShift;
+inline constexpr std::uint64_t ConsumedBefore = std::uint64_t(1) << 61;
 inline constexpr std::uint64_t Capital = std::uint64_t(1) << 62;
-inline constexpr std::uint64_t Slow = std::uint64_t(1) << 63;
+inline constexpr std::uint64_t ToMatch = std::uint64_t(1) << 63;
 /// Units written per store: a piece is stored as one 8-byte word.
 inline constexpr qsizetype StoreUnits = 4;
 
@@ -44,8 +58,10 @@ constexpr bool apart(std::uint64_t a, std::uint64_t b) {
 }
 } // namespace detail
 static_assert(detail::apart(UnitsMask, LengthMask) && detail::apart(LengthMask, AdvanceMask));
-static_assert(detail::apart(UnitsMask | LengthMask | AdvanceMask, Odd | Covered | Capital | Slow));
-static_assert(std::popcount(Odd | Covered | Capital | Slow) == 4, "the flags are four distinct bits");
+static_assert(detail::apart(UnitsMask | LengthMask | AdvanceMask,
+                            ToResolve | ConsumedBefore | Capital | ToMatch));
+static_assert(std::popcount(ToResolve | ConsumedBefore | Capital | ToMatch) == 4,
+              "the flags are four distinct bits");
 static_assert((LongAdvance & AdvanceMask) == LongAdvance && MaxAdvance <= 7);
 static_assert(std::endian::native == std::endian::little, "pieces are stored as little-endian words");
 
@@ -62,8 +78,8 @@ inline std::uint64_t unit(char16_t c) {
 inline qsizetype length(std::uint64_t e) {
     return qsizetype(e >> LengthShift) & 0xFF;
 }
-inline std::uint64_t markOdd(std::uint64_t e) {
-    return (e & Slow) || length(e) != 1 ? e | Odd : e;
+inline std::uint64_t markToResolve(std::uint64_t e) {
+    return (e & ToMatch) || length(e) != 1 ? e | ToResolve : e;
 }
 inline std::uint64_t withAdvance(std::uint64_t e, int advance) {
     return e | std::uint64_t(advance) << AdvanceShift;
@@ -85,7 +101,7 @@ inline std::uint64_t select(std::uint64_t a, std::uint64_t b, bool take) {
 /// The resolver keeps a second form of both: a pair cell holds the two-character entry's step
 /// as a piece with its advance (StepMask; 0 when there is none) and in bits 16..47 the offset
 /// of its row of third cells, each such a piece or 0; small and capital letters have rows of
-/// their own. A Slow unit of the Latin table holds the offset of its row of pair cells in bits
+/// their own. A ToMatch unit of the Latin table holds the offset of its row of pair cells in bits
 /// 32..47 (its piece is one unit, so they are free); every other unit holds 0 there.
 namespace paircell {
 inline constexpr std::uint64_t LettersMask = 0xFFFFFFFFu;

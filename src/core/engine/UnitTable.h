@@ -19,23 +19,23 @@ public:
     std::uint64_t operator[](char16_t c) const { return m_data[c]; }
     const std::uint64_t* data() const { return m_data.get(); }
 
-    /// Builds singles(): call once, after the last set().
+    /// Builds oneUnitSteps(): call once, after the last set().
     void seal();
     /// Per unit, the one unit a step of that unit alone writes, for the units that are not
-    /// Odd; oddMark() for the Odd units. No unit that is not Odd gives oddMark(), so a loop
-    /// finds the Odd units of a piece of text by comparing, several at once.
-    const char16_t* singles() const { return m_singles.get(); }
-    char16_t oddMark() const { return m_oddMark; }
+    /// ToResolve; resolveMark() for the ToResolve units. No unit that is not ToResolve gives resolveMark(),
+    /// so a loop finds the ToResolve units of a piece of text by comparing, several at once.
+    const char16_t* oneUnitSteps() const { return m_oneUnitSteps.get(); }
+    char16_t resolveMark() const { return m_resolveMark; }
 
 private:
     std::unique_ptr<std::uint64_t[]> m_data;
-    std::unique_ptr<char16_t[]> m_singles;
-    char16_t m_oddMark = 0;
+    std::unique_ptr<char16_t[]> m_oneUnitSteps;
+    char16_t m_resolveMark = 0;
 };
 
-/// A step's result as a piece, or Slow when it is longer than a piece holds.
-inline std::uint64_t pieceOrSlow(QStringView s) {
-    return s.size() <= piece::MaxInline ? piece::pack(s.utf16(), s.size()) : piece::Slow;
+/// A step's result as a piece, or ToMatch when it is longer than a piece holds.
+inline std::uint64_t pieceOrToMatch(QStringView s) {
+    return s.size() <= piece::MaxInline ? piece::pack(s.utf16(), s.size()) : piece::ToMatch;
 }
 
 } // namespace engine

@@ -13,14 +13,14 @@ namespace files {
 /// code unit; "{", "}" and "\" are escaped, TAB becomes \tab.
 QByteArray plainTextToRtf(QStringView text);
 
-/// The same document written piece by piece, so that a large text is never held whole:
-/// header(), then encode() for each piece of the text in order, then finish(). A CR at the end
-/// of one piece and an LF at the start of the next are one line end.
+/// The same document written slice by slice, so that a large text is never held whole:
+/// header(), then encode() for each slice of the text in order, then finish(). A CR at the end
+/// of one slice and an LF at the start of the next are one line end.
 class RtfEncoder {
 public:
     static QByteArray header();
-    /// The RTF of the next piece of the plain text.
-    QByteArray encode(QStringView piece);
+    /// The RTF of the next slice of the plain text.
+    QByteArray encode(QStringView slice);
     /// The final paragraph mark and the closing brace.
     QByteArray finish();
 

@@ -127,7 +127,7 @@ bool writeDocument(int filterIndex, QStringView source, QStringView result, cons
     RtfEncoder rtf;
     const auto put = [&](QStringView text) {
         bool ok = true;
-        forEachPiece(text, [&](QStringView piece) { return ok = sink(rtf.encode(piece)); });
+        forEachSlice(text, [&](QStringView slice) { return ok = sink(rtf.encode(slice)); });
         return ok;
     };
     const QString head = QStringView(sourceHeading) % u"\r\n";

@@ -61,7 +61,7 @@ QString rtfDocumentText(QStringView source, QStringView result);
 
 /// The bytes Save as writes for source S and result R by the chosen filter (2: the RTF document
 /// of rtfDocumentText(), any other: the saved-translation text layout), handed to `sink` in
-/// order in pieces of a few megabytes at most. Returns false as soon as the sink does.
+/// order in slices of a few megabytes at most. Returns false as soon as the sink does.
 bool writeDocument(int filterIndex, QStringView source, QStringView result, const ByteSink& sink);
 
 /// Writes source S and result R to the path for Save as, by the chosen filter (1-based, as in
@@ -69,7 +69,7 @@ bool writeDocument(int filterIndex, QStringView source, QStringView result, cons
 /// saved-translation text layout. The target follows FileWriter's rules: a regular file is
 /// replaced only once it is written whole, so a failure leaves an existing file as it was; a
 /// link keeps pointing where it did; a device or FIFO is written into, never replaced. The
-/// document is written in pieces, so memory beyond the two texts stays within a few megabytes.
+/// document is written in slices, so memory beyond the two texts stays within a few megabytes.
 FileResult<void> saveDocument(const QString& path, int filterIndex, QStringView source, QStringView result,
                               FileWriter::Fifo fifo = FileWriter::Fifo::FailWithoutReader);
 

@@ -26,13 +26,13 @@ struct Segment {
 
 } // namespace
 
-void forEachPiece(QStringView text, const std::function<bool(QStringView)>& piece, qsizetype size) {
+void forEachSlice(QStringView text, const std::function<bool(QStringView)>& slice, qsizetype size) {
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype end = std::min(text.size(), at + size);
         while (end < text.size() && (text[end - 1] == u'\r' || text[end - 1].isHighSurrogate()))
             ++end;
-        if (!piece(text.sliced(at, end - at)))
+        if (!slice(text.sliced(at, end - at)))
             return;
         at = end;
     }
@@ -43,8 +43,8 @@ bool writeTranslationText(QStringView source, QStringView result, const ByteSink
     const QString separator = crLf % crLf % QStringView(resultHeading) % crLf % crLf;
     bool fits = text::fitsWindows1251(head) && text::fitsWindows1251(separator);
     for (QStringView part : {source, result})
-        forEachPiece(part,
-                     [&fits](QStringView piece) { return fits = fits && text::fitsWindows1251(piece); });
+        forEachSlice(part,
+                     [&fits](QStringView slice) { return fits = fits && text::fitsWindows1251(slice); });
 
     // Windows-1251 would turn other characters into "?": UTF-8 keeps them, and the byte-order
     // mark makes every reader (ours included) take the file as UTF-8.
@@ -56,9 +56,9 @@ bool writeTranslationText(QStringView source, QStringView result, const ByteSink
     };
     const auto putWithCrLf = [&](QStringView part) {
         bool ok = true;
-        forEachPiece(part, [&](QStringView piece) {
+        forEachSlice(part, [&](QStringView slice) {
             converted.clear();
-            appendWithCrLfLineBreaks(converted, piece);
+            appendWithCrLfLineBreaks(converted, slice);
             return ok = put(converted);
         });
         return ok;
@@ -68,8 +68,8 @@ bool writeTranslationText(QStringView source, QStringView result, const ByteSink
 
 QByteArray translationTextBytes(QStringView source, QStringView result) {
     QByteArray bytes;
-    writeTranslationText(source, result, [&bytes](QByteArrayView piece) {
-        bytes += piece;
+    writeTranslationText(source, result, [&bytes](QByteArrayView slice) {
+        bytes += slice;
         return true;
     });
     return bytes;

@@ -19,17 +19,17 @@ inline constexpr char16_t resultHeading[] = u"Перевод:";
 /// character is lost.
 QByteArray translationTextBytes(QStringView source, QStringView result);
 
-/// Receives the bytes of a document piece by piece; false stops the writing.
+/// Receives the bytes of a document slice by slice; false stops the writing.
 using ByteSink = std::function<bool(QByteArrayView bytes)>;
 
-/// The same bytes as translationTextBytes(), handed to `sink` in order in pieces of about a
+/// The same bytes as translationTextBytes(), handed to `sink` in order in slices of about a
 /// megabyte, so that no copy of the whole text is ever held. Returns false as soon as the sink
 /// does.
 bool writeTranslationText(QStringView source, QStringView result, const ByteSink& sink);
 
-/// Calls `piece` for consecutive slices of the text of about `size` units each, none of which
+/// Calls `slice` for consecutive slices of the text of about `size` units each, none of which
 /// ends inside a surrogate pair or between the CR and LF of a line end.
-void forEachPiece(QStringView text, const std::function<bool(QStringView)>& piece, qsizetype size = 1 << 20);
+void forEachSlice(QStringView text, const std::function<bool(QStringView)>& slice, qsizetype size = 1 << 20);
 
 /// The two texts read back from a saved-translation text file.
 struct TranslationText {

@@ -36,7 +36,7 @@ Form chosenForm() {
 LosslessUtf8Decoder::LosslessUtf8Decoder() : LosslessUtf8Decoder(chosenForm()) {}
 
 LosslessUtf8Decoder::LosslessUtf8Decoder(Form form) : m_kernel(&kernelFor(form)) {
-    // Built once: decoders are made for every piece a worker converts.
+    // Built once: decoders are made for every part a worker converts.
     static const std::array<char16_t, 128> high = [] {
         char bytes[128];
         for (int i = 0; i < 128; ++i)

@@ -39,8 +39,8 @@ private:
     int m_carried = 0;
 };
 
-/// Encodes UTF-16 given in pieces as UTF-8, byte for byte as QStringEncoder encodes the whole
-/// text: a surrogate pair split between pieces is joined; a lone surrogate becomes U+FFFD.
+/// Encodes UTF-16 given in slices as UTF-8, byte for byte as QStringEncoder encodes the whole
+/// text: a surrogate pair split between slices is joined; a lone surrogate becomes U+FFFD.
 class Utf8Encoder {
 public:
     /// An encoder of the form chosen for the process, or of the form given, as the decoder.
@@ -51,7 +51,7 @@ public:
     static constexpr qsizetype requiredSpace(qsizetype units) { return 3 * units + 4; }
 
     /// Writes the UTF-8 of `text` at `out` and returns its end; a high surrogate at the end of
-    /// `text` is kept for the next piece.
+    /// `text` is kept for the next slice.
     char* encode(QStringView text, char* out);
     /// Writes what is kept (a lone high surrogate) and returns the end.
     char* finish(char* out);

@@ -65,9 +65,9 @@ TAVROLIN_ASCII_TARGET inline bool marked(const char16_t* s, const engine::AsciiC
     return true;
 }
 
-/// The singles of the block at `s`, all of whose units are ASCII, into `v`.
-TAVROLIN_ASCII_TARGET inline void singlesOf(const char16_t* s, const engine::AsciiClasses& classes,
-                                            char16_t* v) {
+/// The oneUnitSteps of the block at `s`, all of whose units are ASCII, into `v`.
+TAVROLIN_ASCII_TARGET inline void oneUnitStepsOf(const char16_t* s, const engine::AsciiClasses& classes,
+                                                 char16_t* v) {
     static_assert(bounds::BlockUnits == 64);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     // Packed in the order of units 0-7, 16-23 | 8-15, 24-31 (and 32 on), which interleaving the
@@ -119,7 +119,7 @@ struct WideRunCopier {
     }
 };
 
-template <bool MayBeSlow, class Table, class StepAt>
+template <bool MayNeedMatcher, class Table, class StepAt>
 TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiRun asciiRunAvx2(const char16_t* s, qsizetype pos,
                                                                    qsizetype until, const Table& table,
                                                                    StepAt stepAt, char16_t* out) {
@@ -131,11 +131,11 @@ TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiRun asciiRunAvx2(const char16_
         if (!marked(block, classes, odd))
             break;
         alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
-        singlesOf(block, classes, v);
+        oneUnitStepsOf(block, classes, v);
         const qint64 before = run.steps;
         int lastStart = 0;
         const int used =
-            writeBlock<MayBeSlow>(block, v, odd, stepAt, run.out, run.steps, lastStart, WideRunCopier{});
+            writeBlock<MayNeedMatcher>(block, v, odd, stepAt, run.out, run.steps, lastStart, WideRunCopier{});
         if (run.steps != before)
             run.last = run.pos + lastStart;
         run.pos += used;

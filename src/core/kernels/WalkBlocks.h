@@ -31,18 +31,18 @@ inline char16_t* putPiece(char16_t* out, std::uint64_t e) {
     return out + engine::piece::length(e);
 }
 
-/// The steps from `i` on, up to `end` or the first Slow unit, for a walk without report: every
+/// The steps from `i` on, up to `end` or the first ToMatch unit, for a walk without report: every
 /// such step consumes its one unit. Four units at a time where it can. Returns where it stopped.
 TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype i, qsizetype end,
                                          const std::uint64_t* __restrict table, char16_t*& out) {
-    using engine::piece::Slow;
+    using engine::piece::ToMatch;
     char16_t* __restrict o = out;
     while (i + 4 <= end) {
         const std::uint64_t e0 = table[s[i]];
         const std::uint64_t e1 = table[s[i + 1]];
         const std::uint64_t e2 = table[s[i + 2]];
         const std::uint64_t e3 = table[s[i + 3]];
-        if ((e0 | e1 | e2 | e3) & Slow)
+        if ((e0 | e1 | e2 | e3) & ToMatch)
             break;
         o = putPiece(o, e0);
         o = putPiece(o, e1);
@@ -52,7 +52,7 @@ TAVROLIN_KERNEL_INLINE qsizetype runFast(const char16_t* __restrict s, qsizetype
     }
     while (i < end) {
         const std::uint64_t e = table[s[i]];
-        if (e & Slow)
+        if (e & ToMatch)
             break;
         o = putPiece(o, e);
         ++i;
@@ -90,21 +90,22 @@ struct RunCopier {
     }
 };
 
-/// The Odd units of a block as bits, from its units' engine::UnitTable::singles().
-TAVROLIN_KERNEL_INLINE std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
+/// The ToResolve units of a block as bits, from its units' engine::UnitTable::oneUnitSteps().
+TAVROLIN_KERNEL_INLINE std::uint64_t unitsToResolve(const char16_t* v, char16_t resolveMark) {
     static_assert(bounds::BlockUnits <= 64);
     std::uint64_t odd = 0;
     for (int k = 0; k < bounds::BlockUnits; ++k)
-        odd |= std::uint64_t(v[k] == oddMark) << k;
+        odd |= std::uint64_t(v[k] == resolveMark) << k;
     return odd;
 }
 
-/// Each unit of the block at `s` through `singles`.
-TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const char16_t* __restrict singles,
-                                          char16_t* __restrict v) {
+/// Each unit of the block at `s` through `oneUnitSteps`.
+TAVROLIN_KERNEL_INLINE void gatherOneUnitSteps(const char16_t* __restrict s,
+                                               const char16_t* __restrict oneUnitSteps,
+                                               char16_t* __restrict v) {
 #pragma GCC unroll 8
     for (int k = 0; k < bounds::BlockUnits; ++k)
-        v[k] = singles[s[k]];
+        v[k] = oneUnitSteps[s[k]];
 }
 
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
@@ -116,9 +117,9 @@ TAVROLIN_KERNEL_INLINE void gatherSingles(const char16_t* __restrict s, const ch
 /// least BlockUnits, or fewer when a step needs the general way (the block then ends where that
 /// step begins). Adds the steps to `steps` and, when there were any, sets `lastStart` to where
 /// the last began.
-/// `stepAt(p)` gives the step at `p` with its advance, or Slow only when `MayBeSlow`; `copyRun`
+/// `stepAt(p)` gives the step at `p` with its advance, or ToMatch only when `MayNeedMatcher`; `copyRun`
 /// copies as copyRun does.
-template <bool MayBeSlow, class StepAt, class CopyRun = RunCopier>
+template <bool MayNeedMatcher, class StepAt, class CopyRun = RunCopier>
 TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16_t* __restrict v,
                                       std::uint64_t odd, StepAt stepAt, char16_t*& out, qint64& steps,
                                       int& lastStart, CopyRun copyRun = {}) {
@@ -128,7 +129,7 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
     int cur = 0; // the first unit the steps so far have not consumed
     int count = 0;
     int lastOdd = -1;
-    // One pass over the Odd units, each resolved only when no step before it consumed it: a
+    // One pass over the ToResolve units, each resolved only when no step before it consumed it: a
     // second loop over resolved steps would cost one more loop exit per block that the branch
     // predictor misses, more than the lookups gain from running ahead.
     for (; odd; odd &= odd - 1) {
@@ -139,7 +140,7 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
         copyRun(o, v + cur, j - cur);
         o += j - cur;
         count += j - cur;
-        if (MayBeSlow && (r & Slow)) [[unlikely]] {
+        if (MayNeedMatcher && (r & ToMatch)) [[unlikely]] {
             out = o;
             steps += count;
             if (j > cur)
@@ -189,8 +190,8 @@ TAVROLIN_KERNEL_INLINE bool asciiBlock(const char16_t* s) {
 
 /// writeBlock for each block from `pos` that begins at or before `until` and whose units, and
 /// those after it that its steps may consume, are all ASCII, with the steps that `stepAt` gives
-/// the units that `units` marks Odd.
-template <bool MayBeSlow, class StepAt>
+/// the units that `units` marks ToResolve.
+template <bool MayNeedMatcher, class StepAt>
 AsciiRun asciiRun(const char16_t* s, qsizetype pos, qsizetype until, const engine::UnitTable& units,
                   StepAt stepAt, char16_t* out) {
     AsciiRun run{out, pos, 0, 0, false};
@@ -199,11 +200,11 @@ AsciiRun asciiRun(const char16_t* s, qsizetype pos, qsizetype until, const engin
         if (!asciiBlock(block))
             break;
         alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
-        gatherSingles(block, units.singles(), v);
+        gatherOneUnitSteps(block, units.oneUnitSteps(), v);
         const qint64 before = run.steps;
         int lastStart = 0;
-        const int used = writeBlock<MayBeSlow>(block, v, oddUnits(v, units.oddMark()), stepAt, run.out,
-                                               run.steps, lastStart);
+        const int used = writeBlock<MayNeedMatcher>(block, v, unitsToResolve(v, units.resolveMark()), stepAt,
+                                                    run.out, run.steps, lastStart);
         if (run.steps != before)
             run.last = run.pos + lastStart;
         run.pos += used;
@@ -217,7 +218,7 @@ AsciiRun asciiRun(const char16_t* s, qsizetype pos, qsizetype until, const engin
 
 /// A block resolved for a walk with report.
 struct Block {
-    std::uint64_t e[bounds::BlockUnits + engine::piece::MaxAdvance]; ///< per unit its step, or Covered
+    std::uint64_t e[bounds::BlockUnits + engine::piece::MaxAdvance]; ///< per unit its step, or ConsumedBefore
     int steps = 0;                                                   ///< steps that begin in the block
     int lastStart = 0;                                               ///< where the last of them begins
     int next = 0; ///< where the next block begins: past the last step's units
@@ -244,13 +245,13 @@ TAVROLIN_KERNEL_INLINE bool resolveBlock(const char16_t* __restrict s, const std
         if (k < freeFrom)
             continue;
         const std::uint64_t r = resolve(s + k, b.e[k]);
-        if (Resolver::MayBeSlow && (r & Slow)) [[unlikely]]
+        if (Resolver::MayNeedMatcher && (r & ToMatch)) [[unlikely]]
             return false;
         const int adv = advance(r);
         b.e[k] = r;
         for (int m = 1; m < Resolver::MaxAdvance; ++m) {
             const std::uint64_t c = b.e[k + m];
-            b.e[k + m] = m < adv ? (c & ~LengthMask) | Covered : c;
+            b.e[k + m] = m < adv ? (c & ~LengthMask) | ConsumedBefore : c;
         }
         freeFrom = k + adv;
         covered += adv - 1;
@@ -270,8 +271,8 @@ struct PlainBlocks {
     /// reference of the vector ones: the walk's own blocks do the same, without the look for ASCII.
     static constexpr bool AsciiBlocks = false;
 
-    TAVROLIN_KERNEL_INLINE static std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
-        return walk::oddUnits(v, oddMark);
+    TAVROLIN_KERNEL_INLINE static std::uint64_t unitsToResolve(const char16_t* v, char16_t resolveMark) {
+        return walk::unitsToResolve(v, resolveMark);
     }
     static AsciiRun latinAsciiRun(const char16_t* s, qsizetype pos, qsizetype until,
                                   const engine::CompiledLatinTable& table, char16_t* out) {
@@ -288,7 +289,7 @@ private:
                                   char16_t* out) {
         const auto resolve = table.resolver();
         const std::uint64_t* units = table.units();
-        return asciiRun<decltype(resolve)::MayBeSlow>(
+        return asciiRun<decltype(resolve)::MayNeedMatcher>(
             s, pos, until, table.unitTable(),
             [resolve, units](const char16_t* p) { return resolve(p, units[*p]); }, out);
     }

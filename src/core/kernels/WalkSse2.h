@@ -12,12 +12,12 @@
 
 namespace kernels::walk {
 
-/// PlainBlocks with the Odd units found eight at a time. Without SSE2 in the build, the plain set.
+/// PlainBlocks with the ToResolve units found eight at a time. Without SSE2 in the build, the plain set.
 struct Sse2Blocks : PlainBlocks {
 #if TAVROLIN_BUILT_SSE2
-    TAVROLIN_KERNEL_INLINE static std::uint64_t oddUnits(const char16_t* v, char16_t oddMark) {
+    TAVROLIN_KERNEL_INLINE static std::uint64_t unitsToResolve(const char16_t* v, char16_t resolveMark) {
         static_assert(bounds::BlockUnits % 16 == 0 && bounds::BlockUnits <= 64);
-        const __m128i mark = _mm_set1_epi16(short(oddMark));
+        const __m128i mark = _mm_set1_epi16(short(resolveMark));
         auto eq = [&](int k) {
             return _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(v + k)), mark);
         };

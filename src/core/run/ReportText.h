@@ -13,7 +13,7 @@
 
 namespace run {
 
-/// The pieces of the report and of the status, each with its length (size()).
+/// The texts of the report and of the status, each with its length (size()).
 namespace texts {
 /// The report's first line and the start of its second, which the start time ends.
 inline constexpr std::u16string_view HeaderStart = u"Отчет о переводе!\r\nНачало: ";

@@ -22,10 +22,10 @@
 namespace run::walk {
 
 /// `n` units of text at `p`.
-struct Piece {
+struct Span {
     const char16_t* p = nullptr;
     qsizetype n = 0;
-    bool operator==(const Piece& o) const {
+    bool operator==(const Span& o) const {
         return n == o.n && std::memcmp(p, o.p, size_t(n) * sizeof(char16_t)) == 0;
     }
 };
@@ -76,7 +76,7 @@ template <qsizetype Units> struct PaddedText {
 };
 
 /// Appends the report line of one step through `put(units, count)`.
-template <class Put> void appendLine(Put put, Direction direction, Piece group, Piece result) {
+template <class Put> void appendLine(Put put, Direction direction, Span group, Span result) {
     auto putText = [&put](std::u16string_view s) { put(s.data(), qsizetype(s.size())); };
     if (!(result == group)) {
         put(group.p, group.n);
@@ -114,7 +114,7 @@ public:
 
     /// The line of unit `c`, built from `group` and `result` the first time. Lines longer than
     /// Kept are not kept (length Long): the caller writes them the general way.
-    Slot get(char16_t c, Direction direction, Piece group, Piece result) {
+    Slot get(char16_t c, Direction direction, Span group, Span result) {
         const Slot slot = m_slots.get()[c];
         return slot.length ? slot : build(c, direction, group, result);
     }
@@ -134,7 +134,7 @@ private:
     __attribute__((noinline, cold))
 #endif
     Slot
-    build(char16_t c, Direction direction, Piece group, Piece result) {
+    build(char16_t c, Direction direction, Span group, Span result) {
         m_pool.resize(m_pool.size() - Kept);
         const size_t offset = m_pool.size();
         appendLine([this](const char16_t* p, qsizetype n) { m_pool.insert(m_pool.end(), p, p + n); },
@@ -174,7 +174,7 @@ public:
     void close(char16_t* out) { m_log.setEnd(out); }
 
     /// The line of a step that consumed the one unit `c`, the unit as the step left it `group`.
-    char16_t* unitLine(char16_t* out, char16_t c, char16_t group, Piece result, qsizetype room) {
+    char16_t* unitLine(char16_t* out, char16_t c, char16_t group, Span result, qsizetype room) {
         const LineCache::Slot line = m_lines.get(c, m_direction, {&group, 1}, result);
         if (line.length != LineCache::Long) [[likely]]
             return m_lines.put(out, line);
@@ -184,7 +184,7 @@ public:
     /// The line of a block step of two to five units whose result differs from its group (the
     /// group has bounds::GroupCopy units readable), the result being the stored piece `e`.
     /// Writes within bounds::GroupLineReach units of `out`.
-    static char16_t* groupLine(char16_t* out, Piece group, std::uint64_t e) {
+    static char16_t* groupLine(char16_t* out, Span group, std::uint64_t e) {
         char16_t* o = out;
         std::memcpy(o, group.p, bounds::GroupCopy * sizeof(char16_t));
         o += group.n;
@@ -197,7 +197,7 @@ public:
     }
 
     /// Any line, through the buffer; then room for `room` units again.
-    char16_t* anyLine(char16_t* out, Piece group, Piece result, qsizetype room) {
+    char16_t* anyLine(char16_t* out, Span group, Span result, qsizetype room) {
         m_log.setEnd(out);
         appendLine([this](const char16_t* p, qsizetype n) { m_log.append(p, n); }, m_direction, group,
                    result);

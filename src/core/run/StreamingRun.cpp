@@ -14,7 +14,7 @@ namespace run {
 namespace {
 
 constexpr qsizetype StepsPerChunk = 4096;
-// Output is handed to the sink when this much has gathered, and at the end of every piece.
+// Output is handed to the sink when this much has gathered, and at the end of every slice.
 constexpr qsizetype EmitUnits = 16384;
 
 } // namespace
@@ -101,7 +101,7 @@ struct StreamingRun::State {
                 continue;
             }
             if (!last && r > end)
-                break; // the word may go on in the next piece
+                break; // the word may go on in the next slice
             qsizetype a = q, b = r;
             while (a < b && !dictionary::isLatinLetter(s[a]) && s[a] != u'4' && s[a] != u'6')
                 ++a;
@@ -180,7 +180,7 @@ struct StreamingRun::State {
     bool finished = false;
     std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
     bool afterWordUnit = false;                          // the unit before pending's start is a word unit
-    std::vector<char16_t> pending;                       // the undecided tail, then the piece being walked
+    std::vector<char16_t> pending;                       // the undecided tail, then the slice being walked
     walk::Position w;                                    // positions in `pending`
     TextBuffer result;
     TextBuffer log;
@@ -202,12 +202,12 @@ void StreamingRun::useDictionary(std::shared_ptr<const dictionary::WordReader> r
         m->words = std::move(reader);
 }
 
-void StreamingRun::feed(QStringView piece, StreamSink& sink) {
-    if (piece.isEmpty() || m->finished)
+void StreamingRun::feed(QStringView slice, StreamSink& sink) {
+    if (slice.isEmpty() || m->finished)
         return;
     if (!m->started)
         m->begin(sink);
-    m->composer.feed(piece, [this](QStringView composed) { m->append(composed); });
+    m->composer.feed(slice, [this](QStringView composed) { m->append(composed); });
     m->walkTo(qsizetype(m->pending.size()) - walk::Hold, sink);
 }
 

@@ -20,14 +20,14 @@ namespace run {
 class StreamSink {
 public:
     virtual ~StreamSink() = default;
-    /// The next piece of the result.
+    /// The next slice of the result.
     virtual void result(QStringView units) = 0;
-    /// The next piece of the report, only with the report on: its header, the steps' lines and,
+    /// The next slice of the report, only with the report on: its header, the steps' lines and,
     /// from finish(), its end line.
     virtual void report(QStringView units) { (void)units; }
     /// With the dictionary on: a word the dictionary did not know, changed, or could have read
     /// another way, its reading starting `position` units into the result (the units sent so
-    /// far and those still to come in the piece being sent count alike).
+    /// far and those still to come in the slice being sent count alike).
     virtual void word(qsizetype position, const dictionary::Reading& reading) {
         (void)position;
         (void)reading;
@@ -44,21 +44,21 @@ struct StreamTotals {
     QString status; ///< the status line, as RunResult::status of the whole-text run
 };
 
-/// A translation run over a text given in pieces, for inputs of any size in bounded memory.
+/// A translation run over a text given in slices, for inputs of any size in bounded memory.
 ///
-/// For any split of a text into pieces (inside a surrogate pair or a CR LF included), the
-/// result pieces put together equal RunResult::endText of the whole-text run (convertLoaded)
-/// over that text with the same tables and direction, the report pieces equal its txtLog, and
+/// For any split of a text into slices (inside a surrogate pair or a CR LF included), the
+/// result slices put together equal RunResult::endText of the whole-text run (convertLoaded)
+/// over that text with the same tables and direction, the report slices equal its txtLog, and
 /// finish() gives its status and counts, the clock giving the same start and end. Both runs walk
 /// with the same kernels. A step reads at most five units ahead, so each feed() converts what is
-/// decided and carries the last few units into the next piece; finish() converts them.
+/// decided and carries the last few units into the next slice; finish() converts them.
 ///
-/// Memory: the compiled table, the piece being fed and the output of one piece (emitted in
+/// Memory: the compiled table, the slice being fed and the output of one slice (emitted in
 /// parts of about 16,000 units). The report has no size limit: lines go to the sink as they are
 /// written. Not for use from several threads at once.
 ///
 ///     StreamingRun run(run::NaTranslateLR, table, {}, false);
-///     while (reading) run.feed(piece, sink);
+///     while (reading) run.feed(slice, sink);
 ///     const StreamTotals totals = run.finish(sink);
 class StreamingRun {
 public:
@@ -80,18 +80,18 @@ public:
     /// (signs at its start, and a " at its end, left out), and its result is the reader's choice.
     /// All else, and every word whose steps reach past it, converts as without. The report gets
     /// one line more after the steps of each word the dictionary changed. Call before the first
-    /// piece; other directions ignore it.
+    /// slice; other directions ignore it.
     void useDictionary(std::shared_ptr<const dictionary::WordReader> reader);
 
-    /// Converts the next piece of the text, emitting what is decided.
-    void feed(QStringView piece, StreamSink& sink);
+    /// Converts the next slice of the text, emitting what is decided.
+    void feed(QStringView slice, StreamSink& sink);
 
     /// Converts the rest, emits the report's end line and returns the totals. Call once, after
-    /// the last feed(); the run takes no more pieces afterwards.
+    /// the last feed(); the run takes no more slices afterwards.
     StreamTotals finish(StreamSink& sink);
 
     /// feed(text) and finish() in one, for a text given whole: it is walked where it lies,
-    /// without the copy that feed() makes of each piece.
+    /// without the copy that feed() makes of each slice.
     StreamTotals convert(QStringView text, StreamSink& sink);
 
 private:

@@ -15,7 +15,7 @@ inline const char16_t* units(const QString& s) {
     return reinterpret_cast<const char16_t*>(s.utf16());
 }
 
-/// An append-only UTF-16 buffer over a QString, for texts built one small piece at a time:
+/// An append-only UTF-16 buffer over a QString, for texts built a few units at a time:
 /// appends are a bounds check and a copy, and the grown string is handed over without a copy.
 class TextBuffer {
 public:
@@ -24,7 +24,7 @@ public:
     void append(const char16_t* p, qsizetype n) {
         if (m_size + n > m_capacity)
             reserve(std::max(m_size + n, m_capacity + m_capacity / 2));
-        // Most pieces are one to three units long: a loop beats a call to memcpy.
+        // Most appends are one to three units long: a loop beats a call to memcpy.
         if (n <= 8) {
             for (qsizetype i = 0; i < n; ++i)
                 m_data[m_size + i] = p[i];

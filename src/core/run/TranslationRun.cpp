@@ -89,7 +89,7 @@ public:
     std::vector<WordMark> marks;
 };
 
-/// convertLoaded with the dictionary: the streaming run over the whole text, in pieces between
+/// convertLoaded with the dictionary: the streaming run over the whole text, in slices between
 /// which it reads the stop flag.
 RunResult convertWithDictionary(const RunInput& input, const QString& source, const QTime& start,
                                 const engine::StandardTable& table, engine::EngineState& engine,
@@ -107,8 +107,8 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
     streaming.useDictionary(input.dictionary->reader(table));
     GatherSink sink;
     sink.endText.reserve(source.size() + 16);
-    constexpr qsizetype Piece = 64 * 1024;
-    for (qsizetype at = 0; at < source.size(); at += Piece) {
+    constexpr qsizetype SliceUnits = 64 * 1024;
+    for (qsizetype at = 0; at < source.size(); at += SliceUnits) {
         if (engine.StopTrans.load() == 1) {
             result.outcome = RunOutcome::Stopped;
             result.reportWritten = true;
@@ -117,7 +117,7 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
             result.status = texts::toString(texts::Stopped);
             return result;
         }
-        streaming.feed(QStringView(source).sliced(at, std::min(Piece, source.size() - at)), sink);
+        streaming.feed(QStringView(source).sliced(at, std::min(SliceUnits, source.size() - at)), sink);
     }
     const StreamTotals totals = streaming.finish(sink);
     result.outcome = RunOutcome::Finished;

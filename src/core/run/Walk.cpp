@@ -81,7 +81,7 @@ void Walker::wordCapitalsChunk(Position& w, qsizetype chunkEnd, Text t, TextBuff
         }
         result.append(r);
         if (report) {
-            const Piece group = st.group ? Piece{t.s + i, st.group} : Piece{&st.unit, 1};
+            const Span group = st.group ? Span{t.s + i, st.group} : Span{&st.unit, 1};
             logOut = report->anyLine(logOut, group, {r.utf16(), r.size()}, 0);
         }
         w.words.consumed(t.s, i, i + used);

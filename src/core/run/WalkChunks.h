@@ -25,7 +25,7 @@ namespace run::walk {
 
 using kernels::walk::AsciiRun;
 using kernels::walk::Block;
-using kernels::walk::gatherSingles;
+using kernels::walk::gatherOneUnitSteps;
 using kernels::walk::putPiece;
 using kernels::walk::resolveBlock;
 using kernels::walk::runFastCounted;
@@ -74,17 +74,17 @@ TAVROLIN_KERNEL_INLINE void writeBlockLines(const Block& b, const char16_t* s, q
         const std::uint64_t e = b.e[k];
         char16_t* const at = out;
         out = putPiece(out, e);
-        if (!(e & (Covered | LongAdvance))) [[likely]] {
+        if (!(e & (ConsumedBefore | LongAdvance))) [[likely]] {
             const char16_t c = s[i + k];
             logOut =
                 report.unitLine(logOut, c, D == Direction::Additional ? c : lowerOf[c], {at, out - at}, room);
             continue;
         }
-        if (e & Covered)
+        if (e & ConsumedBefore)
             continue;
         // A step of two to five units: its group as it stands in the source.
-        const Piece group{s + i + k, advance(e)};
-        const Piece piece{at, out - at};
+        const Span group{s + i + k, advance(e)};
+        const Span piece{at, out - at};
         if (D == Direction::Additional && piece == group)
             logOut = report.anyLine(logOut, group, piece, room);
         else
@@ -99,7 +99,7 @@ inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t
                              qsizetype reportRoom) {
     out = result.append(out, st.result(), resultRoom);
     if constexpr (Report) {
-        const Piece group = st.group ? Piece{s + i, st.group} : Piece{&st.unit, 1};
+        const Span group = st.group ? Span{s + i, st.group} : Span{&st.unit, 1};
         const QStringView r = st.result();
         logOut = report->anyLine(logOut, group, {r.utf16(), r.size()}, reportRoom);
     }
@@ -140,7 +140,7 @@ void cyrillicChunk(Position& w, qsizetype chunkEnd, Text t, const engine::Compil
         ++count;
         const char16_t c = s[i];
         const std::uint64_t e = units[c];
-        if (!(e & engine::piece::Slow)) [[likely]] {
+        if (!(e & engine::piece::ToMatch)) [[likely]] {
             char16_t* const at = out;
             out = putPiece(out, e);
             ++i;
@@ -169,7 +169,7 @@ void cyrillicChunk(Position& w, qsizetype chunkEnd, Text t, const engine::Compil
 template <Direction D, bool Report, class Blocks, class Table>
 TAVROLIN_CHUNK_NOINLINE void blockChunk(Position& w, qsizetype chunkEnd, Text t, const Table& table,
                                         TextBuffer& resultBuffer, ReportWriter* report) {
-    using engine::piece::Slow;
+    using engine::piece::ToMatch;
     constexpr int BlockUnits = bounds::BlockUnits;
     const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;
     ResultWriter result(resultBuffer);
@@ -178,8 +178,8 @@ TAVROLIN_CHUNK_NOINLINE void blockChunk(Position& w, qsizetype chunkEnd, Text t,
     if constexpr (Report)
         logOut = report->open(bounds::report(roomEnd - w.pos));
     const std::uint64_t* units = table.units();
-    const char16_t* singles = table.unitTable().singles();
-    const char16_t oddMark = table.unitTable().oddMark();
+    const char16_t* oneUnitSteps = table.unitTable().oneUnitSteps();
+    const char16_t resolveMark = table.unitTable().resolveMark();
     const auto resolve = table.resolver();
     using Resolver = decltype(resolve);
     const auto resolveAt = [resolve, units](const char16_t* p) { return resolve(p, units[*p]); };
@@ -222,9 +222,9 @@ TAVROLIN_CHUNK_NOINLINE void blockChunk(Position& w, qsizetype chunkEnd, Text t,
                     int lastStart = 0;
                     const qint64 before = count;
                     alignas(16) char16_t v[BlockUnits + bounds::RunCopy];
-                    gatherSingles(s + i, singles, v);
-                    const int used = writeBlock<Resolver::MayBeSlow>(s + i, v, Blocks::oddUnits(v, oddMark),
-                                                                     resolveAt, out, count, lastStart);
+                    gatherOneUnitSteps(s + i, oneUnitSteps, v);
+                    const int used = writeBlock<Resolver::MayNeedMatcher>(
+                        s + i, v, Blocks::unitsToResolve(v, resolveMark), resolveAt, out, count, lastStart);
                     if (count != before)
                         last = i + lastStart;
                     i += used;
@@ -257,7 +257,7 @@ TAVROLIN_CHUNK_NOINLINE void blockChunk(Position& w, qsizetype chunkEnd, Text t,
                 ++count;
                 if constexpr (D == Direction::LatinToCyrillic) {
                     qsizetype advance;
-                    *out++ = table.stepSlow(s, length, i, units[s[i]], advance);
+                    *out++ = table.matcherStep(s, length, i, units[s[i]], advance);
                     i += advance;
                 } else {
                     const engine::Step st = table.step(s, length, i);
@@ -276,7 +276,7 @@ TAVROLIN_CHUNK_NOINLINE void blockChunk(Position& w, qsizetype chunkEnd, Text t,
             ++count;
             const char16_t c = s[i];
             const std::uint64_t e = units[c];
-            if (!(e & Slow) && i < fastEnd) [[likely]] {
+            if (!(e & ToMatch) && i < fastEnd) [[likely]] {
                 char16_t* const at = out;
                 out = putPiece(out, e);
                 ++i;

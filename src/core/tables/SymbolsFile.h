@@ -32,9 +32,9 @@ struct SymbolsItem {
 /// source ":-" and target "=тире"; u"Trx" and u"lng x" are other items.
 SymbolsItem classifySymbolsItem(QStringView item);
 
-/// Cuts decoded text into the items of Symbols.ini. Text may be fed in pieces of any size
-/// (a CR at the end of one piece and an LF at the start of the next are one line end); call
-/// finish() after the last piece. Holds nothing but the item being read, so memory stays
+/// Cuts decoded text into the items of Symbols.ini. Text may be fed in slices of any size
+/// (a CR at the end of one slice and an LF at the start of the next are one line end); call
+/// finish() after the last slice. Holds nothing but the item being read, so memory stays
 /// within the longest line (within the longest header or pair item with Items::TablesOnly).
 ///
 /// How an item is read:

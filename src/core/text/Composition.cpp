@@ -57,32 +57,32 @@ QString composedCyrillic(const QString& text) {
     return first == text.size() ? text : composedFrom(text, first);
 }
 
-void CyrillicComposer::feed(QStringView piece, const Sink& out) {
-    // Marks at the start of the piece belong to the character held back from the last one.
+void CyrillicComposer::feed(QStringView slice, const Sink& out) {
+    // Marks at the start of the slice belong to the character held back from the last one.
     qsizetype marks = 0;
-    while (marks < piece.size() && isCombiningMark(piece[marks].unicode()))
+    while (marks < slice.size() && isCombiningMark(slice[marks].unicode()))
         ++marks;
-    m_held += piece.first(marks);
-    piece = piece.sliced(marks);
-    if (piece.isEmpty() && m_held.size() < MaxHeld)
+    m_held += slice.first(marks);
+    slice = slice.sliced(marks);
+    if (slice.isEmpty() && m_held.size() < MaxHeld)
         return;
     if (!m_held.isEmpty()) {
         out(composedCyrillic(m_held));
         m_held.clear();
     }
-    if (piece.isEmpty())
+    if (slice.isEmpty())
         return;
-    // The last character may get marks from the next piece: hold it back with the marks after it.
-    qsizetype split = piece.size();
-    while (split > 0 && isCombiningMark(piece[split - 1].unicode()))
+    // The last character may get marks from the next slice: hold it back with the marks after it.
+    qsizetype split = slice.size();
+    while (split > 0 && isCombiningMark(slice[split - 1].unicode()))
         --split;
     split = std::max<qsizetype>(split - 1, 0);
-    const QStringView ready = piece.first(split);
+    const QStringView ready = slice.first(split);
     if (const qsizetype first = firstDecomposed(ready); first == ready.size())
         out(ready);
     else
         out(composedFrom(ready, first));
-    m_held = piece.sliced(split).toString();
+    m_held = slice.sliced(split).toString();
 }
 
 void CyrillicComposer::finish(const Sink& out) {

@@ -18,14 +18,14 @@ QString composedCyrillic(const QString& text);
 /// composedCyrillic would compose (the unit before `from` counts as the one before it).
 bool holdsDecomposed(const char16_t* s, qsizetype from, qsizetype to);
 
-/// composedCyrillic over a text given in pieces of any size: what it passes to `out`, put
+/// composedCyrillic over a text given in slices of any size: what it passes to `out`, put
 /// together, is composedCyrillic of the whole text. It holds back the last character of each
-/// piece with the marks after it (marks in the next piece may belong to it); a piece without
+/// slice with the marks after it (marks in the next slice may belong to it); a slice without
 /// decomposed letters is passed on without a copy.
 class CyrillicComposer {
 public:
     using Sink = std::function<void(QStringView)>;
-    void feed(QStringView piece, const Sink& out);
+    void feed(QStringView slice, const Sink& out);
     /// Passes on what is held back.
     void finish(const Sink& out);
 

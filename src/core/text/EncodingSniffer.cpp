@@ -43,7 +43,7 @@ const ByteTables& byteTables() {
             QStringDecoder decoder(codecName(EightBit[e]), QStringDecoder::Flag::Stateless);
             const QString chars = decoder.decode(all);
             for (int i = 0; i < 256; ++i)
-                t.symbols[e][i] = chars.size() == 256 ? symbols[chars[i].unicode()] : Odd;
+                t.symbols[e][i] = chars.size() == 256 ? symbols[chars[i].unicode()] : Unusual;
         }
         return t;
     }();
@@ -257,7 +257,7 @@ void EncodingSniffer::State::decide(bool more) {
             break;
         }
         char16_t c = u' '; // beyond the BMP: neither for nor against
-        Symbol s = Odd;
+        Symbol s = Unusual;
         if (length == 0) {
             ++invalid;
             i += 1;
@@ -272,7 +272,7 @@ void EncodingSniffer::State::decide(bool more) {
             s = utf8Symbol(symbols, c);
             i += length;
         }
-        odd += s == Odd || s == Rare;
+        odd += s == Unusual || s == Rare;
         utf8Score += pairs[prev * 128 + s];
         prev = s;
     }

@@ -12,7 +12,7 @@ namespace text {
 /// Bytes the encoding is decided on: this many from the first byte that is not plain ASCII.
 inline constexpr qsizetype DecisionBytes = 64 * 1024;
 
-/// Decides the encoding of a text from its bytes, which may be fed in pieces of any size; it keeps
+/// Decides the encoding of a text from its bytes, which may be fed in slices of any size; it keeps
 /// no more than DecisionBytes of them.
 ///
 /// Plain ASCII (printable characters, tab, line ends) reads the same in every candidate but

@@ -79,7 +79,7 @@ Symbol classify(char16_t c) {
     case 0xFFFD:
     case 0x2320:
     case 0x2321:
-        return Odd;
+        return Unusual;
     default:
         break;
     }
@@ -88,11 +88,11 @@ Symbol classify(char16_t c) {
     if (c < 0x80) {
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
             return Latin;
-        return (c < 0x20 || c == 0x7F) ? Odd : Boundary;
+        return (c < 0x20 || c == 0x7F) ? Unusual : Boundary;
     }
     if (c < 0xA0 || (c >= 0x2500 && c <= 0x25FF) || (c >= 0x2200 && c <= 0x22FF) ||
         (c >= 0x2800 && c <= 0x28FF))
-        return Odd;
+        return Unusual;
     // Three-byte UTF-8 outside the big East Asian scripts and the usual signs: what CP866 and
     // other 8-bit Cyrillic turns into when taken for UTF-8 (Sundanese, Batak, CJK extension A...).
     if ((c >= 0x800 && c < 0x2000) || (c >= 0x2C00 && c < 0x3000) || (c >= 0x3400 && c < 0x4E00) ||
@@ -144,7 +144,7 @@ int pairScore(Symbol a, Symbol b) {
     case Sign:
         s -= SignPenalty;
         break;
-    case Odd:
+    case Unusual:
         s -= OddPenalty;
         break;
     default:

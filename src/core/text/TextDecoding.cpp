@@ -69,7 +69,7 @@ QString TextDecoder::decode(QByteArrayView bytes) {
             joined = m_carry + bytes;
             bytes = joined;
         }
-        // A sequence cut by the end of the piece (three bytes at most) waits for the next one.
+        // A sequence cut by the end of the slice (three bytes at most) waits for the next one.
         qsizetype keep = 0;
         for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
             const auto* p = reinterpret_cast<const uchar*>(bytes.data()) + bytes.size() - back;
@@ -101,7 +101,7 @@ QString TextDecoder::decode(QByteArrayView bytes) {
 
 QString TextDecoder::withoutLoneSurrogates(QString text) {
     // A surrogate that is no half of a pair is no character: U+FFFD, as the console program
-    // writes it. A high surrogate at the end waits for the next piece.
+    // writes it. A high surrogate at the end waits for the next slice.
     if (m_high) {
         text.prepend(QChar(m_high));
         m_high = 0;

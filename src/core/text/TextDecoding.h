@@ -20,12 +20,12 @@ QStringDecoder decoderFor(TextEncoding encoding);
 /// sequence cut by the end) becomes its character in Windows-1251.
 QString decodeLosslessUtf8(QByteArrayView bytes);
 
-/// Decodes a text in this encoding given in pieces of any size (after its byte-order mark), as
+/// Decodes a text in this encoding given in slices of any size (after its byte-order mark), as
 /// decodeTextIn() decodes the whole.
 class TextDecoder {
 public:
     explicit TextDecoder(TextEncoding encoding);
-    /// The text of the next piece; a character cut by its end waits for the next.
+    /// The text of the next slice; a character cut by its end waits for the next.
     QString decode(QByteArrayView bytes);
     /// The text of what waits at the end of the input.
     QString finish();
@@ -35,8 +35,8 @@ private:
 
     TextEncoding m_encoding;
     QStringDecoder m_qt;
-    char16_t m_high = 0; // a high surrogate that ended the last piece of UTF-16
-    QByteArray m_carry;  // UTF-8 cut by the end of a piece
+    char16_t m_high = 0; // a high surrogate that ended the last slice of UTF-16
+    QByteArray m_carry;  // UTF-8 cut by the end of a slice
     qint64 m_bytes = 0;  // UTF-16 bytes decoded and units they gave
     qint64 m_units = 0;
 };

@@ -178,12 +178,12 @@ void TestWordReader::anySplitOfTheStreamGivesTheSameText() {
                        "4to novogo? Xorosho, 6kola. S`esh' eschjo, Moskva!");
     const QString whole = convert(text);
     QVERIFY(whole.contains(QStringLiteral("позволяют искать")));
-    for (qsizetype piece = 1; piece <= 9; ++piece) {
+    for (qsizetype slice = 1; slice <= 9; ++slice) {
         run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, false, noon);
         run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
         GatherSink g;
-        for (qsizetype at = 0; at < text.size(); at += piece)
-            run.feed(QStringView(text).sliced(at, std::min(piece, text.size() - at)), g);
+        for (qsizetype at = 0; at < text.size(); at += slice)
+            run.feed(QStringView(text).sliced(at, std::min(slice, text.size() - at)), g);
         run.finish(g);
         QCOMPARE(g.text, whole);
     }

@@ -38,7 +38,7 @@ char16_t shuffledSingle(const engine::AsciiClasses& k, int a) {
 
 void TestAsciiClasses::marksAndSingles_data() {
     // Per unit: "a>bc" a may be continued by b or c; "a!" a's step is always resolved; "a=b" a
-    // is not Odd and its single is b.
+    // is not ToResolve and its one-unit step is b.
     QTest::addColumn<QStringList>("units");
     QTest::newRow("pairs, an always unit, a changed single")
         << QStringList{u"s>hc"_s, u"z>h"_s, u"c>h"_s, u"x!"_s, u"'=`"_s, u"a=A"_s};
@@ -46,7 +46,7 @@ void TestAsciiClasses::marksAndSingles_data() {
         u"a>b"_s, u"c>d"_s, u"e>f"_s, u"g>h"_s, u"i>j"_s, u"k>l"_s, u"m>n"_s, u"o>p"_s, u"q>r"_s, u"s>t"_s};
     QTest::newRow("units at the ends of the range")
         << QStringList{u"\u0000>~"_s, u"\u007f!"_s, u"~>\u0000\u007f"_s};
-    QTest::newRow("nothing Odd: every group kept") << QStringList{};
+    QTest::newRow("nothing ToResolve: every group kept") << QStringList{};
 }
 
 void TestAsciiClasses::marksAndSingles() {
@@ -62,7 +62,7 @@ void TestAsciiClasses::marksAndSingles() {
             table.set(a, engine::piece::unit(u[2].unicode()));
             continue;
         }
-        table.set(a, engine::piece::Slow | engine::piece::Odd | engine::piece::unit(a));
+        table.set(a, engine::piece::ToMatch | engine::piece::ToResolve | engine::piece::unit(a));
         followers[a] = u.mid(1);
     }
     const engine::AsciiClasses k =

@@ -391,7 +391,7 @@ void TestBadFiles::saveMemory_data() {
 }
 
 void TestBadFiles::saveMemory() {
-    // A save writes in pieces: within 4 bytes per character beyond the two texts, and far less.
+    // A save writes in slices: within 4 bytes per character beyond the two texts, and far less.
     QFETCH(QString, unit);
     QFETCH(int, filter);
     const qsizetype chars = 20'000'000;
@@ -413,7 +413,7 @@ void TestBadFiles::saveMemory() {
         QVERIFY2(grownMb <= boundMb,
                  qPrintable(QStringLiteral("took %1 MB, more than %2 MB").arg(grownMb).arg(boundMb)));
 #endif
-    // The pieces join to the very document of the whole texts.
+    // The slices join to the very document of the whole texts.
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray whole = filter == 2 ? files::plainTextToRtf(files::rtfDocumentText(source, result))

@@ -1,6 +1,6 @@
 // The console program's block converters, in every form this processor runs, against Qt's and
 // against the plain form: on random text cut at random points, and on every sequence cut at a
-// block's end at every place of a vector step, the pieces decode and encode to what the whole
+// block's end at every place of a vector step, the slices decode and encode to what the whole
 // gives at once. The whole-file reader's lossless UTF-8 (text::TextDecoder) reads every byte as
 // the console program does.
 #include "kernels/Utf8Blocks.h"
@@ -27,7 +27,7 @@ std::vector<Form> forms() {
     return all;
 }
 
-/// Decodes `bytes` in the pieces that `cuts` (ascending offsets) make.
+/// Decodes `bytes` in the slices that `cuts` (ascending offsets) make.
 QString decodeInPieces(Form form, const QByteArray& bytes, const Cuts& cuts) {
     kernels::LosslessUtf8Decoder decoder(form);
     // No more room than the decoder asks for, so that the sanitizers see a write beyond it.
@@ -91,7 +91,7 @@ QString cutsText(const Cuts& cuts) {
     return list.join(u',');
 }
 
-/// Empty when the plain form decodes the pieces to `expected` and every other form to what the
+/// Empty when the plain form decodes the slices to `expected` and every other form to what the
 /// plain one gives; else what went wrong.
 QString decodingFault(const QByteArray& bytes, const Cuts& cuts, const QString& expected) {
     const QString plain = decodeInPieces(Form::Plain, bytes, cuts);
@@ -397,7 +397,7 @@ void TestUtf8Blocks::encodesAsQtDoes() {
 }
 
 void TestUtf8Blocks::encodesUnitsCutAtBlockEnds_data() {
-    // As the decoder's: each row's units after 0 to 40 units of ASCII or of Cyrillic, a piece
+    // As the decoder's: each row's units after 0 to 40 units of ASCII or of Cyrillic, a slice
     // ending before each of them and after the last.
     QTest::addColumn<QString>("units");
     QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001F600");

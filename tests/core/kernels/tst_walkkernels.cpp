@@ -61,8 +61,8 @@ void TestWalkKernels::sse2OddUnitsMatchPlain() {
         v[k] = char16_t(k % 3 == 0 ? mark ^ 1 : k % 3 == 1 ? mark ^ 0x8000 : u'a');
     for (const int k : marked)
         v[k] = char16_t(mark);
-    const std::uint64_t plain = PlainBlocks::oddUnits(v, char16_t(mark));
-    QCOMPARE(Sse2Blocks::oddUnits(v, char16_t(mark)), plain);
+    const std::uint64_t plain = PlainBlocks::unitsToResolve(v, char16_t(mark));
+    QCOMPARE(Sse2Blocks::unitsToResolve(v, char16_t(mark)), plain);
     std::uint64_t expected = 0;
     for (const int k : marked)
         expected |= std::uint64_t(1) << k;

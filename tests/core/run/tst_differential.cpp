@@ -13,16 +13,16 @@ using namespace randomcases;
 
 namespace {
 
-/// The text cut into pieces at `cuts` (ascending positions), pieces may be empty.
+/// The text cut into slices at `cuts` (ascending positions), slices may be empty.
 QList<QStringView> piecesAt(const QString& text, const QList<qsizetype>& cuts) {
-    QList<QStringView> pieces;
+    QList<QStringView> slices;
     qsizetype from = 0;
     for (const qsizetype c : cuts) {
-        pieces << QStringView(text).mid(from, c - from);
+        slices << QStringView(text).mid(from, c - from);
         from = c;
     }
-    pieces << QStringView(text).mid(from);
-    return pieces;
+    slices << QStringView(text).mid(from);
+    return slices;
 }
 
 /// Random cuts, most often right inside a surrogate pair or a CR LF, sometimes many in a row.
@@ -36,12 +36,12 @@ QList<qsizetype> randomCuts(QRandomGenerator& rng, const QString& text) {
             (mode == 1 && rng.bounded(12) == 0) || (mode == 2 && rng.bounded(200) == 0))
             cuts << i;
         if (rng.bounded(50) == 0)
-            cuts << i; // an empty piece
+            cuts << i; // an empty slice
     }
     return cuts;
 }
 
-/// Streams `in`'s source in the pieces `cuts` gives and compares with the whole-text run.
+/// Streams `in`'s source in the slices `cuts` gives and compares with the whole-text run.
 void compareStreamed(const run::RunInput& in, const engine::StandardTable& table,
                      const engine::AdditionalTable& additional, const QList<qsizetype>& cuts,
                      const QByteArray& what) {
@@ -59,8 +59,8 @@ void compareStreamed(const run::RunInput& in, const engine::StandardTable& table
     };
     run::StreamingRun streaming(in.direction, table, additional, in.showLog, clock, in.wordCapitals);
     GatherSink sink;
-    for (const QStringView piece : piecesAt(in.srcText, cuts))
-        streaming.feed(piece, sink);
+    for (const QStringView slice : piecesAt(in.srcText, cuts))
+        streaming.feed(slice, sink);
     const run::StreamTotals totals = streaming.finish(sink);
     QVERIFY2(sink.text == whole.endText, what.constData());
     QVERIFY2(sink.log == (in.showLog ? whole.txtLog : QString()), what.constData());
@@ -132,7 +132,7 @@ void TestDifferential::longTextsMatchAcrossChunks_data() {
 }
 
 // Texts of several thousand characters: the run works through them in chunks, and groups,
-// long pieces and long report lines fall across the chunks' ends.
+// long slices and long report lines fall across the chunks' ends.
 void TestDifferential::longTextsMatchAcrossChunks() {
     QFETCH(QString, direction);
     QRandomGenerator rng(31337);
@@ -143,7 +143,7 @@ void TestDifferential::streamedRunMatchesWholeRun_data() {
     realRunMatchesTheStepAlgorithm_data();
 }
 
-// Random texts (short and long, so that blocks and chunks fall across the pieces' ends), random
+// Random texts (short and long, so that blocks and chunks fall across the slices' ends), random
 // tables, random cuts.
 void TestDifferential::streamedRunMatchesWholeRun() {
     QFETCH(QString, direction);
@@ -180,7 +180,7 @@ void TestDifferential::streamedAtEverySplitPoint_data() {
         << run::NaTranslateRL << false << QStringLiteral("\u0306Ие\u0308ж и\u0306\u0306 щ\r\nе\u0308");
 }
 
-// Two pieces at every cut, and one unit a piece.
+// Two slices at every cut, and one unit a slice.
 void TestDifferential::streamedAtEverySplitPoint() {
     QFETCH(QString, direction);
     QFETCH(bool, report);
@@ -198,7 +198,7 @@ void TestDifferential::streamedAtEverySplitPoint() {
     QList<qsizetype> every;
     for (qsizetype cut = 1; cut < text.size(); ++cut)
         every << cut;
-    compareStreamed(in, table, additional, every, "one unit a piece");
+    compareStreamed(in, table, additional, every, "one unit a slice");
 }
 
 void TestDifferential::streamedWithCapitalsByWord_data() {
@@ -229,7 +229,7 @@ void TestDifferential::streamedWithCapitalsByWord() {
     QList<qsizetype> every;
     for (qsizetype cut = 1; cut < in.srcText.size(); ++cut)
         every << cut;
-    compareStreamed(in, table, additional, every, "one unit a piece");
+    compareStreamed(in, table, additional, every, "one unit a slice");
 }
 
 void TestDifferential::streamedEmptyTextEmitsNothing() {
@@ -242,7 +242,7 @@ void TestDifferential::streamedEmptyTextEmitsNothing() {
     QVERIFY(sink.log.isEmpty());
 }
 
-// What a piece decides is emitted by its feed(), so a filter writes as it reads: after each piece
+// What a slice decides is emitted by its feed(), so a filter writes as it reads: after each slice
 // the output so far is the whole run's beginning, and only the last few units are held back.
 void TestDifferential::streamedOutputComesPieceByPiece() {
     QRandomGenerator rng(99);

@@ -14,7 +14,7 @@ constexpr char16_t Sentinel = 0xFFFF;
 // Units past the room of a line that are looked at for writes that should not be there.
 constexpr qsizetype Guard = 64;
 
-run::walk::Piece pieceOf(const QString& s) {
+run::walk::Span spanOf(const QString& s) {
     return {run::units(s), s.size()};
 }
 
@@ -80,8 +80,8 @@ void TestReportWriter::lines() {
     QFETCH(QString, group);
     QFETCH(QString, result);
     QFETCH(QString, line);
-    const run::walk::Piece g = pieceOf(group);
-    const run::walk::Piece r = pieceOf(result);
+    const run::walk::Span g = spanOf(group);
+    const run::walk::Span r = spanOf(result);
 
     QString general;
     run::walk::appendLine([&](const char16_t* p, qsizetype n) { general.append(QStringView(p, n)); },

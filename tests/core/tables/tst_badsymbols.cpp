@@ -64,7 +64,7 @@ enum class Input {
 /// What becomes of the file between start-up (the direction list) and the viewer and the run.
 enum class AfterStart { Kept, Removed, Folder, Fifo };
 
-/// Writes a file piece by piece, so the test itself never holds a big input.
+/// Writes a file slice by slice, so the test itself never holds a big input.
 class Writer {
 public:
     explicit Writer(const QString& path) : m_file(path) { m_ok = m_file.open(QIODevice::WriteOnly); }

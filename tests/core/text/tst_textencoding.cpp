@@ -90,7 +90,7 @@ void TestTextEncoding::paragraphInEachEncoding() {
 
 void TestTextEncoding::piecesDecideAsTheWhole() {
     // Fed a byte at a time, as a reader of a big file feeds chunks: UTF-8 sequences cut between
-    // pieces stay valid, and the 8-bit statistics are the same.
+    // slices stay valid, and the 8-bit statistics are the same.
     for (const Named& e : encodings) {
         const QByteArray bytes = encoded(paragraph, e.codec);
         text::EncodingSniffer sniffer;
@@ -225,18 +225,18 @@ void TestTextEncoding::decidedOnWhatHasArrived() {
 }
 
 void TestTextEncoding::piecesDecodeAsTheWhole() {
-    // TextDecoder in pieces of every size gives decodeTextIn's text, and UTF-16 surrogates that
+    // TextDecoder in slices of every size gives decodeTextIn's text, and UTF-16 surrogates that
     // are no half of a pair read as U+FFFD.
     const QString text = paragraph + QStringLiteral("😀 ё");
     for (const Named& e : encodings) {
         const QByteArray bytes =
             encoded(text, e.codec).isEmpty() ? encoded(paragraph, e.codec) : encoded(text, e.codec);
         const QString whole = text::decodeTextIn(bytes, e.encoding);
-        for (const qsizetype piece : {1, 2, 3, 7, 64}) {
+        for (const qsizetype slice : {1, 2, 3, 7, 64}) {
             text::TextDecoder decoder(e.encoding);
             QString read;
-            for (qsizetype at = 0; at < bytes.size(); at += piece)
-                read += decoder.decode(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+            for (qsizetype at = 0; at < bytes.size(); at += slice)
+                read += decoder.decode(QByteArrayView(bytes).sliced(at, std::min(slice, bytes.size() - at)));
             read += decoder.finish();
             QCOMPARE(read, whole);
         }
