@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <iterator>
+
 namespace cli {
 
 namespace {
@@ -48,13 +51,8 @@ bool beginsWithSourceHeading(const QString& name, const QByteArray& forced) {
     };
     if (!forced.isEmpty())
         return begins(QStringDecoder(forced.constData()));
-    using text::TextEncoding;
-    for (const TextEncoding e :
-         {TextEncoding::Utf8, TextEncoding::Windows1251, TextEncoding::Utf16LE, TextEncoding::Utf16BE,
-          TextEncoding::Koi8R, TextEncoding::Cp866, TextEncoding::Iso8859_5, TextEncoding::MacCyrillic})
-        if (begins(text::decoderFor(e)))
-            return true;
-    return false;
+    return std::any_of(std::begin(text::AllEncodings), std::end(text::AllEncodings),
+                       [&begins](text::TextEncoding e) { return begins(text::decoderFor(e)); });
 }
 
 /// The standard table a run converts by: the stored one, or the default one with
