@@ -42,11 +42,11 @@ AsciiClasses::AsciiClasses(const std::array<Unit, Units>& units) {
         bool kept = true;
         for (int n = 0; n < 16; ++n) {
             const Unit& u = units[size_t(g) * 16 + size_t(n)];
-            const char16_t single = u.always ? char16_t(g * 16 + n) : u.single;
+            const char16_t oneUnitStep = u.always ? char16_t(g * 16 + n) : u.oneUnitStep;
             group.key[n] = std::uint8_t(g << 4);
-            group.low[n] = std::uint8_t(single);
-            group.high[n] = std::uint8_t(single >> 8);
-            kept = kept && single == g * 16 + n;
+            group.low[n] = std::uint8_t(oneUnitStep);
+            group.high[n] = std::uint8_t(oneUnitStep >> 8);
+            kept = kept && oneUnitStep == g * 16 + n;
         }
         keep[g] = kept ? 0xFF : 0;
         changedCount += kept ? 0 : 1;

@@ -14,7 +14,7 @@ namespace engine {
 /// ToResolve unit: per unit its step when it consumes just itself (its one-unit step), and four tables by
 /// nibble that mark the units `a` followed by `b` where a step may be more than that:
 /// firstLo[a & 15] & firstHi[a >> 4] & nextLo[b & 15] & nextHi[b >> 4] is not 0. The mark may
-/// stand where the resolver gives the single of `a` with advance 1; it never lacks where it
+/// stand where the resolver gives the oneUnitStep of `a` with advance 1; it never lacks where it
 /// does not.
 struct AsciiClasses {
     static constexpr int Units = 128;
@@ -24,8 +24,8 @@ struct AsciiClasses {
     alignas(16) std::uint8_t nextLo[16] = {};
     alignas(16) std::uint8_t nextHi[16] = {};
     // The oneUnitSteps, by the units' groups of 16 (their high nibble), as a shuffle looks them up:
-    // keep[g] is 0xFF when every unit of group g is its own single; the other groups are listed
-    // in `changed`. A unit whose step is always resolved counts as its own single.
+    // keep[g] is 0xFF when every unit of group g is its own oneUnitStep; the other groups are listed
+    // in `changed`. A unit whose step is always resolved counts as its own oneUnitStep.
     alignas(16) std::uint8_t keep[16] = {};
     struct Group {
         alignas(16) std::uint8_t key[16];  ///< g << 4 in each byte, g the group's high nibble
@@ -37,7 +37,7 @@ struct AsciiClasses {
 
     /// What a compiled table tells per unit below 128.
     struct Unit {
-        char16_t single = 0;        ///< the one unit a step of the unit alone writes, when it is one
+        char16_t oneUnitStep = 0;   ///< the one unit a step of the unit alone writes, when it is one
         bool always = false;        ///< its step is to be resolved whatever follows
         std::uint64_t next[2] = {}; ///< the units after it that may continue a longer step, as bits
 
@@ -46,15 +46,15 @@ struct AsciiClasses {
     };
 
     /// The classes of a compiled table's units below 128, the one way both tables that walk
-    /// ASCII blocks build them. A unit's single is the unit its entry holds; for a unit whose
+    /// ASCII blocks build them. A unit's oneUnitStep is the unit its entry holds; for a unit whose
     /// entry `e` is ToResolve, `describe(e, unit)` sets whether its step is always resolved, or which
     /// units after it may continue a longer step and, where the entry does not hold it, its
-    /// single.
+    /// oneUnitStep.
     template <class Describe> static AsciiClasses of(const UnitTable& table, Describe describe) {
         std::array<Unit, Units> units;
         for (size_t a = 0; a < units.size(); ++a) {
             const std::uint64_t e = table[char16_t(a)];
-            units[a].single = char16_t(e);
+            units[a].oneUnitStep = char16_t(e);
             if (e & piece::ToResolve)
                 describe(e, units[a]);
         }

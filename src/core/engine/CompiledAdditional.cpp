@@ -220,7 +220,7 @@ void CompiledAdditionalTable::buildAsciiClasses() {
             unit.always = true;
             return;
         }
-        unit.single = char16_t(c->single);
+        unit.oneUnitStep = char16_t(c->single);
         for (int n = 0; n < Candidates::Size; ++n) {
             const size_t b = size_t(c->key[n] >> 16) & 0xFFFF;
             if ((c->mask[n] >> 16 & 0xFFFF) && b < AsciiClasses::Units)

@@ -127,15 +127,15 @@ TAVROLIN_ASCII_TARGET TAVROLIN_KERNEL_INLINE AsciiRun asciiRunAvx2(const char16_
     AsciiRun run{out, pos, 0, 0, false};
     while (run.pos <= until) {
         const char16_t* block = s + run.pos;
-        std::uint64_t odd;
-        if (!marked(block, classes, odd))
+        std::uint64_t toResolve;
+        if (!marked(block, classes, toResolve))
             break;
         alignas(16) char16_t v[bounds::BlockUnits + bounds::RunCopy];
         oneUnitStepsOf(block, classes, v);
         const qint64 before = run.steps;
         int lastStart = 0;
-        const int used =
-            writeBlock<MayNeedMatcher>(block, v, odd, stepAt, run.out, run.steps, lastStart, WideRunCopier{});
+        const int used = writeBlock<MayNeedMatcher>(block, v, toResolve, stepAt, run.out, run.steps,
+                                                    lastStart, WideRunCopier{});
         if (run.steps != before)
             run.last = run.pos + lastStart;
         run.pos += used;

@@ -93,10 +93,10 @@ struct RunCopier {
 /// The ToResolve units of a block as bits, from its units' engine::UnitTable::oneUnitSteps().
 TAVROLIN_KERNEL_INLINE std::uint64_t unitsToResolve(const char16_t* v, char16_t resolveMark) {
     static_assert(bounds::BlockUnits <= 64);
-    std::uint64_t odd = 0;
+    std::uint64_t toResolve = 0;
     for (int k = 0; k < bounds::BlockUnits; ++k)
-        odd |= std::uint64_t(v[k] == resolveMark) << k;
-    return odd;
+        toResolve |= std::uint64_t(v[k] == resolveMark) << k;
+    return toResolve;
 }
 
 /// Each unit of the block at `s` through `oneUnitSteps`.
@@ -109,7 +109,7 @@ TAVROLIN_KERNEL_INLINE void gatherOneUnitSteps(const char16_t* __restrict s,
 }
 
 /// The steps of the block at `s` (which begins a step) for a walk without report, written
-/// through `out`: `v` holds per unit its step when that is one unit of output, and `odd` marks
+/// through `out`: `v` holds per unit its step when that is one unit of output, and `toResolve` marks
 /// the units whose step may be other (whatever `v` holds there); each run of units up to the
 /// next of those is written with fixed-size copies. `v` has RunCopy units of room past the
 /// block. Reads BlockReach units past the block and writes at most
@@ -121,19 +121,19 @@ TAVROLIN_KERNEL_INLINE void gatherOneUnitSteps(const char16_t* __restrict s,
 /// copies as copyRun does.
 template <bool MayNeedMatcher, class StepAt, class CopyRun = RunCopier>
 TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16_t* __restrict v,
-                                      std::uint64_t odd, StepAt stepAt, char16_t*& out, qint64& steps,
+                                      std::uint64_t toResolve, StepAt stepAt, char16_t*& out, qint64& steps,
                                       int& lastStart, CopyRun copyRun = {}) {
     using namespace engine::piece;
     constexpr int BlockUnits = bounds::BlockUnits;
     char16_t* __restrict o = out;
     int cur = 0; // the first unit the steps so far have not consumed
     int count = 0;
-    int lastOdd = -1;
+    int lastResolved = -1;
     // One pass over the ToResolve units, each resolved only when no step before it consumed it: a
     // second loop over resolved steps would cost one more loop exit per block that the branch
     // predictor misses, more than the lookups gain from running ahead.
-    for (; odd; odd &= odd - 1) {
-        const int j = std::countr_zero(odd);
+    for (; toResolve; toResolve &= toResolve - 1) {
+        const int j = std::countr_zero(toResolve);
         if (j < cur)
             continue;
         const std::uint64_t r = stepAt(s + j);
@@ -145,14 +145,14 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
             steps += count;
             if (j > cur)
                 lastStart = j - 1;
-            else if (lastOdd >= 0)
-                lastStart = lastOdd;
+            else if (lastResolved >= 0)
+                lastStart = lastResolved;
             return j;
         }
         ++count;
         o = putPiece(o, r);
         cur = j + advance(r);
-        lastOdd = j;
+        lastResolved = j;
     }
     if (cur < BlockUnits) {
         copyRun(o, v + cur, BlockUnits - cur);
@@ -160,7 +160,7 @@ TAVROLIN_KERNEL_INLINE int writeBlock(const char16_t* __restrict s, const char16
         count += BlockUnits - cur;
         lastStart = BlockUnits - 1;
     } else {
-        lastStart = lastOdd;
+        lastStart = lastResolved;
     }
     out = o;
     steps += count;

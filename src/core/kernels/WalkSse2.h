@@ -21,10 +21,11 @@ struct Sse2Blocks : PlainBlocks {
         auto eq = [&](int k) {
             return _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(v + k)), mark);
         };
-        std::uint64_t odd = 0;
+        std::uint64_t toResolve = 0;
         for (int k = 0; k < bounds::BlockUnits; k += 16)
-            odd |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(k), eq(k + 8))))) << k;
-        return odd;
+            toResolve |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq(k), eq(k + 8)))))
+                         << k;
+        return toResolve;
     }
 #endif
 };

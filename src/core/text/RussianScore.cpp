@@ -20,7 +20,7 @@ constexpr int MixedScripts = 6 * 16;
 constexpr int MinorLetter = 3 * 16;
 constexpr int RareLetter = 8 * 16;
 constexpr int SignPenalty = 2 * 16;
-constexpr int OddPenalty = 8 * 16;
+constexpr int UnusualPenalty = 8 * 16;
 constexpr int GluedPunctuation = 4 * 16;
 
 constexpr bool isRussian(Symbol s) {
@@ -145,7 +145,7 @@ int pairScore(Symbol a, Symbol b) {
         s -= SignPenalty;
         break;
     case Unusual:
-        s -= OddPenalty;
+        s -= UnusualPenalty;
         break;
     default:
         break;

@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 class TestAsciiClasses : public QObject {
     Q_OBJECT
 private slots:
-    void marksAndSingles_data();
-    void marksAndSingles();
+    void marksAndOneUnitSteps_data();
+    void marksAndOneUnitSteps();
 };
 
 namespace {
@@ -36,7 +36,7 @@ char16_t shuffledSingle(const engine::AsciiClasses& k, int a) {
 
 } // namespace
 
-void TestAsciiClasses::marksAndSingles_data() {
+void TestAsciiClasses::marksAndOneUnitSteps_data() {
     // Per unit: "a>bc" a may be continued by b or c; "a!" a's step is always resolved; "a=b" a
     // is not ToResolve and its one-unit step is b.
     QTest::addColumn<QStringList>("units");
@@ -49,7 +49,7 @@ void TestAsciiClasses::marksAndSingles_data() {
     QTest::newRow("nothing ToResolve: every group kept") << QStringList{};
 }
 
-void TestAsciiClasses::marksAndSingles() {
+void TestAsciiClasses::marksAndOneUnitSteps() {
     QFETCH(QStringList, units);
     engine::UnitTable table([](std::uint64_t* entries) {
         for (size_t c = 0; c < engine::UnitCount; ++c)

@@ -16,8 +16,8 @@ class TestWalkKernels : public QObject {
     Q_OBJECT
 private slots:
     void theChoiceFollowsTheFeatures();
-    void sse2OddUnitsMatchPlain_data();
-    void sse2OddUnitsMatchPlain();
+    void sse2UnitsToResolveMatchPlain_data();
+    void sse2UnitsToResolveMatchPlain();
     void avx2AsciiRunsMatchPlain_data();
     void avx2AsciiRunsMatchPlain();
 };
@@ -35,7 +35,7 @@ void TestWalkKernels::theChoiceFollowsTheFeatures() {
         QCOMPARE(got.name(), typeid(PlainBlocks).name());
 }
 
-void TestWalkKernels::sse2OddUnitsMatchPlain_data() {
+void TestWalkKernels::sse2UnitsToResolveMatchPlain_data() {
     QTest::addColumn<QList<int>>("marked"); // the units of the block that hold the mark
     QTest::addColumn<int>("mark");
     QTest::newRow("no unit marked") << QList<int>{} << 0x1234;
@@ -49,7 +49,7 @@ void TestWalkKernels::sse2OddUnitsMatchPlain_data() {
     QTest::newRow("every unit") << all << 0x0041;
 }
 
-void TestWalkKernels::sse2OddUnitsMatchPlain() {
+void TestWalkKernels::sse2UnitsToResolveMatchPlain() {
     if (!kernels::chosen().sse2)
         QSKIP("no SSE2 kernels in this build or on this processor, or turned off");
     QFETCH(QList<int>, marked);
