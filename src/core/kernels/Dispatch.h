@@ -32,6 +32,17 @@ namespace kernels {
 #define TAVROLIN_BUILT_SSSE3 0
 #define TAVROLIN_BUILT_AVX2 0
 #endif
+
+// The kernels' helpers are inlined into the loops that call them: called, they would pass the
+// output pointer and the counters through memory once per block.
+#if defined(_MSC_VER)
+#define TAVROLIN_KERNEL_INLINE __forceinline
+#elif defined(__GNUC__)
+#define TAVROLIN_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define TAVROLIN_KERNEL_INLINE inline
+#endif
+
 inline constexpr bool BuiltSse2 = TAVROLIN_BUILT_SSE2;
 inline constexpr bool BuiltSsse3 = TAVROLIN_BUILT_SSSE3;
 inline constexpr bool BuiltAvx2 = TAVROLIN_BUILT_AVX2;

@@ -13,12 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(_MSC_VER)
-#define TAVROLIN_LOOP_INLINE __forceinline
-#else
-#define TAVROLIN_LOOP_INLINE inline __attribute__((always_inline))
-#endif
-
 namespace kernels::detail {
 
 /// One form of the converters.
@@ -71,8 +65,8 @@ inline bool validPrefix(const unsigned char* p, qsizetype n) {
 /// ASCII and well-formed two-byte sequences up to the first other byte and returns where it
 /// stopped, moving o.
 template <class Steps>
-TAVROLIN_LOOP_INLINE const unsigned char* decodeLoop(const char16_t* high, const unsigned char* p,
-                                                     const unsigned char* end, char16_t*& out, bool last) {
+TAVROLIN_KERNEL_INLINE const unsigned char* decodeLoop(const char16_t* high, const unsigned char* p,
+                                                       const unsigned char* end, char16_t*& out, bool last) {
     char16_t* o = out;
     while (p < end) {
         if (end - p >= 16) {
@@ -147,8 +141,8 @@ inline unsigned char* putReplacement(unsigned char* o) {
 /// Steps::twoByteUnits(s, end, o) encodes units below U+0800 eight at a time and returns where
 /// it stopped, moving o.
 template <class Steps>
-TAVROLIN_LOOP_INLINE unsigned char* encodeLoop(const char16_t* s, const char16_t* end, unsigned char* o,
-                                               char16_t& high) {
+TAVROLIN_KERNEL_INLINE unsigned char* encodeLoop(const char16_t* s, const char16_t* end, unsigned char* o,
+                                                 char16_t& high) {
     while (s < end) {
         if (end - s >= 16) {
             if (const int ascii = Steps::asciiUnits(s, o)) {

@@ -6,6 +6,7 @@
 // of WalkBounds.h.
 
 #include "engine/Compiled.h"
+#include "kernels/Dispatch.h"
 #include "kernels/WalkBounds.h"
 
 #include <QtGlobal>
@@ -14,14 +15,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-// The kernels' helpers are inlined into them: called, they pass the output pointer and the
-// counters through memory once per block.
-#if defined(__GNUC__)
-#define TAVROLIN_KERNEL_INLINE inline __attribute__((always_inline))
-#else
-#define TAVROLIN_KERNEL_INLINE inline
-#endif
 
 namespace kernels::walk {
 
