@@ -1,6 +1,5 @@
 #include "dictionary/Speller.h"
 
-#include "dictionary/BriefLock.h"
 #include "dictionary/WordForms.h"
 
 #include <QCoreApplication>
@@ -44,13 +43,16 @@ std::shared_ptr<Speller> Speller::open(const QStringList& folders) {
         // A dictionary in another encoding than UTF-8 would need every word recoded; Debian's is UTF-8.
         if (QByteArray(hunspell->get_dict_encoding().c_str()).compare("UTF-8", Qt::CaseInsensitive) != 0)
             continue;
-        return std::shared_ptr<Speller>(new Speller(std::move(hunspell), forms.get(), dic));
+        return std::shared_ptr<Speller>(new Speller(std::move(hunspell), forms.get(), aff, dic));
     }
     return nullptr;
 }
 
-Speller::Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString dicPath)
-    : m_hunspell(std::move(hunspell)), m_forms(std::move(forms)), m_dicPath(std::move(dicPath)) {}
+Speller::Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString affPath,
+                 QString dicPath)
+    : m_forms(std::move(forms)), m_affPath(std::move(affPath)), m_dicPath(std::move(dicPath)) {
+    m_idle.push_back(std::move(hunspell));
+}
 
 Speller::~Speller() = default;
 
@@ -59,21 +61,41 @@ bool Speller::check(QStringView word) const {
         return false;
     Shard& shard = m_checked[qHash(word) % ShardCount];
     {
-        const auto lock = lockBriefly(shard.mutex);
+        const std::lock_guard lock(shard.mutex);
         if (const auto it = shard.words.constFind(word.toString()); it != shard.words.constEnd())
             return *it;
     }
-    bool valid;
-    {
-        const auto lock = lockBriefly(m_mutex);
-        valid = m_hunspell->spell(word.toUtf8().toStdString());
-    }
-    const auto lock = lockBriefly(shard.mutex);
+    std::unique_ptr<Hunspell> hunspell = borrow();
+    const bool valid = hunspell->spell(word.toUtf8().toStdString());
+    giveBack(std::move(hunspell));
+    const std::lock_guard lock(shard.mutex);
     // Bounded: about 2 MiB for all shards.
     if (shard.words.size() >= 2048)
         shard.words.clear();
     shard.words.insert(word.toString(), valid);
     return valid;
+}
+
+std::unique_ptr<Hunspell> Speller::borrow() const {
+    std::unique_lock lock(m_mutex);
+    if (m_idle.empty() && m_copies < MostCopies) {
+        ++m_copies;
+        lock.unlock();
+        return std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),
+                                          QFile::encodeName(m_dicPath).constData());
+    }
+    m_returned.wait(lock, [&] { return !m_idle.empty(); });
+    std::unique_ptr<Hunspell> hunspell = std::move(m_idle.back());
+    m_idle.pop_back();
+    return hunspell;
+}
+
+void Speller::giveBack(std::unique_ptr<Hunspell> hunspell) const {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(hunspell));
+    }
+    m_returned.notify_one();
 }
 
 bool Speller::mayBeWord(QStringView lowerWord) const {

@@ -6,8 +6,10 @@
 #include <QStringView>
 
 #include <array>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class Hunspell;
 
@@ -35,9 +37,13 @@ public:
 
     /// Whether the dictionary accepts the word as written (a capital where a proper name needs
     /// one; hunspell accepts a known word in capitals too). The words checked last are kept, and
-    /// most words hunspell rejects are told without asking it (mayBeWord()), so that threads
-    /// wait little for each other at the one dictionary.
+    /// most words hunspell rejects are told without asking it (mayBeWord()). Threads that ask
+    /// at once get copies of the dictionary, up to MostCopies.
     bool check(QStringView word) const;
+
+    /// Copies of hunspell's dictionary the threads may check with at once: each costs its memory
+    /// (about 20 MiB for ru_RU) and its loading time, so one more is made only when all are busy.
+    static constexpr int MostCopies = 4;
 
     /// False only for a word the dictionary rejects in any letter case (`lowerWord` in lower
     /// case): a test of a small part of the cost of check(), without a lock.
@@ -47,11 +53,19 @@ public:
     const QString& dicPath() const { return m_dicPath; }
 
 private:
-    Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString dicPath);
-    std::unique_ptr<Hunspell> m_hunspell;
+    Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString affPath,
+            QString dicPath);
+    std::unique_ptr<Hunspell> borrow() const;
+    void giveBack(std::unique_ptr<Hunspell> hunspell) const;
+
     std::unique_ptr<const WordForms> m_forms; ///< null when the dictionary's rules are beyond it
+    QString m_affPath;
     QString m_dicPath;
-    mutable std::mutex m_mutex; // hunspell keeps working buffers in the object
+    // Hunspell keeps working buffers in the object: each copy checks for one thread at a time.
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_returned;
+    mutable std::vector<std::unique_ptr<Hunspell>> m_idle;
+    mutable int m_copies = 1;
     struct Shard {
         std::mutex mutex;
         QHash<QString, bool> words;

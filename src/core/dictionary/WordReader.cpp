@@ -1,12 +1,12 @@
 #include "dictionary/WordReader.h"
 
-#include "dictionary/BriefLock.h"
 #include "dictionary/Speller.h"
 #include "dictionary/Ways.h"
 #include "engine/Alphabet.h"
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace dictionary {
 
@@ -111,13 +111,55 @@ std::atomic<quint64> readers{0};
 
 constexpr int BeamWidth = 32;
 constexpr int CostBits = 3;
+// A sign put back where a way drops it: more than a letter written another way, which the source
+// shows, so that the guesses do not crowd those out.
+constexpr int SignCost = 3;
 // A valid reading replaces the table's valid one only when its word is this many times as frequent,
 // and seen at least OverrideLeast times.
 constexpr int OverrideRatio = 8;
 constexpr int OverrideLeast = 20;
-constexpr int OverrideCost = 2;
+constexpr int OverrideCost = SignCost;
 // Candidates checked after the first valid one that is not the table's.
 constexpr int ChecksAfterValid = 3;
+
+constexpr quint8 tableBit = 1 << TableWay;
+constexpr quint8 allWaysBits = quint8((1 << WayCount) - 1) & ~tableBit;
+
+quint8 wayBit(size_t way) {
+    return quint8(1u << (way + 1));
+}
+
+// The words with ё whose е spelling is no other word (tools/make-russian-yo.py), sorted by that
+// spelling.
+constexpr const char16_t* YoWords[] = {
+#include "dictionary/RussianYo.inc"
+};
+
+char16_t withoutDots(char16_t c) {
+    return c == u'ё' ? u'е' : c;
+}
+
+// The word written with its ё, when `lower` is the е spelling of a word of YoWords.
+QString withYo(const QString& lower) {
+    if (!lower.contains(u'е'))
+        return {};
+    auto less = [](QStringView a, QStringView b) {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (withoutDots(a[i].unicode()) != withoutDots(b[i].unicode()))
+                return withoutDots(a[i].unicode()) < withoutDots(b[i].unicode());
+        return a.size() < b.size();
+    };
+    const auto* it = std::lower_bound(std::begin(YoWords), std::end(YoWords), QStringView(lower),
+                                      [&](const char16_t* w, QStringView key) { return less(w, key); });
+    if (it == std::end(YoWords) || less(lower, *it))
+        return {};
+    return QString::fromUtf16(*it);
+}
+
+bool hasDigit(QStringView word) {
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+}
 
 } // namespace
 
@@ -127,7 +169,9 @@ struct WordReader::Edge {
     int cost;
     int first; // the pair indexes of its first and last letters
     int last;
-    int inner; // its own letter pairs
+    int inner;        // its own letter pairs
+    quint8 ways;      // the ways that write it so
+    quint64 spelling; // the bit of the spelling it reads by
 };
 
 struct WordReader::Candidate {
@@ -135,6 +179,7 @@ struct WordReader::Candidate {
     int cost = 0;
     int score = 0; // letter pairs, sixteenths of a bit
     int last = Boundary;
+    quint8 ways = 0;
 };
 
 WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::StandardTable& table)
@@ -147,14 +192,21 @@ WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::Sta
         if (e.isEmpty() || e.size() > 3 || !ascii || e != e.toLower() || e.startsWith(u'w') ||
             e.startsWith(u'x') || e.startsWith(u'q'))
             continue;
-        m_alternatives[e[0].unicode()].push_back({e, engine::GetLetter(i), 1, true});
+        m_alternatives[e[0].unicode()].push_back({e, engine::GetLetter(i), 1, true, tableBit});
     }
-    for (const Way& way : commonWays()) {
-        m_softSigns |= way.dropsSoftSign;
+    const std::span<const Way> ways = commonWays();
+    for (size_t k = 0; k < ways.size(); ++k) {
+        const Way& way = ways[k];
+        m_softSignWays |= way.dropsSoftSign ? wayBit(k) : 0;
+        m_hardSignWays |= way.dropsHardSign ? wayBit(k) : 0;
+        m_yoWays |= way.yoAsE ? wayBit(k) : 0;
         for (const Spelling& sp : way.spellings)
             m_alternatives[sp.latin[0]].push_back(
-                {QString::fromUtf16(sp.latin), QString::fromUtf16(sp.cyrillic), 2, false});
+                {QString::fromUtf16(sp.latin), QString::fromUtf16(sp.cyrillic), 2, false, wayBit(k)});
     }
+    for (const Spelling& sp : commonLetters())
+        m_alternatives[sp.latin[0]].push_back(
+            {QString::fromUtf16(sp.latin), QString::fromUtf16(sp.cyrillic), 2, false, allWaysBits});
 }
 
 WordReader::~WordReader() = default;
@@ -163,13 +215,14 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     const qsizetype n = w.size();
     // The edges that leave each position.
     std::vector<std::vector<Edge>> edges{size_t(n)};
-    auto add = [&](qsizetype p, int length, const QString& out, int cost) {
+    auto add = [&](qsizetype p, int length, const QString& out, int cost, quint8 ways, quint64 spelling) {
         for (Edge& e : edges[size_t(p)])
             if (e.length == length && e.out == out) {
                 e.cost = std::min(e.cost, cost);
+                e.ways |= ways;
                 return;
             }
-        Edge e{length, out, cost, Boundary, Boundary, 0};
+        Edge e{length, out, cost, Boundary, Boundary, 0, ways, spelling};
         for (QChar u : out) {
             const int i = pairIndex(u.unicode());
             if (e.first == Boundary)
@@ -191,7 +244,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                 c == u'w'   ? QStringLiteral("в")
                 : c == u'x' ? QStringLiteral("кс")
                             : QStringLiteral("кв"),
-                0);
+                0, tableBit, 0);
         } else {
             const Alternative* best = nullptr;
             if (here)
@@ -199,21 +252,29 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                     if (e.fromTable && (!best || e.latin.size() > best->latin.size()) &&
                         rest.startsWith(e.latin))
                         best = &e;
-            add(p, best ? int(best->latin.size()) : 1, best ? best->out : QString(QChar(c)), 0);
+            add(p, best ? int(best->latin.size()) : 1, best ? best->out : QString(QChar(c)), 0, tableBit, 0);
         }
         if (!here)
             continue;
-        for (const Alternative& e : *here)
+        for (size_t k = 0; k < here->size(); ++k) {
+            const Alternative& e = (*here)[k];
             if (rest.startsWith(e.latin))
-                add(p, int(e.latin.size()), e.out, e.cost);
-        if (m_softSigns) {
-            const size_t count = edges[size_t(p)].size();
-            for (size_t k = 0; k < count; ++k) {
-                const Edge e = edges[size_t(p)][k];
-                if (!e.out.isEmpty() && takesSoftSign(e.out.back().unicode()) &&
-                    (p + e.length == n || w[p + e.length] != u'\''))
-                    add(p, e.length, e.out + QStringLiteral("ь"), e.cost + 2);
-            }
+                add(p, int(e.latin.size()), e.out, e.cost, e.ways, quint64(1) << ((c * 7 + k) % 64));
+        }
+        // The signs a way drops, put back after a consonant: ь where one may stand, ъ before a
+        // vowel written with y, j or e.
+        const size_t count = edges[size_t(p)].size();
+        for (size_t k = 0; k < count; ++k) {
+            const Edge e = edges[size_t(p)][k];
+            if (e.out.isEmpty() || (p + e.length < n && w[p + e.length] == u'\''))
+                continue;
+            const char16_t end = e.out.back().unicode();
+            if (const quint8 soft = e.ways & m_softSignWays; soft && takesSoftSign(end))
+                add(p, e.length, e.out + QStringLiteral("ь"), e.cost + SignCost, soft, 0);
+            if (const quint8 hard = e.ways & m_hardSignWays; hard && p + e.length < n &&
+                                                             QStringView(u"бвдзнпрстф").contains(end) &&
+                                                             QStringView(u"yje").contains(w[p + e.length]))
+                add(p, e.length, e.out + QStringLiteral("ъ"), e.cost + SignCost, hard, 0);
         }
     }
 
@@ -229,6 +290,8 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         int score;
         int last;
         quint64 hash;
+        quint8 ways;  // the ways that write it so: those of all its edges, of any path to its text
+        quint64 used; // the spellings of other ways it reads by: the same one again costs less
         int key() const { return cost * CostBits * 16 - score; }
     };
     auto better = [](const Partial& a, const Partial& b) {
@@ -252,8 +315,10 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
             }
             Partial& old = at[to][size_t(table[h])];
             if (old.hash == next.hash) {
+                const quint8 ways = old.ways | next.ways;
                 if (better(next, old))
                     old = next;
+                old.ways = ways;
                 return;
             }
         }
@@ -265,7 +330,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         }
         std::sort(here.begin(), here.end(), better);
     };
-    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0});
+    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0, quint8(tableBit | allWaysBits), 0});
     for (qsizetype p = 0; p < n; ++p) {
         auto& here = at[size_t(p)];
         prune(here);
@@ -273,8 +338,17 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         for (int k = 0; k < int(here.size()); ++k) {
             const Partial& c = here[size_t(k)];
             for (const Edge& e : edges[size_t(p)]) {
-                Partial next{k,      int(p), &e, c.cost + e.cost, c.score + Pairs[c.last][e.first] + e.inner,
-                             e.last, c.hash};
+                // A word written in another way writes its letters so each time: "assotsiatsii".
+                const int cost = e.cost == 2 && (c.used & e.spelling) ? 0 : e.cost;
+                Partial next{k,
+                             int(p),
+                             &e,
+                             c.cost + cost,
+                             c.score + Pairs[c.last][e.first] + e.inner,
+                             e.last,
+                             c.hash,
+                             quint8(c.ways & e.ways),
+                             c.used | (e.cost == 2 ? e.spelling : 0)};
                 for (QChar u : e.out)
                     next.hash = (next.hash ^ u.unicode()) * 0x100000001b3ull;
                 put(size_t(p + e.length), next);
@@ -296,7 +370,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         text.reserve(2 * steps);
         while (steps > 0)
             text += path[--steps]->out;
-        out.push_back({text, done[k].cost, done[k].score, done[k].last});
+        out.push_back({text, done[k].cost, done[k].score, done[k].last, done[k].ways});
     }
     return out;
 }
@@ -317,76 +391,76 @@ quint64 wordHash(QStringView word) {
     return h;
 }
 
-// Each thread keeps the words it read last without a lock; the reader's shared cache is behind them.
-constexpr qsizetype LocalWords = 2048;
+// Each thread keeps the words it has read, without a lock, as long as it reads for the same
+// reader (bounded: it starts again past LocalWords); the reader's shared cache is behind them.
+constexpr qsizetype LocalWords = 32768;
+// A shard of the shared cache starts again past this: about 2 KiB a word, for all shards together
+// about 30 MiB at most.
+constexpr qsizetype ShardWords = 1024;
 struct LocalCache {
     quint64 owner = 0;
-    QHash<quint64, WordReader::Entry> words;
+    QHash<quint64, std::shared_ptr<const WordReader::Entry>> words;
 };
 thread_local LocalCache local;
 
 } // namespace
 
-Reading WordReader::read(QStringView word, QStringView tableReading) const {
+Reading WordReader::read(QStringView word, QStringView tableReading, const WordContext& context) const {
     const quint64 hash = wordHash(word);
-    if (local.owner != m_id) {
-        local.owner = m_id;
-        local.words.clear();
+    LocalCache& mine = local;
+    if (mine.owner != m_id) {
+        mine.owner = m_id;
+        mine.words.clear();
     }
-    if (const auto it = local.words.constFind(hash); it != local.words.constEnd() && it->word == word)
-        return it->reading;
-    auto keep = [&](const Reading& reading) {
-        if (local.words.size() >= LocalWords)
-            local.words.clear();
-        local.words.insert(hash, {word.toString(), reading, true});
-    };
+    if (const auto it = mine.words.constFind(hash); it != mine.words.constEnd() && (*it)->word == word)
+        return inContext(**it, word, context);
     Shard& shard = m_cache[size_t(hash % ShardCount)];
-    auto lock = lockBriefly(shard.mutex);
-    for (;;) {
-        const auto it = shard.words.constFind(hash);
-        if (it == shard.words.constEnd() || it->word != word)
-            break;
-        if (it->ready) {
-            const Reading r = it->reading;
-            lock.unlock();
-            keep(r);
-            return r;
-        }
-        // Another thread is reading the word (the workers meet the same new words at once).
-        shard.done.wait(lock);
+    std::shared_ptr<const Entry> entry;
+    {
+        const std::shared_lock lock(shard.mutex);
+        if (const auto it = shard.words.constFind(hash); it != shard.words.constEnd() && (*it)->word == word)
+            entry = *it;
     }
-    // Bounded: a shard that fills up starts again (about 12 MiB for all of them); a thread that
-    // waited for a word then gone reads it itself.
-    if (shard.words.size() >= 4096)
-        shard.words.clear();
-    shard.words.insert(hash, {word.toString(), {}, false});
-    lock.unlock();
-    const Reading r = readUncached(word, tableReading);
-    keep(r);
-    lock = lockBriefly(shard.mutex);
-    if (const auto it = shard.words.find(hash); it != shard.words.end() && it->word == word) {
-        it->reading = r;
-        it->ready = true;
+    if (!entry) {
+        entry = readUncached(word, tableReading);
+        const std::unique_lock lock(shard.mutex);
+        if (shard.words.size() >= ShardWords)
+            shard.words.clear();
+        shard.words.insert(hash, entry);
     }
-    lock.unlock();
-    shard.done.notify_all();
-    return r;
+    if (mine.words.size() >= LocalWords)
+        mine.words.clear();
+    mine.words.insert(hash, entry);
+    return inContext(*entry, word, context);
 }
 
-Reading WordReader::readUncached(QStringView word, QStringView tableReading) const {
+std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView word,
+                                                                  QStringView tableReading) const {
+    auto entry = std::make_shared<Entry>();
+    entry->word = word.toString();
     const Capitals capitals = capitalsOf(word);
     const QString table = engine::lowerSimple(tableReading);
     std::vector<Candidate> all = build(engine::lowerSimple(word));
     // The table's reading is the nearest, whatever the lattice made of an unusual table.
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const Candidate& c) { return c.out == table; }),
+    Candidate first{table, 0, std::numeric_limits<int>::min() / 2, Boundary, tableBit};
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [&](const Candidate& c) {
+                                 if (c.out != table)
+                                     return false;
+                                 first.ways |= c.ways;
+                                 first.score = c.score;
+                                 return true;
+                             }),
               all.end());
-    all.insert(all.begin(), Candidate{table, 0, 0, Boundary});
+    all.insert(all.begin(), first);
+    const quint8 tableWays = first.ways;
 
     struct Valid {
         QString out;
         int cost;
         int count;
         int score;
+        quint8 ways;
     };
     std::vector<Valid> valid;
     // Asked as the source writes it: hunspell takes a word with a capital first letter or in
@@ -396,31 +470,42 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
                m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals));
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
-    // as a choice can still change. A valid table reading is weighed only against frequent words;
-    // otherwise the search ends a few candidates after the first valid one.
+    // as a choice can still change. A valid table reading is weighed only against frequent words
+    // and readings one letter away; otherwise the search ends a few candidates after the first
+    // valid one.
     const bool tableIsWord = isWord(table);
     if (tableIsWord)
-        valid.push_back({table, 0, countOf(table), 0});
+        valid.push_back({table, 0, countOf(table), 0, tableWays});
     int after = -1;
     for (size_t k = 1; k < all.size() && after < ChecksAfterValid; ++k) {
         const Candidate& c = all[k];
         const int count = countOf(c.out);
-        if (tableIsWord && count < OverrideLeast)
+        if (tableIsWord && count < OverrideLeast && c.cost > OverrideCost)
             continue;
         if (isWord(c.out)) {
-            valid.push_back({c.out, c.cost, count, c.score});
+            valid.push_back({c.out, c.cost, count, c.score, c.ways});
             after = std::max(after, 0);
         } else if (after >= 0) {
             ++after;
         }
     }
 
-    Reading r;
+    Reading& r = entry->reading;
     if (valid.empty()) {
         r.chosen = tableReading.toString();
-        return r;
+        // Read by each way, for a text written in it: the reading it writes that is likeliest as
+        // Russian.
+        if (!hasDigit(word))
+            for (int way = 1; way < WayCount; ++way) {
+                const Candidate* best = nullptr;
+                for (const Candidate& c : all)
+                    if (((c.ways >> way) & 1) && (!best || c.score > best->score))
+                        best = &c;
+                if (best && best->out != table && allCyrillic(best->out))
+                    entry->byWay[size_t(way)] = best->out;
+            }
+        return entry;
     }
-    const bool tableValid = tableIsWord;
     std::stable_sort(valid.begin(), valid.end(), [](const Valid& a, const Valid& b) {
         if (a.cost != b.cost)
             return a.cost < b.cost;
@@ -429,7 +514,7 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
         return a.score > b.score;
     });
     size_t chosen = 0;
-    if (tableValid) {
+    if (tableIsWord) {
         // Kept, unless another reading one letter away is a far more frequent word (passport i
         // for й).
         for (size_t k = 1; k < valid.size(); ++k)
@@ -438,16 +523,53 @@ Reading WordReader::readUncached(QStringView word, QStringView tableReading) con
                 valid[k].count > valid[chosen].count)
                 chosen = k;
     }
-    if (chosen == 0 && tableValid) {
+    if (chosen == 0 && tableIsWord) {
         r.kind = Reading::Kind::Table;
         r.chosen = tableReading.toString();
     } else {
         r.kind = Reading::Kind::Changed;
         r.chosen = withCapitals(valid[chosen].out, capitals);
     }
-    for (size_t k = 0; k < valid.size(); ++k)
+    r.ways = valid[chosen].ways;
+    for (size_t k = 0; k < valid.size(); ++k) {
         if (k != chosen)
             r.alternatives << withCapitals(valid[k].out, capitals);
+        entry->options.push_back({valid[k].out, valid[k].count, valid[k].ways});
+    }
+    return entry;
+}
+
+Reading WordReader::inContext(const Entry& entry, QStringView word, const WordContext& context) const {
+    const int way = context.way;
+    if (way == TableWay || way < 0 || way >= WayCount)
+        return entry.reading;
+    const Capitals capitals = capitalsOf(word);
+    Reading r = entry.reading;
+    if (entry.options.empty()) {
+        if (!entry.byWay[size_t(way)].isEmpty())
+            r.chosen = withCapitals(entry.byWay[size_t(way)], capitals);
+        return r;
+    }
+    // Of the readings the text's way writes so, the most frequent word.
+    const Option* best = nullptr;
+    for (const Option& o : entry.options)
+        if (((o.ways >> way) & 1) && (!best || o.count > best->count))
+            best = &o;
+    QString lower = best ? best->out : engine::lowerSimple(r.chosen);
+    if ((m_yoWays >> way) & 1)
+        if (QString yo = withYo(lower); !yo.isEmpty())
+            lower = yo;
+    const QString chosen = withCapitals(lower, capitals);
+    if (chosen == r.chosen)
+        return r;
+    r.kind = Reading::Kind::Changed;
+    r.alternatives.clear();
+    for (const Option& o : entry.options)
+        if (o.out != lower)
+            r.alternatives << withCapitals(o.out, capitals);
+    r.chosen = chosen;
+    if (best)
+        r.ways = best->ways;
     return r;
 }
 

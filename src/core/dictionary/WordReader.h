@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictionary/Ways.h"
 #include "engine/StandardTable.h"
 
 #include <QHash>
@@ -8,23 +9,27 @@
 #include <QStringView>
 
 #include <array>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace dictionary {
 
 class Speller;
 
-/// Units a word of the dictionary-guided conversion is made of: Latin letters, the signs that
-/// stand for letters inside words (' ` "), and the digits 4 and 6 of chat spelling.
-inline bool isWordUnit(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\'' || c == u'`' || c == u'"' ||
-           c == u'4' || c == u'6';
-}
 inline bool isLatinLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+/// Units a word of the dictionary-guided conversion is made of: Latin letters, the signs that
+/// stand for letters inside words (' ` " *), and the digits 3, 4 and 6 of chat spelling.
+inline bool isWordUnit(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\'' || c == u'`' || c == u'"' ||
+           c == u'*' || c == u'3' || c == u'4' || c == u'6';
+}
+/// The units a word may start with: letters and the digits of chat spelling.
+inline bool startsWord(char16_t c) {
+    return isLatinLetter(c) || c == u'3' || c == u'4' || c == u'6';
 }
 
 /// Runs of word units longer than this are not read as words (they are converted by the table).
@@ -40,6 +45,16 @@ struct Reading {
     Kind kind = Kind::Unknown;
     QString chosen;           ///< the word's Cyrillic, with the capitals of the source
     QStringList alternatives; ///< the other valid readings, best first, with the same capitals
+    /// The ways that write the chosen reading as the source does (bits: TableWay, then 1 + the
+    /// index in commonWays()); all of them when the word tells nothing of its way.
+    quint8 ways = 0;
+};
+
+/// What a run knows of the words around the one being read.
+struct WordContext {
+    /// The way the rest of the text is written in (SchemeEstimate::way()): its readings are
+    /// preferred, a word no dictionary knows is read by it, and ё is put back where it writes e.
+    int way = 0;
 };
 
 /// Reads Latin words as Russian, guided by a dictionary: builds the word's candidate readings
@@ -62,7 +77,7 @@ public:
 
     /// `word` (isWordUnit units, at least one letter, at most MaxWordUnits) as it stands in the
     /// source, and `tableReading`, the table's conversion of it.
-    Reading read(QStringView word, QStringView tableReading) const;
+    Reading read(QStringView word, QStringView tableReading, const WordContext& context = {}) const;
 
     /// Candidate readings of a lower-case word, nearest to the table first (for tests and for the
     /// report): at most MaxCandidates.
@@ -70,18 +85,27 @@ public:
 
     static constexpr int MaxCandidates = 32;
 
-    /// A word read, kept by a hash of its text.
+    /// A valid reading of a word (lower case).
+    struct Option {
+        QString out;
+        int count;   ///< in the word counts
+        quint8 ways; ///< the ways that write it so
+    };
+    /// A word read, kept by a hash of its text: its reading without context, its valid readings
+    /// best first, and, when none is valid, its reading by each way (empty where the table's).
     struct Entry {
         QString word;
         Reading reading;
-        bool ready = true; ///< false while a thread reads it
+        std::vector<Option> options;
+        std::array<QString, WayCount> byWay;
     };
 
 private:
     struct Edge;
     struct Candidate;
     std::vector<Candidate> build(QStringView lowerWord) const;
-    Reading readUncached(QStringView word, QStringView tableReading) const;
+    std::shared_ptr<const Entry> readUncached(QStringView word, QStringView tableReading) const;
+    Reading inContext(const Entry& entry, QStringView word, const WordContext& context) const;
 
     std::shared_ptr<const Speller> m_speller;
     /// A Latin spelling of one or two letters, by its first unit: the table's entries (cost 1
@@ -91,15 +115,18 @@ private:
         QString out;
         int cost;
         bool fromTable;
+        quint8 ways;
     };
     std::array<std::vector<Alternative>, 128> m_alternatives;
-    bool m_softSigns = false;
+    quint8 m_softSignWays = 0; ///< the ways that drop ь
+    quint8 m_hardSignWays = 0; ///< the ways that drop ъ
+    quint8 m_yoWays = 0;       ///< the ways that write ё as e
 
     quint64 m_id; // tells the threads' own caches of words apart by reader
+    /// Read often, written once a word: two threads that meet a new word at once both read it.
     struct Shard {
-        std::mutex mutex;
-        std::condition_variable done; ///< a word was read
-        QHash<quint64, Entry> words;
+        std::shared_mutex mutex;
+        QHash<quint64, std::shared_ptr<const Entry>> words;
     };
     static constexpr int ShardCount = 16;
     mutable std::array<Shard, ShardCount> m_cache;

@@ -1,5 +1,6 @@
 #include "run/StreamingRun.h"
 
+#include "dictionary/SchemeEstimate.h"
 #include "dictionary/WordReader.h"
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
@@ -103,9 +104,9 @@ struct StreamingRun::State {
             if (!last && r > end)
                 break; // the word may go on in the next slice
             qsizetype a = q, b = r;
-            while (a < b && !dictionary::isLatinLetter(s[a]) && s[a] != u'4' && s[a] != u'6')
+            while (a < b && !dictionary::startsWord(s[a]))
                 ++a;
-            while (b > a && s[b - 1] == u'"')
+            while (b > a && (s[b - 1] == u'"' || s[b - 1] == u'*'))
                 --b;
             if (a == b || std::none_of(s + a, s + b, dictionary::isLatinLetter)) {
                 steps(text, r);
@@ -134,8 +135,9 @@ struct StreamingRun::State {
     /// wrote into the result from `from` on.
     void readWord(QStringView word, qsizetype from, StreamSink& sink) {
         const QStringView table(result.data() + from, result.size() - from);
-        const dictionary::Reading reading = words->read(word, table);
-        if (reading.kind == dictionary::Reading::Kind::Changed) {
+        const dictionary::Reading reading = words->read(word, table, {scheme.way()});
+        scheme.add(reading.ways);
+        if (reading.chosen != table) {
             const QString tableText = table.toString();
             result.setEnd(result.end() - (result.size() - from));
             result.append(QStringView(reading.chosen));
@@ -179,6 +181,7 @@ struct StreamingRun::State {
     bool started = false;
     bool finished = false;
     std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
+    dictionary::SchemeEstimate scheme;                   // the way the words read so far are written in
     bool afterWordUnit = false;                          // the unit before pending's start is a word unit
     std::vector<char16_t> pending;                       // the undecided tail, then the slice being walked
     walk::Position w;                                    // positions in `pending`
