@@ -6,6 +6,9 @@
 # (tools/write-latin.py); each is converted back with -d lr -t, with and without --dictionary,
 # and its words are compared with the prose's, ignoring letter case.
 #   tools/dictionary-accuracy.sh [BUILD_DIR]
+# With PROSE=held-out, the prose is instead the documents of fortunes-ru and
+# developers-reference-ru that the word statistics leave out (tools/make-russian-words.py), for
+# measuring while tuning without looking at the manual pages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -16,9 +19,16 @@ export HOME="$work" XDG_CONFIG_HOME="$work/config"
 
 # The prose: every line of the manual pages' text with at least four Russian words and no
 # Latin letter, so that each of its words is a Russian word to read back.
-for page in /usr/share/man/ru/man*/*.gz; do
-    MANWIDTH=2000 man --nh --nj -E UTF-8 -l "$page" 2>/dev/null | col -bx || true
-done | python3 -c '
+prose() {
+    if [ "${PROSE:-}" = held-out ]; then
+        tools/make-russian-words.py --held-out
+        return
+    fi
+    for page in /usr/share/man/ru/man*/*.gz; do
+        MANWIDTH=2000 man --nh --nj -E UTF-8 -l "$page" 2>/dev/null | col -bx || true
+    done
+}
+prose | python3 -c '
 import re, sys
 seen = set()
 for line in sys.stdin:

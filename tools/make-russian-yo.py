@@ -9,7 +9,8 @@ Source: Debian's aspell-ru (Alexander Lebedev's Russian dictionary, BSD-3-clause
   tools/make-russian-yo.py > src/core/dictionary/RussianYo.inc
 
 A form with ё is kept when its е spelling is no other word: not a form of a stem of the
-dictionary that has no ё and is not the е copy of one with ё, and not a word that the project's
+dictionary that has no ё and is not the е copy of one with ё (unless that stem makes both
+spellings), and not a word that the project's
 prose (tools/make-russian-words.py) writes often and with е far more often than with ё ("все"
 and "всё", "небо" and "нёбо", "лет" and "лёт" are both in use). Sorted by the е spelling, one ё form each.
 """
@@ -43,15 +44,23 @@ def main():
     # The е copies the dictionary lists beside its ё stems, with the same affix flags.
     copies = {s.replace("ё", "е") for s in with_yo}
     plain = [s for s in stems if "ё" not in s and s not in copies]
-    e_words = set(aspell("expand", text="\n".join(plain) + "\n").lower().split())
+    # A stem's forms, one line for each stem: some rules make a form both ways ("дается" and
+    # "даётся" from "даваться"), which makes its е spelling no word of its own.
+    e_words = set()
+    yo_forms = set()
+    for line in aspell("expand", text="\n".join(plain + with_yo) + "\n").lower().split("\n"):
+        forms = set(line.split())
+        for form in forms:
+            if "ё" in form:
+                yo_forms.add(form)
+            elif "е" in form and not any(f.replace("ё", "е") == form for f in forms if "ё" in f):
+                e_words.add(form)
     counts = {}
     for text in words.texts():
         for w in words.WORD.findall(text.lower()):
             counts[w] = counts.get(w, 0) + 1
     kept = {}
-    for form in set(aspell("expand", text="\n".join(with_yo) + "\n").split()):
-        if "ё" not in form or form != form.lower():
-            continue
+    for form in yo_forms:
         e = form.replace("ё", "е")
         if e in e_words:
             continue

@@ -46,10 +46,10 @@ constexpr Spelling Chat[] = {
 };
 
 constexpr std::array<Way, WayCount - 1> Ways = {{
-    {"passport (ICAO 9303)", Passport, true, false, true},
-    {"translit", Translit, false, false, false},
-    {"BGN/PCGN", Bgn, false, false, true},
-    {"chat", Chat, true, true, true},
+    {"passport (ICAO 9303)", Passport, true, false},
+    {"translit", Translit, false, false},
+    {"BGN/PCGN", Bgn, false, false},
+    {"chat", Chat, true, true},
 }};
 
 constexpr Spelling Common[] = {

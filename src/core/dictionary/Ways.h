@@ -19,8 +19,6 @@ struct Way {
     bool dropsSoftSign;
     /// Whether it drops the hard sign too: a consonant before a vowel may be read with a ъ.
     bool dropsHardSign;
-    /// Whether it writes ё as e, so that a word read from it may need its ё back.
-    bool yoAsE;
 };
 
 /// The letters every way writes alike (a for а, b for б, ...), which the ways' own spellings

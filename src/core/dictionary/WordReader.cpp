@@ -194,19 +194,27 @@ WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::Sta
             continue;
         m_alternatives[e[0].unicode()].push_back({e, engine::GetLetter(i), 1, true, tableBit});
     }
+    // One alternative for each spelling, with all the ways that have it.
+    auto put = [&](const Spelling& sp, quint8 bits) {
+        const QString latin = QString::fromUtf16(sp.latin), out = QString::fromUtf16(sp.cyrillic);
+        std::vector<Alternative>& here = m_alternatives[sp.latin[0]];
+        for (Alternative& a : here)
+            if (a.latin == latin && a.out == out) {
+                a.ways |= bits;
+                return;
+            }
+        here.push_back({latin, out, 2, false, bits});
+    };
     const std::span<const Way> ways = commonWays();
     for (size_t k = 0; k < ways.size(); ++k) {
         const Way& way = ways[k];
         m_softSignWays |= way.dropsSoftSign ? wayBit(k) : 0;
         m_hardSignWays |= way.dropsHardSign ? wayBit(k) : 0;
-        m_yoWays |= way.yoAsE ? wayBit(k) : 0;
         for (const Spelling& sp : way.spellings)
-            m_alternatives[sp.latin[0]].push_back(
-                {QString::fromUtf16(sp.latin), QString::fromUtf16(sp.cyrillic), 2, false, wayBit(k)});
+            put(sp, wayBit(k));
     }
     for (const Spelling& sp : commonLetters())
-        m_alternatives[sp.latin[0]].push_back(
-            {QString::fromUtf16(sp.latin), QString::fromUtf16(sp.cyrillic), 2, false, allWaysBits});
+        put(sp, allWaysBits);
 }
 
 WordReader::~WordReader() = default;
@@ -328,7 +336,6 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
             std::nth_element(here.begin(), here.begin() + BeamWidth, here.end(), better);
             here.resize(BeamWidth);
         }
-        std::sort(here.begin(), here.end(), better);
     };
     at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0, quint8(tableBit | allWaysBits), 0});
     for (qsizetype p = 0; p < n; ++p) {
@@ -359,6 +366,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     for (Partial& c : done)
         c.score += Pairs[c.last][Boundary];
     prune(done);
+    std::sort(done.begin(), done.end(), better);
     std::vector<Candidate> out;
     for (size_t k = 0; k < done.size() && k < size_t(MaxCandidates); ++k) {
         const Edge* path[MaxWordUnits + 1];
@@ -394,9 +402,9 @@ quint64 wordHash(QStringView word) {
 // Each thread keeps the words it has read, without a lock, as long as it reads for the same
 // reader (bounded: it starts again past LocalWords); the reader's shared cache is behind them.
 constexpr qsizetype LocalWords = 32768;
-// A shard of the shared cache starts again past this: about 2 KiB a word, for all shards together
-// about 30 MiB at most.
-constexpr qsizetype ShardWords = 1024;
+// A shard of the shared cache starts again past this: about 0.5 KiB a word, for all shards
+// together about 64 MiB at most.
+constexpr qsizetype ShardWords = 8192;
 struct LocalCache {
     quint64 owner = 0;
     QHash<quint64, std::shared_ptr<const WordReader::Entry>> words;
@@ -404,6 +412,21 @@ struct LocalCache {
 thread_local LocalCache local;
 
 } // namespace
+
+namespace {
+
+size_t contextIndex(const WordContext& context) {
+    const int way = context.way >= 0 && context.way < WayCount ? context.way : TableWay;
+    return size_t(2 * way + (context.restoreYo ? 1 : 0));
+}
+
+} // namespace
+
+struct WordReader::Option {
+    QString out; // lower case
+    int count;   // in the word counts
+    quint8 ways; // the ways that write it so
+};
 
 Reading WordReader::read(QStringView word, QStringView tableReading, const WordContext& context) const {
     const quint64 hash = wordHash(word);
@@ -413,7 +436,7 @@ Reading WordReader::read(QStringView word, QStringView tableReading, const WordC
         mine.words.clear();
     }
     if (const auto it = mine.words.constFind(hash); it != mine.words.constEnd() && (*it)->word == word)
-        return inContext(**it, word, context);
+        return (*it)->inContext[contextIndex(context)];
     Shard& shard = m_cache[size_t(hash % ShardCount)];
     std::shared_ptr<const Entry> entry;
     {
@@ -431,7 +454,7 @@ Reading WordReader::read(QStringView word, QStringView tableReading, const WordC
     if (mine.words.size() >= LocalWords)
         mine.words.clear();
     mine.words.insert(hash, entry);
-    return inContext(*entry, word, context);
+    return entry->inContext[contextIndex(context)];
 }
 
 std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView word,
@@ -490,7 +513,17 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
         }
     }
 
-    Reading& r = entry->reading;
+    Reading r;
+    std::vector<Option> options;
+    std::array<QString, WayCount> unknown;
+    auto done = [&] {
+        r.spelledYo = r.chosen.contains(u'ё') || r.chosen.contains(u'Ё');
+        for (int way = 0; way < WayCount; ++way)
+            for (const bool restoreYo : {false, true})
+                entry->inContext[size_t(2 * way + restoreYo)] =
+                    inWay(r, options, unknown[size_t(way)], word, way, restoreYo);
+        return entry;
+    };
     if (valid.empty()) {
         r.chosen = tableReading.toString();
         // Read by each way, for a text written in it: the reading it writes that is likeliest as
@@ -502,9 +535,9 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
                     if (((c.ways >> way) & 1) && (!best || c.score > best->score))
                         best = &c;
                 if (best && best->out != table && allCyrillic(best->out))
-                    entry->byWay[size_t(way)] = best->out;
+                    unknown[size_t(way)] = best->out;
             }
-        return entry;
+        return done();
     }
     std::stable_sort(valid.begin(), valid.end(), [](const Valid& a, const Valid& b) {
         if (a.cost != b.cost)
@@ -534,29 +567,32 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
     for (size_t k = 0; k < valid.size(); ++k) {
         if (k != chosen)
             r.alternatives << withCapitals(valid[k].out, capitals);
-        entry->options.push_back({valid[k].out, valid[k].count, valid[k].ways});
+        options.push_back({valid[k].out, valid[k].count, valid[k].ways});
     }
-    return entry;
+    return done();
 }
 
-Reading WordReader::inContext(const Entry& entry, QStringView word, const WordContext& context) const {
-    const int way = context.way;
-    if (way == TableWay || way < 0 || way >= WayCount)
-        return entry.reading;
+// The reading in a text written in `way`: of the readings it writes so, the most frequent word,
+// with its ё put back when `restoreYo`; a word no dictionary knows as the way reads it (`unknown`,
+// empty for the table's reading).
+Reading WordReader::inWay(const Reading& reading, const std::vector<Option>& options, const QString& unknown,
+                          QStringView word, int way, bool restoreYo) const {
+    if (way == TableWay && !restoreYo)
+        return reading;
     const Capitals capitals = capitalsOf(word);
-    Reading r = entry.reading;
-    if (entry.options.empty()) {
-        if (!entry.byWay[size_t(way)].isEmpty())
-            r.chosen = withCapitals(entry.byWay[size_t(way)], capitals);
+    Reading r = reading;
+    if (options.empty()) {
+        if (!unknown.isEmpty())
+            r.chosen = withCapitals(unknown, capitals);
         return r;
     }
-    // Of the readings the text's way writes so, the most frequent word.
     const Option* best = nullptr;
-    for (const Option& o : entry.options)
-        if (((o.ways >> way) & 1) && (!best || o.count > best->count))
-            best = &o;
+    if (way != TableWay)
+        for (const Option& o : options)
+            if (((o.ways >> way) & 1) && (!best || o.count > best->count))
+                best = &o;
     QString lower = best ? best->out : engine::lowerSimple(r.chosen);
-    if ((m_yoWays >> way) & 1)
+    if (restoreYo)
         if (QString yo = withYo(lower); !yo.isEmpty())
             lower = yo;
     const QString chosen = withCapitals(lower, capitals);
@@ -564,7 +600,7 @@ Reading WordReader::inContext(const Entry& entry, QStringView word, const WordCo
         return r;
     r.kind = Reading::Kind::Changed;
     r.alternatives.clear();
-    for (const Option& o : entry.options)
+    for (const Option& o : options)
         if (o.out != lower)
             r.alternatives << withCapitals(o.out, capitals);
     r.chosen = chosen;

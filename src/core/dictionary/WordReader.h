@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictionary/SchemeEstimate.h"
 #include "dictionary/Ways.h"
 #include "engine/StandardTable.h"
 
@@ -48,13 +49,7 @@ struct Reading {
     /// The ways that write the chosen reading as the source does (bits: TableWay, then 1 + the
     /// index in commonWays()); all of them when the word tells nothing of its way.
     quint8 ways = 0;
-};
-
-/// What a run knows of the words around the one being read.
-struct WordContext {
-    /// The way the rest of the text is written in (SchemeEstimate::way()): its readings are
-    /// preferred, a word no dictionary knows is read by it, and ё is put back where it writes e.
-    int way = 0;
+    bool spelledYo = false; ///< the source spells a ё of the chosen reading out (yo, jo)
 };
 
 /// Reads Latin words as Russian, guided by a dictionary: builds the word's candidate readings
@@ -85,19 +80,10 @@ public:
 
     static constexpr int MaxCandidates = 32;
 
-    /// A valid reading of a word (lower case).
-    struct Option {
-        QString out;
-        int count;   ///< in the word counts
-        quint8 ways; ///< the ways that write it so
-    };
-    /// A word read, kept by a hash of its text: its reading without context, its valid readings
-    /// best first, and, when none is valid, its reading by each way (empty where the table's).
+    /// A word read, kept by a hash of its text, with its reading in a text of each way.
     struct Entry {
         QString word;
-        Reading reading;
-        std::vector<Option> options;
-        std::array<QString, WayCount> byWay;
+        std::array<Reading, 2 * WayCount> inContext; ///< by way, then without ё put back and with
     };
 
 private:
@@ -105,7 +91,9 @@ private:
     struct Candidate;
     std::vector<Candidate> build(QStringView lowerWord) const;
     std::shared_ptr<const Entry> readUncached(QStringView word, QStringView tableReading) const;
-    Reading inContext(const Entry& entry, QStringView word, const WordContext& context) const;
+    struct Option;
+    Reading inWay(const Reading& reading, const std::vector<Option>& options, const QString& unknown,
+                  QStringView word, int way, bool restoreYo) const;
 
     std::shared_ptr<const Speller> m_speller;
     /// A Latin spelling of one or two letters, by its first unit: the table's entries (cost 1
@@ -120,7 +108,6 @@ private:
     std::array<std::vector<Alternative>, 128> m_alternatives;
     quint8 m_softSignWays = 0; ///< the ways that drop ь
     quint8 m_hardSignWays = 0; ///< the ways that drop ъ
-    quint8 m_yoWays = 0;       ///< the ways that write ё as e
 
     quint64 m_id; // tells the threads' own caches of words apart by reader
     /// Read often, written once a word: two threads that meet a new word at once both read it.

@@ -135,8 +135,8 @@ struct StreamingRun::State {
     /// wrote into the result from `from` on.
     void readWord(QStringView word, qsizetype from, StreamSink& sink) {
         const QStringView table(result.data() + from, result.size() - from);
-        const dictionary::Reading reading = words->read(word, table, {scheme.way()});
-        scheme.add(reading.ways);
+        const dictionary::Reading reading = words->read(word, table, scheme.context());
+        scheme.add(reading.ways, reading.spelledYo);
         if (reading.chosen != table) {
             const QString tableText = table.toString();
             result.setEnd(result.end() - (result.size() - from));
