@@ -2,12 +2,12 @@
 
 #include "FileChecks.h"
 #include "NativeNames.h"
-#include "StreamConvert.h"
 #include "dictionary/Dictionary.h"
 #include "files/TextDocuments.h"
 #include "run/ReportText.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "stream/StreamConvert.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
 #include "text/TextDecoding.h"

@@ -8,9 +8,9 @@
 #include "TempSettings.h"
 
 #include "ConvertTool.h"
-#include "StreamConvert.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "stream/StreamConvert.h"
 #include "tables/StandardTableStore.h"
 #include "text/EncodingSniffer.h"
 #include "text/TextDecoding.h"

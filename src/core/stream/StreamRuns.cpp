@@ -1,4 +1,4 @@
-#include "StreamRuns.h"
+#include "stream/StreamRuns.h"
 
 namespace cli {
 

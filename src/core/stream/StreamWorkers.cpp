@@ -1,8 +1,8 @@
-#include "StreamWorkers.h"
+#include "stream/StreamWorkers.h"
 
-#include "BlockReader.h"
-#include "StreamRuns.h"
 #include "kernels/Utf8Blocks.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamRuns.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "BlockReader.h"
+#include "stream/BlockReader.h"
 
-#include "StreamConvert.h"
-#include "UninitialisedBuffer.h"
+#include "stream/StreamConvert.h"
+#include "stream/UninitialisedBuffer.h"
 
 #include <QFileDevice>
 

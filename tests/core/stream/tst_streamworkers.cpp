@@ -6,12 +6,12 @@
 // ended with parts in flight write nothing more. Then streamText() over files and streams: the
 // same result as the serial run with the report on. Built and run under ThreadSanitizer by
 // tools/test-threads.sh.
-#include "BlockReader.h"
 #include "GatherSink.h"
-#include "StreamConvert.h"
-#include "StreamRuns.h"
-#include "StreamWorkers.h"
 #include "TestFiles.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamConvert.h"
+#include "stream/StreamRuns.h"
+#include "stream/StreamWorkers.h"
 
 #include "engine/StandardTable.h"
 #include "run/TranslationRun.h"

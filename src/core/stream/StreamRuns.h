@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StreamConvert.h"
+#include "stream/StreamConvert.h"
 
 #include <QTime>
 

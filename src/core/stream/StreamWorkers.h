@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StreamConvert.h"
-#include "UninitialisedBuffer.h"
+#include "stream/StreamConvert.h"
+#include "stream/UninitialisedBuffer.h"
 
 #include <QByteArrayView>
 #include <QString>

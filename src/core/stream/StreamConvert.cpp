@@ -1,10 +1,10 @@
-#include "StreamConvert.h"
+#include "stream/StreamConvert.h"
 
-#include "BlockReader.h"
-#include "StreamRuns.h"
-#include "StreamWorkers.h"
-#include "UninitialisedBuffer.h"
 #include "kernels/Utf8Blocks.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamRuns.h"
+#include "stream/StreamWorkers.h"
+#include "stream/UninitialisedBuffer.h"
 #include "text/TextDecoding.h"
 
 #include <QStringDecoder>
