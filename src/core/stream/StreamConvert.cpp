@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 using kernels::LosslessUtf8Decoder;
 using kernels::Utf8Encoder;
@@ -487,4 +487,4 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     return TextStream(in, settings, result, report, decided).run();
 }
 
-} // namespace cli
+} // namespace stream

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace cli {
+namespace stream {
 
 using kernels::LosslessUtf8Decoder;
 using kernels::Utf8Encoder;
@@ -413,4 +413,4 @@ void StreamWorkers::writeOldest() {
     recycle(std::move(job));
 }
 
-} // namespace cli
+} // namespace stream

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 class BlockReader;
 class StreamRuns;
@@ -136,4 +136,4 @@ private:
     bool m_notText = false;
 };
 
-} // namespace cli
+} // namespace stream
