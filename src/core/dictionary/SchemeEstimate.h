@@ -2,6 +2,7 @@
 
 #include "dictionary/Ways.h"
 
+#include <QStringView>
 #include <QtGlobal>
 
 #include <array>
@@ -15,6 +16,8 @@ struct WordContext {
     int way = TableWay;
     /// Whether ё is put back where the text writes e (it does not spell ё out).
     bool restoreYo = false;
+    /// The word before, in the same sentence, as read (lower case); empty when there is none.
+    QStringView previous;
 };
 
 /// The way a text is written in, estimated from the words read so far that only some ways write
@@ -48,13 +51,13 @@ public:
     /// table's that has not spelled one out.
     WordContext context() const {
         const int w = way();
-        return {w, w != TableWay && !m_spelledYo};
+        return {w, w != TableWay && !m_spelledYo, {}};
     }
 
     static constexpr quint8 AllWays = (1 << WayCount) - 1;
 
 private:
-    static constexpr int LeastWords = 3;
+    static constexpr int LeastWords = 2;
     std::array<int, WayCount> m_votes{};
     int m_words = 0;
     bool m_spelledYo = false;

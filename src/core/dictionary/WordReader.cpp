@@ -157,6 +157,31 @@ QString withYo(const QString& lower) {
     return QString::fromUtf16(*it);
 }
 
+// Word pairs of Russian prose (tools/make-russian-pairs.py): a word and the next, a word and the
+// ending of the next ("-ть"), and ("", ending) for how often any word ends so; sorted.
+struct PairCount {
+    const char16_t* previous;
+    const char16_t* next;
+    int count;
+};
+constexpr PairCount PairCounts[] = {
+#include "dictionary/RussianPairs.inc"
+};
+
+int pairCount(QStringView previous, QStringView next) {
+    const auto* it = std::lower_bound(std::begin(PairCounts), std::end(PairCounts), std::pair(previous, next),
+                                      [](const PairCount& p, const std::pair<QStringView, QStringView>& key) {
+                                          const int c = QStringView(p.previous).compare(key.first);
+                                          return c != 0 ? c < 0 : QStringView(p.next).compare(key.second) < 0;
+                                      });
+    return it != std::end(PairCounts) && QStringView(it->previous) == previous &&
+                   QStringView(it->next) == next
+               ? it->count
+               : 0;
+}
+
+constexpr qsizetype EndingLetters = 2;
+
 bool hasDigit(QStringView word) {
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -428,7 +453,62 @@ struct WordReader::Option {
     quint8 ways; // the ways that write it so
 };
 
+// Of the valid readings the text's way writes so, the likeliest after the word before: by how
+// often the pair is seen, and how often a word of that ending follows it (P(word) times
+// P(previous | ending)); unchanged where the pairs know none of them.
+Reading WordReader::afterPrevious(const Entry& entry, const Reading& reading, QStringView word,
+                                  const WordContext& context) const {
+    double bestScore = -1;
+    const Option* best = nullptr;
+    bool known = false;
+    for (const Option& o : entry.options) {
+        if (!((o.ways >> context.way) & 1))
+            continue;
+        const QString ending = u'-' + o.out.right(EndingLetters);
+        const int pair = pairCount(context.previous, o.out);
+        const int afterEnding = pairCount(context.previous, ending);
+        known |= pair > 0 || afterEnding > 0;
+        const double score =
+            0.5 * pair + 0.5 * (o.count + 1) * (afterEnding + 0.1) / (pairCount(u"", ending) + 1);
+        if (score > bestScore) {
+            bestScore = score;
+            best = &o;
+        }
+    }
+    if (!known || !best)
+        return reading;
+    QString lower = best->out;
+    if (context.restoreYo)
+        if (QString yo = withYo(lower); !yo.isEmpty())
+            lower = yo;
+    const Capitals capitals = capitalsOf(word);
+    const QString chosen = withCapitals(lower, capitals);
+    if (chosen == reading.chosen)
+        return reading;
+    Reading r;
+    r.kind = lower == entry.table ? Reading::Kind::Table : Reading::Kind::Changed;
+    r.chosen = chosen;
+    r.ways = best->ways;
+    r.spelledYo = reading.spelledYo;
+    for (const Option& o : entry.options)
+        if (o.out != lower)
+            r.alternatives << withCapitals(o.out, capitals);
+    return r;
+}
+
+const Reading& WordReader::Entry::in(const WordContext& context) const {
+    return readings[inContext[contextIndex(context)]];
+}
+
 Reading WordReader::read(QStringView word, QStringView tableReading, const WordContext& context) const {
+    // The reading in the text's way, then by the word before where that way leaves several.
+    auto inSentence = [&](const Entry& entry) {
+        const Reading& r = entry.in(context);
+        if (context.way <= TableWay || context.way >= WayCount || context.previous.isEmpty() ||
+            entry.options.size() < 2)
+            return r;
+        return afterPrevious(entry, r, word, context);
+    };
     const quint64 hash = wordHash(word);
     LocalCache& mine = local;
     if (mine.owner != m_id) {
@@ -436,7 +516,7 @@ Reading WordReader::read(QStringView word, QStringView tableReading, const WordC
         mine.words.clear();
     }
     if (const auto it = mine.words.constFind(hash); it != mine.words.constEnd() && (*it)->word == word)
-        return (*it)->inContext[contextIndex(context)];
+        return inSentence(**it);
     Shard& shard = m_cache[size_t(hash % ShardCount)];
     std::shared_ptr<const Entry> entry;
     {
@@ -454,7 +534,7 @@ Reading WordReader::read(QStringView word, QStringView tableReading, const WordC
     if (mine.words.size() >= LocalWords)
         mine.words.clear();
     mine.words.insert(hash, entry);
-    return entry->inContext[contextIndex(context)];
+    return inSentence(*entry);
 }
 
 std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView word,
@@ -516,12 +596,25 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
     Reading r;
     std::vector<Option> options;
     std::array<QString, WayCount> unknown;
+    entry->table = table;
     auto done = [&] {
+        if (options.size() >= 2)
+            entry->options = options;
         r.spelledYo = r.chosen.contains(u'ё') || r.chosen.contains(u'Ё');
         for (int way = 0; way < WayCount; ++way)
-            for (const bool restoreYo : {false, true})
-                entry->inContext[size_t(2 * way + restoreYo)] =
-                    inWay(r, options, unknown[size_t(way)], word, way, restoreYo);
+            for (const bool restoreYo : {false, true}) {
+                Reading in = inWay(r, options, unknown[size_t(way)], word, way, restoreYo);
+                size_t k = 0;
+                auto same = [&](const Reading& o) {
+                    return o.kind == in.kind && o.chosen == in.chosen && o.alternatives == in.alternatives &&
+                           o.ways == in.ways && o.spelledYo == in.spelledYo;
+                };
+                while (k < entry->readings.size() && !same(entry->readings[k]))
+                    ++k;
+                if (k == entry->readings.size())
+                    entry->readings.push_back(std::move(in));
+                entry->inContext[size_t(2 * way + restoreYo)] = quint8(k);
+            }
         return entry;
     };
     if (valid.empty()) {

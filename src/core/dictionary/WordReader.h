@@ -81,9 +81,15 @@ public:
     static constexpr int MaxCandidates = 32;
 
     /// A word read, kept by a hash of its text, with its reading in a text of each way.
+    struct Option;
     struct Entry {
         QString word;
-        std::array<Reading, 2 * WayCount> inContext; ///< by way, then without ё put back and with
+        QString table;                 ///< the table's reading, lower case
+        std::vector<Reading> readings; ///< the different ones, most often one
+        /// Which of them in each context: by way, then without ё put back and with.
+        std::array<quint8, 2 * WayCount> inContext{};
+        const Reading& in(const WordContext& context) const;
+        std::vector<Option> options; ///< the valid readings, when there are several
     };
 
 private:
@@ -91,7 +97,8 @@ private:
     struct Candidate;
     std::vector<Candidate> build(QStringView lowerWord) const;
     std::shared_ptr<const Entry> readUncached(QStringView word, QStringView tableReading) const;
-    struct Option;
+    Reading afterPrevious(const Entry& entry, const Reading& reading, QStringView word,
+                          const WordContext& context) const;
     Reading inWay(const Reading& reading, const std::vector<Option>& options, const QString& unknown,
                   QStringView word, int way, bool restoreYo) const;
 

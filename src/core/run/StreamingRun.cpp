@@ -2,6 +2,7 @@
 
 #include "dictionary/SchemeEstimate.h"
 #include "dictionary/WordReader.h"
+#include "engine/Alphabet.h"
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
 #include "text/Composition.h"
@@ -88,6 +89,9 @@ struct StreamingRun::State {
             }
             while (q < end && !dictionary::isWordUnit(s[q]))
                 ++q;
+            // Words are a pair when only spaces, commas or dashes stand between them.
+            if (std::any_of(s + p, s + q, [](char16_t c) { return !QStringView(u" \t\n,-—").contains(c); }))
+                previous.clear();
             if (q > p) {
                 steps(text, q);
                 if (result.size() >= EmitUnits || log.size() >= EmitUnits)
@@ -135,8 +139,11 @@ struct StreamingRun::State {
     /// wrote into the result from `from` on.
     void readWord(QStringView word, qsizetype from, StreamSink& sink) {
         const QStringView table(result.data() + from, result.size() - from);
-        const dictionary::Reading reading = words->read(word, table, scheme.context());
+        dictionary::WordContext context = scheme.context();
+        context.previous = previous;
+        const dictionary::Reading reading = words->read(word, table, context);
         scheme.add(reading.ways, reading.spelledYo);
+        previous = engine::lowerSimple(reading.chosen);
         if (reading.chosen != table) {
             const QString tableText = table.toString();
             result.setEnd(result.end() - (result.size() - from));
@@ -182,6 +189,7 @@ struct StreamingRun::State {
     bool finished = false;
     std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
     dictionary::SchemeEstimate scheme;                   // the way the words read so far are written in
+    QString previous;                                    // the word before, read, when in the same sentence
     bool afterWordUnit = false;                          // the unit before pending's start is a word unit
     std::vector<char16_t> pending;                       // the undecided tail, then the slice being walked
     walk::Position w;                                    // positions in `pending`
