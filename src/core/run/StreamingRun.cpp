@@ -108,10 +108,12 @@ struct StreamingRun::State {
             if (!last && r > end)
                 break; // the word may go on in the next slice
             qsizetype a = q, b = r;
-            while (a < b && !dictionary::startsWord(s[a]))
-                ++a;
+            // A * that closes the run marks emphasis (*slovo*); else a leading one is chat's ж.
+            const bool emphasis = s[b - 1] == u'*';
             while (b > a && (s[b - 1] == u'"' || s[b - 1] == u'*'))
                 --b;
+            while (a < b && !dictionary::startsWord(s[a]) && (s[a] != u'*' || emphasis))
+                ++a;
             if (a == b || std::none_of(s + a, s + b, dictionary::isLatinLetter)) {
                 steps(text, r);
                 continue;

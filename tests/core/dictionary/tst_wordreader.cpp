@@ -1,6 +1,7 @@
 #include "GatherSink.h"
 
 #include "dictionary/Dictionary.h"
+#include "dictionary/SchemeEstimate.h"
 #include "dictionary/Speller.h"
 #include "dictionary/WordForms.h"
 #include "dictionary/WordReader.h"
@@ -49,8 +50,11 @@ private slots:
 
     void readsEachWay_data();
     void readsEachWay();
+    void readsEachWaysTraps_data();
+    void readsEachWaysTraps();
     void keepsTheStandardScheme_data();
     void keepsTheStandardScheme();
+    void estimatesTheWayOfTheText();
     void followsTheUsersTable();
     void staysBoundedOnLongWords();
     void anySplitOfTheStreamGivesTheSameText();
@@ -136,6 +140,87 @@ void TestWordReader::readsEachWay() {
     QFETCH(QString, latin);
     QFETCH(QString, russian);
     QCOMPARE(convert(latin), russian);
+}
+
+void TestWordReader::readsEachWaysTraps_data() {
+    QTest::addColumn<QString>("latin");
+    QTest::addColumn<QString>("russian");
+    // Chat's signs and digits inside words, and its dropped signs.
+    QTest::newRow("chat: * for ж") << "dol*no"
+                                   << "должно";
+    QTest::newRow("chat: * for ж at the start, emphasis kept") << "*dat' *vazhno*"
+                                                               << "ждать *важно*";
+    QTest::newRow("chat: 3 for з, 4 beside it") << "obra3om 3a4em"
+                                                << "образом зачем";
+    QTest::newRow("chat: w for щ") << "razmewenie"
+                                   << "размещение";
+    QTest::newRow("chat: ъ dropped") << "obyavlenie obedineny"
+                                     << "объявление объединены";
+    QTest::newRow("chat: a number stays") << "mp3 3 raza"
+                                          << "мп3 3 раза";
+    // Web translit's ' and " for ъ.
+    QTest::newRow("translit: ' for ъ") << "ob'ekt"
+                                       << "объект";
+    QTest::newRow("translit: \" for ъ") << "pod\"ezd"
+                                        << "подъезд";
+    // Any number of digraphs of another way in one word.
+    QTest::newRow("ts twice") << "assotsiatsii spetsifikatsii"
+                              << "ассоциации спецификации";
+    // A word no dictionary knows, by the way the rest of the text is written in.
+    QTest::newRow("translit: unknown word") << "ya dumayu, chto rastoyaniya"
+                                            << "я думаю, что растояния";
+    QTest::newRow("passport: unknown word") << "Ia dumaiu, chto rastoianiem"
+                                            << "Я думаю, что растоянием";
+    // Readings the way leaves open, by the word before.
+    QTest::newRow("passport: й by the word before") << "Zdravstvuite, menia zovut Iurii"
+                                                    << "Здравствуйте, меня зовут Юрий";
+    QTest::newRow("passport: ь by the word before") << "Ia dumaiu, mne nado izmeniat versii"
+                                                    << "Я думаю, мне надо изменять версии";
+    QTest::newRow("passport: ь by the word before, after a full stop") << "Ia dumaiu. Kak zakonchit"
+                                                                       << "Я думаю. Как закончить";
+    // ё where the way writes e and only the ё form is a word in use.
+    QTest::newRow("passport: ё put back") << "Ia dumaiu, chto chernye koshki"
+                                          << "Я думаю, что чёрные кошки";
+    QTest::newRow("bgn: ё put back") << "Ya znayu, chto yeye koshki chernyye"
+                                     << "Я знаю, что её кошки чёрные";
+    QTest::newRow("bgn: все stays, a word of its own") << "Ya znayu, chto yeye koshki vse"
+                                                       << "Я знаю, что её кошки все";
+    QTest::newRow("translit that spells ё out: e stays") << "Ya znayu: vsyo eto chernye koshki"
+                                                         << "Я знаю: всё это черные кошки";
+    QTest::newRow("standard: e stays") << "Ja znaju, chto chernye koshki"
+                                       << "Я знаю, что черные кошки";
+}
+
+void TestWordReader::readsEachWaysTraps() {
+    QFETCH(QString, latin);
+    QFETCH(QString, russian);
+    QCOMPARE(convert(latin), russian);
+}
+
+void TestWordReader::estimatesTheWayOfTheText() {
+    const int passport = 1, translit = 2, chat = 4;
+    auto bit = [](int way) { return quint8(1 << way); };
+    dictionary::SchemeEstimate estimate;
+    // Words every way writes alike tell nothing, and one word is not enough.
+    estimate.add(dictionary::SchemeEstimate::AllWays, false);
+    estimate.add(bit(passport), false);
+    QCOMPARE(estimate.way(), dictionary::TableWay);
+    estimate.add(bit(passport) | bit(chat), false);
+    QCOMPARE(estimate.way(), passport);
+    QVERIFY(estimate.context().restoreYo);
+    // The way most words are written in, the table's on a tie.
+    estimate.add(bit(translit) | bit(chat), false);
+    estimate.add(bit(chat), false);
+    QCOMPARE(estimate.way(), chat);
+    dictionary::SchemeEstimate tie;
+    tie.add(bit(dictionary::TableWay), false);
+    tie.add(bit(passport), false);
+    QCOMPARE(tie.way(), dictionary::TableWay);
+    QVERIFY(!tie.context().restoreYo);
+    // A text that spells ё out keeps its e.
+    estimate.add(bit(chat), true);
+    QCOMPARE(estimate.way(), chat);
+    QVERIFY(!estimate.context().restoreYo);
 }
 
 void TestWordReader::keepsTheStandardScheme_data() {
