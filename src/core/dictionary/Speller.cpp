@@ -9,6 +9,7 @@
 
 #include <hunspell.hxx>
 
+#include <algorithm>
 #include <future>
 
 namespace dictionary {
@@ -57,7 +58,8 @@ Speller::Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordF
 Speller::~Speller() = default;
 
 bool Speller::check(QStringView word) const {
-    if (!mayBeWord(word.toString().toLower()))
+    const bool lower = std::none_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); });
+    if (!mayBeWord(lower ? word : QStringView(word.toString().toLower())))
         return false;
     Shard& shard = m_checked[qHash(word) % ShardCount];
     {

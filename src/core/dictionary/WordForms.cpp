@@ -70,15 +70,11 @@ std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QStri
             strips.push_back(strip);
     }
     for (size_t k = 0; k < forms->m_suffixes.size(); ++k) {
-        const qsizetype length = forms->m_suffixes[k].append.size();
-        if (size_t(length) >= forms->m_byLength.size())
-            forms->m_byLength.resize(size_t(length) + 1);
-        forms->m_byLength[size_t(length)].push_back(int(k));
+        const QString& append = forms->m_suffixes[k].append;
+        forms->m_longestAppend = std::max(forms->m_longestAppend, append.size());
+        forms->m_byHash.emplace_back(hashOn(HashStart, append), int(k));
     }
-    for (std::vector<int>& same : forms->m_byLength)
-        std::sort(same.begin(), same.end(), [&](int a, int b) {
-            return forms->m_suffixes[size_t(a)].append < forms->m_suffixes[size_t(b)].append;
-        });
+    std::sort(forms->m_byHash.begin(), forms->m_byHash.end());
 
     // A stem is what its line holds before the flags ("/") or the morphology (a tab).
     // The count of stems the file starts with, believed no further than the file's size.
@@ -145,17 +141,19 @@ bool WordForms::mayBeWord(QStringView w) const {
         prefix[size_t(i + 1)] = hashOn(prefix[size_t(i)], w.sliced(i, 1));
     if (hasStem(prefix[size_t(n)]))
         return true;
-    for (qsizetype length = 0; length < qsizetype(m_byLength.size()) && length <= n; ++length) {
+    for (qsizetype length = 0; length <= m_longestAppend && length <= n; ++length) {
         const QStringView end = w.last(length);
-        const std::vector<int>& same = m_byLength[size_t(length)];
-        const auto it = std::lower_bound(same.begin(), same.end(), end, [&](int k, QStringView e) {
-            return m_suffixes[size_t(k)].append < e;
-        });
-        if (it == same.end() || m_suffixes[size_t(*it)].append != end)
-            continue;
-        for (const QString& strip : m_suffixes[size_t(*it)].strips)
-            if (hasStem(hashOn(prefix[size_t(n - length)], strip)))
-                return true;
+        const quint64 h = hashOn(HashStart, end);
+        // Two appends of one hash are told apart by their text.
+        for (auto it = std::lower_bound(m_byHash.begin(), m_byHash.end(), std::pair(h, 0));
+             it != m_byHash.end() && it->first == h; ++it) {
+            const Suffix& suffix = m_suffixes[size_t(it->second)];
+            if (suffix.append != end)
+                continue;
+            for (const QString& strip : suffix.strips)
+                if (hasStem(hashOn(prefix[size_t(n - length)], strip)))
+                    return true;
+        }
     }
     return false;
 }

@@ -33,7 +33,9 @@ private:
         std::vector<QString> strips; ///< what the rules with this append take off the stem
     };
     std::vector<Suffix> m_suffixes;
-    std::vector<std::vector<int>> m_byLength; ///< m_suffixes by the length of the append, by append
+    /// m_suffixes by the hash of the append (hashed as a word's last units are), sorted.
+    std::vector<std::pair<quint64, int>> m_byHash;
+    qsizetype m_longestAppend = 0;
 };
 
 } // namespace dictionary

@@ -197,6 +197,8 @@ struct WordReader::Edge {
     int inner;        // its own letter pairs
     quint8 ways;      // the ways that write it so
     quint64 spelling; // the bit of the spelling it reads by
+    quint64 text;     // its text's hash, and the factor that shifts a hash past it (textHash())
+    quint64 shift;
 };
 
 struct WordReader::Candidate {
@@ -244,18 +246,35 @@ WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::Sta
 
 WordReader::~WordReader() = default;
 
+namespace {
+
+// A hash of a text that does not depend on how it was cut: hash(a + b) = hash(a) * shift(b) +
+// hash(b), so that the partial readings' texts are told apart edge by edge.
+constexpr quint64 TextBase = 0x100000001b3ull;
+
+} // namespace
+
 std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     const qsizetype n = w.size();
-    // The edges that leave each position.
-    std::vector<std::vector<Edge>> edges{size_t(n)};
+    // The edges that leave each position; a thread's own, kept from word to word.
+    thread_local std::vector<std::vector<Edge>> edges;
+    if (edges.size() < size_t(n))
+        edges.resize(size_t(n));
+    for (qsizetype p = 0; p < n; ++p)
+        edges[size_t(p)].clear();
     auto add = [&](qsizetype p, int length, const QString& out, int cost, quint8 ways, quint64 spelling) {
+        quint64 text = 0, shift = 1;
+        for (QChar u : out) {
+            text = text * TextBase + u.unicode();
+            shift *= TextBase;
+        }
         for (Edge& e : edges[size_t(p)])
-            if (e.length == length && e.out == out) {
+            if (e.length == length && e.text == text && e.out == out) {
                 e.cost = std::min(e.cost, cost);
                 e.ways |= ways;
                 return;
             }
-        Edge e{length, out, cost, Boundary, Boundary, 0, ways, spelling};
+        Edge e{length, out, cost, Boundary, Boundary, 0, ways, spelling, text, shift};
         for (QChar u : out) {
             const int i = pairIndex(u.unicode());
             if (e.first == Boundary)
@@ -285,7 +304,10 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                     if (e.fromTable && (!best || e.latin.size() > best->latin.size()) &&
                         rest.startsWith(e.latin))
                         best = &e;
-            add(p, best ? int(best->latin.size()) : 1, best ? best->out : QString(QChar(c)), 0, tableBit, 0);
+            if (best)
+                add(p, int(best->latin.size()), best->out, 0, tableBit, 0);
+            else
+                add(p, 1, QString(QChar(c)), 0, tableBit, 0);
         }
         if (!here)
             continue;
@@ -330,10 +352,18 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     auto better = [](const Partial& a, const Partial& b) {
         return a.key() != b.key() ? a.key() < b.key() : a.cost < b.cost;
     };
-    std::vector<std::vector<Partial>> at{size_t(n + 1)};
+    thread_local std::vector<std::vector<Partial>> at;
+    if (at.size() < size_t(n + 1))
+        at.resize(size_t(n + 1));
+    for (qsizetype p = 0; p <= n; ++p)
+        at[size_t(p)].clear();
     // Where each text that reaches a position stands in its partials: one partial per text, the best.
     constexpr size_t Slots = 1024;
-    std::vector<std::vector<int>> seen{size_t(n + 1)};
+    thread_local std::vector<std::vector<int>> seen;
+    if (seen.size() < size_t(n + 1))
+        seen.resize(size_t(n + 1));
+    for (qsizetype p = 0; p <= n; ++p)
+        seen[size_t(p)].clear();
     auto put = [&](size_t to, const Partial& next) {
         std::vector<int>& table = seen[to];
         if (table.empty())
@@ -366,7 +396,6 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     for (qsizetype p = 0; p < n; ++p) {
         auto& here = at[size_t(p)];
         prune(here);
-        seen[size_t(p)] = {};
         for (int k = 0; k < int(here.size()); ++k) {
             const Partial& c = here[size_t(k)];
             for (const Edge& e : edges[size_t(p)]) {
@@ -381,8 +410,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                              c.hash,
                              quint8(c.ways & e.ways),
                              c.used | (e.cost == 2 ? e.spelling : 0)};
-                for (QChar u : e.out)
-                    next.hash = (next.hash ^ u.unicode()) * 0x100000001b3ull;
+                next.hash = c.hash * e.shift + e.text;
                 put(size_t(p + e.length), next);
             }
         }
@@ -583,7 +611,8 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
     for (size_t k = 1; k < all.size() && after < ChecksAfterValid; ++k) {
         const Candidate& c = all[k];
         const int count = countOf(c.out);
-        if (tableIsWord && count < OverrideLeast && c.cost > OverrideCost)
+        if (tableIsWord && count < OverrideLeast &&
+            (c.cost > OverrideCost || (count == 0 && c.cost != SignCost)))
             continue;
         if (isWord(c.out)) {
             valid.push_back({c.out, c.cost, count, c.score, c.ways});
