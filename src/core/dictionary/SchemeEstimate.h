@@ -16,7 +16,7 @@ struct WordContext {
     int way = TableWay;
     /// Whether ё is put back where the text writes e (it does not spell ё out).
     bool restoreYo = false;
-    /// The word before, in the same sentence, as read (lower case); empty when there is none.
+    /// The word before, in the same sentence, as read; empty when there is none.
     QStringView previous;
 };
 

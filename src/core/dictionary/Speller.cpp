@@ -80,7 +80,8 @@ bool Speller::check(QStringView word) const {
 
 std::unique_ptr<Hunspell> Speller::borrow() const {
     std::unique_lock lock(m_mutex);
-    if (m_idle.empty() && m_copies < MostCopies) {
+    ++m_checks;
+    if (m_idle.empty() && m_copies < MostCopies && m_checks >= qint64(CopyAfter) * m_copies) {
         ++m_copies;
         lock.unlock();
         return std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),

@@ -42,8 +42,10 @@ public:
     bool check(QStringView word) const;
 
     /// Copies of hunspell's dictionary the threads may check with at once: each costs its memory
-    /// (about 20 MiB for ru_RU) and its loading time, so one more is made only when all are busy.
+    /// (about 16 MiB for ru_RU) and its loading time (about 0.1 s), so one more is made only when
+    /// all are busy and the text has shown that it needs many checks: CopyAfter for each copy.
     static constexpr int MostCopies = 4;
+    static constexpr int CopyAfter = 20000;
 
     /// False only for a word the dictionary rejects in any letter case (`lowerWord` in lower
     /// case): a test of a small part of the cost of check(), without a lock.
@@ -66,6 +68,7 @@ private:
     mutable std::condition_variable m_returned;
     mutable std::vector<std::unique_ptr<Hunspell>> m_idle;
     mutable int m_copies = 1;
+    mutable qint64 m_checks = 0; ///< hunspell's checks so far
     struct Shard {
         std::mutex mutex;
         QHash<QString, bool> words;

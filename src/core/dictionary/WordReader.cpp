@@ -470,7 +470,7 @@ namespace {
 
 size_t contextIndex(const WordContext& context) {
     const int way = context.way >= 0 && context.way < WayCount ? context.way : TableWay;
-    return size_t(2 * way + (context.restoreYo ? 1 : 0));
+    return 2 * size_t(way) + (context.restoreYo ? 1 : 0);
 }
 
 } // namespace
@@ -486,6 +486,7 @@ struct WordReader::Option {
 // P(previous | ending)); unchanged where the pairs know none of them.
 Reading WordReader::afterPrevious(const Entry& entry, const Reading& reading, QStringView word,
                                   const WordContext& context) const {
+    const QString previous = engine::lowerSimple(context.previous);
     double bestScore = -1;
     const Option* best = nullptr;
     bool known = false;
@@ -493,8 +494,8 @@ Reading WordReader::afterPrevious(const Entry& entry, const Reading& reading, QS
         if (!((o.ways >> context.way) & 1))
             continue;
         const QString ending = u'-' + o.out.right(EndingLetters);
-        const int pair = pairCount(context.previous, o.out);
-        const int afterEnding = pairCount(context.previous, ending);
+        const int pair = pairCount(previous, o.out);
+        const int afterEnding = pairCount(previous, ending);
         known |= pair > 0 || afterEnding > 0;
         const double score =
             0.5 * pair + 0.5 * (o.count + 1) * (afterEnding + 0.1) / (pairCount(u"", ending) + 1);
@@ -642,7 +643,7 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
                     ++k;
                 if (k == entry->readings.size())
                     entry->readings.push_back(std::move(in));
-                entry->inContext[size_t(2 * way + restoreYo)] = quint8(k);
+                entry->inContext[2 * size_t(way) + (restoreYo ? 1 : 0)] = quint8(k);
             }
         return entry;
     };

@@ -2,7 +2,6 @@
 
 #include "dictionary/SchemeEstimate.h"
 #include "dictionary/WordReader.h"
-#include "engine/Alphabet.h"
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
 #include "text/Composition.h"
@@ -145,7 +144,11 @@ struct StreamingRun::State {
         context.previous = previous;
         const dictionary::Reading reading = words->read(word, table, context);
         scheme.add(reading.ways, reading.spelledYo);
-        previous = engine::lowerSimple(reading.chosen);
+        // Only a text of another way than the table's reads a word by the one before.
+        if (context.way != dictionary::TableWay)
+            previous = reading.chosen;
+        else if (!previous.isEmpty())
+            previous.clear();
         if (reading.chosen != table) {
             const QString tableText = table.toString();
             result.setEnd(result.end() - (result.size() - from));
@@ -191,7 +194,7 @@ struct StreamingRun::State {
     bool finished = false;
     std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
     dictionary::SchemeEstimate scheme;                   // the way the words read so far are written in
-    QString previous;                                    // the word before, read, when in the same sentence
+    QString previous;                                    // the word before as read, when in the same sentence
     bool afterWordUnit = false;                          // the unit before pending's start is a word unit
     std::vector<char16_t> pending;                       // the undecided tail, then the slice being walked
     walk::Position w;                                    // positions in `pending`
