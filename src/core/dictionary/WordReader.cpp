@@ -122,8 +122,8 @@ constexpr int OverrideCost = SignCost;
 // Candidates checked after the first valid one that is not the table's.
 constexpr int ChecksAfterValid = 3;
 
-constexpr quint8 tableBit = 1 << TableWay;
-constexpr quint8 allWaysBits = quint8((1 << WayCount) - 1) & ~tableBit;
+constexpr quint8 TableBit = 1 << TableWay;
+constexpr quint8 AllWaysBits = quint8((1 << WayCount) - 1) & ~TableBit;
 
 quint8 wayBit(size_t way) {
     return quint8(1u << (way + 1));
@@ -182,6 +182,11 @@ int pairCount(QStringView previous, QStringView next) {
 
 constexpr qsizetype EndingLetters = 2;
 
+// A hash of a text that does not depend on how it was cut: hash(a + b) = hash(a) * shift(b) +
+// hash(b), shift(b) being TextBase to the length of b, so that the partial readings' texts are
+// told apart edge by edge.
+constexpr quint64 TextBase = 0x100000001b3ull;
+
 bool hasDigit(QStringView word) {
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -197,7 +202,7 @@ struct WordReader::Edge {
     int inner;        // its own letter pairs
     quint8 ways;      // the ways that write it so
     quint64 spelling; // the bit of the spelling it reads by
-    quint64 text;     // its text's hash, and the factor that shifts a hash past it (textHash())
+    quint64 text;     // its text's hash, and the factor that shifts a hash past it (TextBase)
     quint64 shift;
 };
 
@@ -219,7 +224,7 @@ WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::Sta
         if (e.isEmpty() || e.size() > 3 || !ascii || e != e.toLower() || e.startsWith(u'w') ||
             e.startsWith(u'x') || e.startsWith(u'q'))
             continue;
-        m_alternatives[e[0].unicode()].push_back({e, engine::GetLetter(i), 1, true, tableBit});
+        m_alternatives[e[0].unicode()].push_back({e, engine::GetLetter(i), 1, true, TableBit});
     }
     // One alternative for each spelling, with all the ways that have it.
     auto put = [&](const Spelling& sp, quint8 bits) {
@@ -241,18 +246,10 @@ WordReader::WordReader(std::shared_ptr<const Speller> speller, const engine::Sta
             put(sp, wayBit(k));
     }
     for (const Spelling& sp : commonLetters())
-        put(sp, allWaysBits);
+        put(sp, AllWaysBits);
 }
 
 WordReader::~WordReader() = default;
-
-namespace {
-
-// A hash of a text that does not depend on how it was cut: hash(a + b) = hash(a) * shift(b) +
-// hash(b), so that the partial readings' texts are told apart edge by edge.
-constexpr quint64 TextBase = 0x100000001b3ull;
-
-} // namespace
 
 std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     const qsizetype n = w.size();
@@ -296,7 +293,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                 c == u'w'   ? QStringLiteral("в")
                 : c == u'x' ? QStringLiteral("кс")
                             : QStringLiteral("кв"),
-                0, tableBit, 0);
+                0, TableBit, 0);
         } else {
             const Alternative* best = nullptr;
             if (here)
@@ -305,9 +302,9 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                         rest.startsWith(e.latin))
                         best = &e;
             if (best)
-                add(p, int(best->latin.size()), best->out, 0, tableBit, 0);
+                add(p, int(best->latin.size()), best->out, 0, TableBit, 0);
             else
-                add(p, 1, QString(QChar(c)), 0, tableBit, 0);
+                add(p, 1, QString(QChar(c)), 0, TableBit, 0);
         }
         if (!here)
             continue;
@@ -392,7 +389,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
             here.resize(BeamWidth);
         }
     };
-    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0, quint8(tableBit | allWaysBits), 0});
+    at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0, quint8(TableBit | AllWaysBits), 0});
     for (qsizetype p = 0; p < n; ++p) {
         auto& here = at[size_t(p)];
         prune(here);
@@ -463,10 +460,6 @@ struct LocalCache {
     QHash<quint64, std::shared_ptr<const WordReader::Entry>> words;
 };
 thread_local LocalCache local;
-
-} // namespace
-
-namespace {
 
 size_t contextIndex(const WordContext& context) {
     const int way = context.way >= 0 && context.way < WayCount ? context.way : TableWay;
@@ -574,7 +567,7 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
     const QString table = engine::lowerSimple(tableReading);
     std::vector<Candidate> all = build(engine::lowerSimple(word));
     // The table's reading is the nearest, whatever the lattice made of an unusual table.
-    Candidate first{table, 0, std::numeric_limits<int>::min() / 2, Boundary, tableBit};
+    Candidate first{table, 0, std::numeric_limits<int>::min() / 2, Boundary, TableBit};
     all.erase(std::remove_if(all.begin(), all.end(),
                              [&](const Candidate& c) {
                                  if (c.out != table)
@@ -603,8 +596,8 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
     // as a choice can still change. A valid table reading is weighed only against frequent words
-    // and readings one letter away; otherwise the search ends a few candidates after the first
-    // valid one.
+    // and words of the counts one letter or one sign away (which a text of another way may want);
+    // otherwise the search ends a few candidates after the first valid one.
     const bool tableIsWord = isWord(table);
     if (tableIsWord)
         valid.push_back({table, 0, countOf(table), 0, tableWays});

@@ -59,10 +59,14 @@ struct Reading {
 ///
 /// A candidate's distance from the table: 0 for the table's own reading, 1 for each letter the
 /// table gives another way (a shorter entry than the longest that matches, or an entry that loses
-/// a tie, such as e for э), 2 for each letter of another way of writing and for each soft sign put
-/// back where a way drops it. The nearest valid reading wins, then the more frequent word in the
-/// project's word counts (RussianWords.inc), then the likelier letter pairs. The table's reading,
-/// when valid, is kept unless another valid reading is a far more frequent word.
+/// a tie, such as e for э), 2 for each letter of another way of writing (once for each spelling:
+/// the second ts of "assotsiatsii" costs nothing), 3 for each sign put back where a way drops it.
+/// In a text of the table's way the nearest valid reading wins, then the more frequent word in the
+/// project's word counts (RussianWords.inc), then the likelier letter pairs; the table's reading,
+/// when valid, is kept unless another valid reading is a far more frequent word. In a text of
+/// another way (WordContext) the valid readings that way writes are weighed by the word before
+/// (RussianPairs.inc) or by their counts, a word no dictionary knows is read as that way writes
+/// it, and ё is put back where only the ё form is a word in use (RussianYo.inc).
 class WordReader {
 public:
     WordReader(std::shared_ptr<const Speller> speller, const engine::StandardTable& table);

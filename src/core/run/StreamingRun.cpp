@@ -89,7 +89,7 @@ struct StreamingRun::State {
             while (q < end && !dictionary::isWordUnit(s[q]))
                 ++q;
             // Words are a pair when only spaces, commas or dashes stand between them.
-            if (std::any_of(s + p, s + q, [](char16_t c) { return !QStringView(u" \t\n,-—").contains(c); }))
+            if (std::any_of(s + p, s + q, [](char16_t c) { return !QStringView(u" \t\r\n,-—").contains(c); }))
                 previous.clear();
             if (q > p) {
                 steps(text, q);
