@@ -109,7 +109,7 @@ QString withCapitals(const QString& lower, Capitals capitals) {
 // Numbers the readers, for the threads' own caches.
 std::atomic<quint64> readers{0};
 
-constexpr int BeamWidth = 32;
+constexpr int BeamWidth = 24;
 constexpr int CostBits = 3;
 // A sign put back where a way drops it: more than a letter written another way, which the source
 // shows, so that the guesses do not crowd those out.
