@@ -55,7 +55,10 @@ Speller::Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordF
     m_idle.push_back(std::move(hunspell));
 }
 
-Speller::~Speller() = default;
+Speller::~Speller() {
+    for (std::thread& t : m_loading)
+        t.join();
+}
 
 bool Speller::check(QStringView word) const {
     const bool lower = std::none_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); });
@@ -83,9 +86,10 @@ std::unique_ptr<Hunspell> Speller::borrow() const {
     ++m_checks;
     if (m_idle.empty() && m_copies < MostCopies && m_checks >= qint64(CopyAfter) * m_copies) {
         ++m_copies;
-        lock.unlock();
-        return std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),
-                                          QFile::encodeName(m_dicPath).constData());
+        m_loading.emplace_back([this] {
+            giveBack(std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),
+                                                QFile::encodeName(m_dicPath).constData()));
+        });
     }
     m_returned.wait(lock, [&] { return !m_idle.empty(); });
     std::unique_ptr<Hunspell> hunspell = std::move(m_idle.back());
