@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 QTime noon() {
@@ -60,6 +62,7 @@ private slots:
     void anySplitOfTheStreamGivesTheSameText();
     void reportsTheWordsItChanged();
     void theWholeTextRunReadsWordsAndMarksThem();
+    void threadsSharingAReaderReadAsOneDoes();
     void noDictionaryWhereNoneIsInstalled();
     void readsAsItAlwaysHas_data();
     void readsAsItAlwaysHas();
@@ -339,6 +342,40 @@ void TestWordReader::readsAsItAlwaysHas() {
     QCOMPARE(kinds[int(r.kind)], expected[1]);
     QCOMPARE(r.chosen, expected[2]);
     QCOMPARE(r.alternatives.join(u' '), expected[3]);
+}
+
+void TestWordReader::threadsSharingAReaderReadAsOneDoes() {
+    // The pinned words in every context, read by one thread, then by four at once from a new
+    // reader (its caches filling as they go).
+    QStringList words;
+    for (const QStringList& row : pinnedReadings())
+        words << row[0];
+    QVERIFY(!words.isEmpty());
+    QStringList tables;
+    for (const QString& w : words)
+        tables << convert(w, false);
+    const std::vector<dictionary::WordContext> contexts = {
+        {}, {1, true, u"надо"}, {2, false, {}}, {4, true, u"как"}};
+    auto readAll = [&](const dictionary::WordReader& reader) {
+        QStringList out;
+        for (qsizetype k = 0; k < words.size(); ++k)
+            for (const dictionary::WordContext& c : contexts)
+                out << reader.read(words[k], tables[k], c).chosen;
+        return out;
+    };
+    const std::shared_ptr<const dictionary::Speller> speller = dictionary::Speller::open();
+    QVERIFY(speller);
+    const dictionary::WordReader one(speller, engine::defaultStandardTable());
+    const QStringList alone = readAll(one);
+    const dictionary::WordReader shared(speller, engine::defaultStandardTable());
+    std::array<QStringList, 4> parts;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < parts.size(); ++t)
+        threads.emplace_back([&, t] { parts[t] = readAll(shared); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const QStringList& part : parts)
+        QCOMPARE(part, alone);
 }
 
 void TestWordReader::theStemTestTurnsAwayOnlyNonWords() {
