@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "mainwindow/DictionaryCheck.h"
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 #include "run/TranslationRun.h"
 #include "widgets/TextBox.h"
 

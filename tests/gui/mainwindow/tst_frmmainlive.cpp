@@ -4,7 +4,7 @@
 #include "mainwindow/LiveConversion.h"
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 #include "text/Composition.h"

@@ -1,4 +1,4 @@
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
