@@ -1,5 +1,9 @@
 #include "widgets/LargeTextView.h"
 
+#include "widgets/Accessibility.h"
+
+#include <QAccessible>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,7 +15,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace widgets {
 
@@ -35,6 +41,11 @@ LargeTextView::Lines LargeTextView::indexLines(QStringView text) {
 }
 
 LargeTextView::LargeTextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(largeTextViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -49,12 +60,31 @@ void LargeTextView::setText(QString text) {
 }
 
 void LargeTextView::setText(QString text, Lines lines) {
-    m_text = std::move(text);
+    const QString old = std::exchange(m_text, std::move(text));
     m_lines = std::move(lines);
     m_anchor = m_cursor = 0;
     verticalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        // The change as text removed and inserted, with the texts themselves up to a size a
+        // screen reader is given at once.
+        constexpr qsizetype Told = qsizetype(1) << 16;
+        QAccessibleTextUpdateEvent update(this, 0, old.left(Told), m_text.left(Told));
+        QAccessible::updateAccessibility(&update);
+    }
+    accessibleSelectionChanged();
+}
+
+void LargeTextView::accessibleSelectionChanged() {
+    const auto offset = [](qsizetype p) {
+        return int(std::min<qsizetype>(p, std::numeric_limits<int>::max()));
+    };
+    QAccessibleTextCursorEvent caret(this, offset(m_cursor));
+    QAccessible::updateAccessibility(&caret);
+    QAccessibleTextSelectionEvent selection(this, offset(std::min(m_anchor, m_cursor)),
+                                            offset(std::max(m_anchor, m_cursor)));
+    QAccessible::updateAccessibility(&selection);
 }
 
 qsizetype LargeTextView::lineOf(qsizetype position) const {
@@ -197,6 +227,7 @@ void LargeTextView::setSelection(qsizetype anchor, qsizetype cursor) {
     m_cursor = std::clamp<qsizetype>(cursor, 0, m_text.size());
     ensureCursorVisible();
     viewport()->update();
+    accessibleSelectionChanged();
 }
 
 void LargeTextView::moveCursor(qsizetype position, bool keepAnchor) {
@@ -241,6 +272,7 @@ void LargeTextView::selectAll() {
     m_anchor = 0;
     m_cursor = m_text.size();
     viewport()->update();
+    accessibleSelectionChanged();
 }
 
 void LargeTextView::keyPressEvent(QKeyEvent* event) {
