@@ -255,14 +255,14 @@ void TextBox::readSlice() {
     qsizetype taken = 0;
     QTextBlock b = m_read->next;
     while (b.isValid() && taken < SliceLength) {
-        const QString part = b.text();
-        for (const QChar c : part) {
+        const QString blockText = b.text();
+        for (const QChar c : blockText) {
             if (c == QChar(LineBreak))
                 m_read->text.append(u"\r\n");
             else
                 m_read->text.append(c);
         }
-        taken += part.size() + 1;
+        taken += blockText.size() + 1;
         b = b.next();
         if (b.isValid())
             m_read->text.append(u"\r\n");

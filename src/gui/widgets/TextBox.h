@@ -68,7 +68,7 @@ public:
     qsizetype textLength() const;
     bool isEmpty() const;
 
-    /// The selected part with CR LF line breaks, empty when nothing is selected.
+    /// The selection with CR LF line breaks, empty when nothing is selected.
     QString selectedText() const;
     /// The caret as the number of characters before it, line breaks counting two.
     qsizetype caretPosition() const;
