@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 #include <map>
 #include <thread>
@@ -89,6 +90,8 @@ private slots:
     void readFilesAreNeverWrittenOver_data();
     void readFilesAreNeverWrittenOver();
     void reportIntoStandardOutputFollowsTheResult();
+    void reportsEndTheirLastLine_data();
+    void reportsEndTheirLastLine();
     void fullFileSystem();
 };
 
@@ -543,6 +546,65 @@ void TestBadConsole::reportIntoStandardOutputFollowsTheResult() {
     QCOMPARE(written.mid(firstEnd + end.size() + 8, second - firstEnd - end.size() - 8),
              QStringLiteral("\r\nя\n"));
     QCOMPARE(written.sliced(written.lastIndexOf(end) + end.size() + 8), QStringLiteral("\r\n"));
+}
+
+void TestBadConsole::reportsEndTheirLastLine_data() {
+    QTest::addColumn<QStringList>("inputs"); ///< "-" reads a.lat through standard input
+    QTest::addColumn<bool>("intoOutput");    ///< the report named as standard output's file
+    auto row = [](const char* name, std::initializer_list<const char*> inputs, bool intoOutput) {
+        QStringList list;
+        for (const char* i : inputs)
+            list << QString::fromLatin1(i);
+        QTest::newRow(name) << list << intoOutput;
+    };
+    row("into standard output's file: another name and a .txt", {"@a.lat", "@b.txt"}, true);
+    row("into standard output's file: standard input and a .txt", {"-", "@b.txt"}, true);
+    row("into standard output's file: one input", {"@a.lat"}, true);
+    row("into a file: another name and a .txt", {"@a.lat", "@b.txt"}, false);
+    row("into a file: standard input, a .txt read whole and another name", {"-", "@saved.txt", "@a.lat"},
+        false);
+    row("into a file: one input", {"@b.txt"}, false);
+}
+
+void TestBadConsole::reportsEndTheirLastLine() {
+    // In standard output's file each report ends its last line before the next result (it read
+    // "Окончание: 15:30:10мир"); in a file of its own each report begins on a line of its own,
+    // and the last ends as the window's report does, without a line end.
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, intoOutput);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    QVERIFY(writeFile(at + QStringLiteral("a.lat"), "ab\n"));
+    QVERIFY(writeFile(at + QStringLiteral("b.txt"), "mir"));
+    QVERIFY(writeFile(at + QStringLiteral("saved.txt"), files::translationTextBytes(u"ja", u"я")));
+    const QString report = at + QStringLiteral("report.txt");
+    for (QString& i : inputs)
+        i.replace(u'@', at);
+    convertprocess::Run run =
+        convertprocess::withInput(QStringList{QStringLiteral("-t"), QStringLiteral("-r"), report} + inputs);
+    if (inputs.contains(QStringLiteral("-")))
+        run.inputFile = at + QStringLiteral("a.lat");
+    if (intoOutput)
+        run.outputFile = report;
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QString written = QString::fromUtf8(readFile(report));
+    const QString end = QStringLiteral("Окончание: ");
+    QCOMPARE(written.count(end), inputs.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const qsizetype time = written.indexOf(end, from) + end.size();
+        QVERIFY(QTime::fromString(written.mid(time, 8), QStringLiteral("HH:mm:ss")).isValid());
+        from = time + 8;
+        const QStringView next = QStringView(written).sliced(from);
+        if (intoOutput || i + 1 < inputs.size())
+            QVERIFY2(next.startsWith(u"\r\n"), qPrintable(next.left(20).toString()));
+        else
+            QVERIFY(next.isEmpty());
+    }
+    if (intoOutput)
+        QVERIFY(written.endsWith(u"\r\n"));
 }
 
 void TestBadConsole::devicesAreWrittenInto_data() {
