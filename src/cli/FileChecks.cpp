@@ -153,10 +153,9 @@ Step<void> openInput(QFile& file, const QString& name, bool regularOnly) {
 }
 
 Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out) {
-    // What the run reads: what it is called where --report or --save names it, and in the line
-    // that refuses standard output going into it.
+    // What the run reads, as the messages call it.
     struct Read {
-        QString what;
+        const char* kind;
         QString name;
         FileKey key;
     };
@@ -164,19 +163,17 @@ Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out
     if (!o.listDirections)
         for (const QString& name : o.inputs)
             if (const std::optional<FileId> id = name == u"-" ? fileId(in) : fileId(name); id && id->regular)
-                reads.push_back({QStringLiteral("the input %1").arg(shownName(name)), shownName(name), *id});
+                reads.push_back({"input", shownName(name), *id});
     if (!o.symbols.isEmpty())
         if (const std::optional<FileKey> key = fileKey(o.symbols))
-            reads.push_back(
-                {QStringLiteral("the tables file %1").arg(shownName(o.symbols)), shownName(o.symbols), *key});
+            reads.push_back({"tables file", shownName(o.symbols), *key});
     // The settings store, the standard table's section read by every run without -t: written
     // over, the window would lose the table and its settings, so neither section is ever
     // written, even by a run that does not read it.
     for (const QString& section : {settings::SectionSymbols, settings::SectionApp})
         if (const QString store = settings::sectionFileName(settings::Company, section); !store.isEmpty())
             if (const std::optional<FileKey> key = fileKey(store))
-                reads.push_back(
-                    {QStringLiteral("the settings file %1").arg(shownName(store)), shownName(store), *key});
+                reads.push_back({"settings file", shownName(store), *key});
     const auto readAs = [&](const std::optional<FileKey>& key) -> const Read* {
         for (const Read& read : reads)
             if (key == read.key)
@@ -187,8 +184,9 @@ Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out
     for (const auto& [option, path] : targets)
         if (!path.isEmpty())
             if (const Read* read = readAs(fileKey(path)))
-                return failure(QStringLiteral("%1 %2 is %3: it is never written over")
-                                   .arg(QLatin1String(option), shownName(path), read->what));
+                return failure(
+                    QStringLiteral("%1 %2 is the %3 %4: it is never written over")
+                        .arg(QLatin1String(option), shownName(path), QLatin1String(read->kind), read->name));
     if (!o.report.isEmpty() && !o.save.isEmpty())
         if (const std::optional<FileKey> report = fileKey(o.report); report && report == fileKey(o.save))
             return failure(QStringLiteral("--report %1 and --save %2 name one file: the one would be lost")
