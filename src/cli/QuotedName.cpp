@@ -1,5 +1,7 @@
 #include "QuotedName.h"
 
+#include "NativeNames.h"
+
 #include <QChar>
 
 #include <vector>
@@ -24,8 +26,6 @@ struct NameChar {
     qsizetype from, end; // its units in the name
 };
 
-constexpr char16_t EscapeBase = 0xDC00;
-
 std::vector<NameChar> charsOf(const QString& name) {
     std::vector<NameChar> chars;
     for (qsizetype at = 0; at < name.size();) {
@@ -35,8 +35,8 @@ std::vector<NameChar> charsOf(const QString& name) {
             at += 2;
             continue;
         }
-        const bool byte = unit >= EscapeBase + 0x80 && unit <= EscapeBase + 0xFF;
-        chars.push_back({byte ? char32_t(unit - EscapeBase) : char32_t(unit), byte, at, at + 1});
+        const int byte = invalidByteAt(name, at);
+        chars.push_back({byte >= 0 ? char32_t(byte) : char32_t(unit), byte >= 0, at, at + 1});
         ++at;
     }
     return chars;
