@@ -82,8 +82,14 @@ void LargeTextView::accessibleSelectionChanged() {
     };
     QAccessibleTextCursorEvent caret(this, offset(m_cursor));
     QAccessible::updateAccessibility(&caret);
-    QAccessibleTextSelectionEvent selection(this, offset(std::min(m_anchor, m_cursor)),
-                                            offset(std::max(m_anchor, m_cursor)));
+    // The selection only when it changed; none is none wherever the caret is.
+    std::pair<qsizetype, qsizetype> selected(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor));
+    if (selected.first == selected.second)
+        selected = {};
+    if (selected == m_toldSelection)
+        return;
+    m_toldSelection = selected;
+    QAccessibleTextSelectionEvent selection(this, offset(selected.first), offset(selected.second));
     QAccessible::updateAccessibility(&selection);
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -88,6 +89,8 @@ private:
     Lines m_lines;
     qsizetype m_anchor = 0;
     qsizetype m_cursor = 0;
+    /// The selection assistive technology was last told of; (0, 0) for none.
+    std::pair<qsizetype, qsizetype> m_toldSelection;
 };
 
 } // namespace widgets
