@@ -241,7 +241,10 @@ public:
         return around(at, type, startOffset, endOffset, 1);
     }
 
-    QRect characterRect(int) const override { return {}; }
+    QRect characterRect(int at) const override {
+        const QRect r = view()->characterRect(at);
+        return r.isEmpty() ? QRect() : QRect(view()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
     int offsetAtPoint(const QPoint& point) const override {
         return offset(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
     }

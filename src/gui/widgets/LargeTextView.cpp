@@ -205,6 +205,30 @@ void LargeTextView::paintEvent(QPaintEvent*) {
     }
 }
 
+QRect LargeTextView::characterRect(qsizetype position) const {
+    const qsizetype line = lineOf(std::clamp<qsizetype>(position, 0, m_text.size()));
+    if (line < firstVisibleLine())
+        return {};
+    qreal y = 0;
+    for (qsizetype l = firstVisibleLine(); l < line; ++l) {
+        y += heightOf(l);
+        if (y >= viewport()->height())
+            return {};
+    }
+    QTextLayout layout;
+    layOut(layout, line);
+    const int length = int(layout.text().size());
+    const int at = int(std::min<qsizetype>(position - lineStart(line), length));
+    const QTextLine row = layout.lineForTextPosition(at);
+    if (!row.isValid())
+        return {};
+    const qreal x = row.cursorToX(at);
+    // Its width, where the next character stands on the same row; else an average one's.
+    const bool nextOnRow = at < length && layout.lineForTextPosition(at + 1).lineNumber() == row.lineNumber();
+    const qreal width = nextOnRow ? row.cursorToX(at + 1) - x : fontMetrics().averageCharWidth();
+    return QRectF(Margin + x, y + row.y(), std::max<qreal>(1, width), row.height()).toAlignedRect();
+}
+
 qsizetype LargeTextView::positionAt(const QPoint& point) const {
     // Above the view: the line before the first shown, at its last row.
     qsizetype line = firstVisibleLine();

@@ -52,6 +52,9 @@ public:
     qsizetype lineEnd(qsizetype line) const;
     /// The offset of text() nearest a point of the viewport.
     qsizetype positionAt(const QPoint& viewportPoint) const;
+    /// Where the character at an offset of text() is shown, in the viewport's coordinates; an
+    /// empty rectangle when it is not in view.
+    QRect characterRect(qsizetype position) const;
     /// The context menu: Copy and Select All, as a read-only QPlainTextEdit words them.
     QMenu* createContextMenu();
 

@@ -231,6 +231,14 @@ void TestFrmLog::screenReaderReadsTheReport() {
     QCOMPARE(std::pair(start, end), std::pair(22, 24));
     QCOMPARE(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end), u"о"_s);
 
+    // Where a character is shown, and back.
+    const QRect shown = text->characterRect(21);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(QRect(log.txtLog()->mapToGlobal(QPoint(0, 0)), log.txtLog()->size()).contains(shown));
+    QVERIFY(shown.left() > text->characterRect(19).left());
+    QVERIFY(shown.top() > text->characterRect(0).top());
+    QCOMPARE(text->offsetAtPoint(QPoint(shown.left() + 1, shown.center().y())), 21);
+
     // The selection made through the interface is the view's, and the view's is the interface's.
     text->setSelection(0, 19, 21);
     QCOMPARE(log.txtLog()->selectedText(), u"ab"_s);
