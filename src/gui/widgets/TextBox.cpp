@@ -358,9 +358,10 @@ void TextBox::pasteInSlices(QString text) {
     m_paste->at = textCursor();
     m_paste->busy = std::make_unique<BusyCursor>(true);
     m_paste->wasReadOnly = isReadOnly();
-    // The text changes once, at the end, for those who follow it.
+    // The text changes once, at the end, for those who follow it; until then it is not at hand.
     m_paste->signalsWereBlocked = blockSignals(true);
-    setReadOnly(true);
+    m_textValid = false;
+    QPlainTextEdit::setReadOnly(true);
     // The reading of the data was this turn's work: the first slice goes in at the next.
     QTimer::singleShot(0, this, [this] {
         if (m_paste)
@@ -405,7 +406,7 @@ void TextBox::pasteSlice() {
 
 void TextBox::endPaste(bool finished) {
     const std::unique_ptr<Paste> p = std::move(m_paste);
-    setReadOnly(p->wasReadOnly);
+    QPlainTextEdit::setReadOnly(p->wasReadOnly);
     blockSignals(p->signalsWereBlocked);
     if (!finished)
         return;
@@ -416,6 +417,13 @@ void TextBox::endPaste(bool finished) {
         readSlice();
     for (const std::unique_ptr<QKeyEvent>& key : p->keys)
         QCoreApplication::sendEvent(this, key.get());
+}
+
+void TextBox::setReadOnly(bool on) {
+    if (m_paste)
+        m_paste->wasReadOnly = on;
+    else
+        QPlainTextEdit::setReadOnly(on);
 }
 
 bool TextBox::needsWrapAnywhere(QStringView text) {

@@ -54,6 +54,9 @@ public:
     /// read-only meanwhile, keys typed into it follow the paste, a text read waits for its end,
     /// and textChanged comes once, at its end. A setText or a fill during it drops the rest.
     bool pasting() const { return m_paste != nullptr; }
+    /// As QPlainTextEdit's; during a paste the box stays read-only and takes this state at its
+    /// end (a run that starts meanwhile keeps the box read-only).
+    void setReadOnly(bool on);
 
     /// Whether text() is at hand, without a pass over the document.
     bool textAtHand() const { return m_textValid; }
