@@ -35,9 +35,9 @@ using SerialPart = std::function<StreamEnd(QByteArrayView bytes, bool endsPart)>
 /// writes their results to `out` in the order they were given, whatever order the workers end
 /// them in. A run that starts after a line end converts what follows as the run over the whole
 /// text does, so the output is the same bytes. At most two parts more than threads are in
-/// flight (each holds its result): giving one more first writes the oldest. Each run made is counted in
-/// `runs`, which also notes the time as parts are given. A part that holds NUL, or an output that refuses its
-/// bytes, stops the writing: nothing of it or after it is written.
+/// flight (each holds its result): giving one more first writes the oldest. Each run made is
+/// counted in `runs`, which also notes the time as parts are given. A part that holds NUL, or
+/// an output that refuses its bytes, stops the writing: nothing of it or after it is written.
 ///
 /// Everything but the workers' own reading and converting runs on the thread that made it. With
 /// one thread there are no workers: each part is converted on that thread as it is given.
