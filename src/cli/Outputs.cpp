@@ -33,7 +33,7 @@ Step<void> writeAll(QIODevice& out, QByteArrayView bytes, const QString& what) {
     while (!bytes.isEmpty()) {
         const qint64 written = out.write(bytes.data(), bytes.size());
         if (written <= 0)
-            return failure(QStringLiteral("cannot write %1: %2").arg(what, out.errorString()));
+            return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(out)));
         bytes = bytes.sliced(written);
     }
     return {};
@@ -46,10 +46,10 @@ Step<void> writeUtf8(QIODevice& out, QStringView text, const QString& what) {
 Step<void> closeOutput(QIODevice& out, const QString& what) {
     auto* file = qobject_cast<QFileDevice*>(&out);
     if (file && !file->flush())
-        return failure(QStringLiteral("cannot write %1: %2").arg(what, file->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(*file)));
     out.close();
     if (file && file->error() != QFileDevice::NoError)
-        return failure(QStringLiteral("cannot write %1: %2").arg(what, file->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(*file)));
     return {};
 }
 
@@ -70,7 +70,7 @@ Step<void> Target::open() {
     if (m_file && hasInvalidBytes(m_path))
         return failure(QStringLiteral("cannot write %1: %2").arg(m_path, onlyInputs()));
     if (m_gathered && !m_gathered->open())
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
     if (!m_file)
         return {};
     files::FileResult<void> opened = m_file->open();
@@ -90,20 +90,20 @@ Step<void> Target::endInput() {
     if (!m_gathered)
         return {};
     if (!m_gathered->flush() || !m_gathered->seek(0))
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
     QByteArray block(256 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 got = m_gathered->read(block.data(), block.size());
         if (got < 0)
             return failure(
-                QStringLiteral("cannot read %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+                QStringLiteral("cannot read %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
         if (got == 0)
             break;
         if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_path); !written)
             return written;
     }
     if (!m_gathered->resize(0) || !m_gathered->seek(0))
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
     return {};
 }
 
