@@ -93,7 +93,7 @@ void TestBadConsole::streams_data() {
         "cannot read /dev/zero: not a regular file");
     row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 1,
         "cannot read /dev/urandom: not a regular file");
-    row("folder as input file", {"@"}, none, none, false, 1, "not a regular file");
+    row("folder as input file: said as cat says it", {"@"}, none, none, false, 1, "Is a directory\n");
     // Streamed without bound, so these end at the first NUL, before any output.
     row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 1,
         "standard input is not a text file: it holds NUL characters");
@@ -124,7 +124,7 @@ void TestBadConsole::streams_data() {
     row("--symbols a link loop", {"-s", "@loop", "@a.txt"}, none, none, false, 2,
         "cannot read the symbols file @loop: Too many levels of symbolic links");
     row("--direction of no table", {"-s", "@Symbols.ini", "-d", "Nope", "@a.txt"}, none, none, false, 2,
-        "neither lr, rl nor an entry of @Symbols.ini");
+        "neither lr, rl nor an entry of @Symbols.ini (see --list-directions)\n" + tryHelp);
     row("--report into a missing folder", {"-r", "@missing/r.txt", "@a.txt"}, none, none, false, 2,
         "cannot write @missing/r.txt: ");
     row("--save into a missing folder", {"-o", "@missing/s.txt", "@a.txt"}, none, none, false, 2,
@@ -168,10 +168,10 @@ void TestBadConsole::streams() {
     qInfo("%lld ms", timer.elapsed());
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(err), r.err.constData());
-    if (exitCode == 2) {
-        QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
+    // Only bad usage points to --help.
+    QVERIFY2(r.err.contains(tryHelp) == err.endsWith(tryHelp), r.err.constData());
+    if (exitCode == 2)
         QVERIFY(r.out.isEmpty());
-    }
     if (exitCode == 1) {
         QCOMPARE(r.err.count('\n'), 1);
         QVERIFY(r.out.isEmpty());
@@ -312,7 +312,7 @@ void TestBadConsole::inputsAreNeverWrittenOver() {
     QVERIFY(!result.crashed);
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.startsWith(QByteArray("tavrolin-convert: " + err)), result.err.constData());
-    QVERIFY2(result.err.endsWith(tryHelp), result.err.constData());
+    QVERIFY2(!result.err.contains(tryHelp), result.err.constData());
     QVERIFY(result.out.isEmpty());
     for (const char* name : {"in.lat", "in.txt", "b"})
         QCOMPARE(readFile(at + QString::fromLatin1(name)), content);
