@@ -86,7 +86,8 @@ Step<const QCommandLineOption*> longOption(const QList<QCommandLineOption>& opti
     QString possibilities;
     for (const QCommandLineOption* option : starting)
         possibilities += QStringLiteral(" '--%1'").arg(longName(*option));
-    return usageFailure(QStringLiteral("option '--%1' is ambiguous; possibilities:%2").arg(name, possibilities));
+    return usageFailure(
+        QStringLiteral("option '--%1' is ambiguous; possibilities:%2").arg(name, possibilities));
 }
 
 } // namespace
@@ -159,7 +160,6 @@ QString latinName(const QString& entry) {
     const base::Expected<run::RunResult, run::RunError> result = run::RunTranslation(input, engine);
     return result ? result->endText : entry;
 }
-
 
 CommandLine::CommandLine() {
     parser.setApplicationDescription(QStringLiteral(
@@ -274,7 +274,8 @@ Step<QString> directionEntry(const QString& given, const QString& symbols, const
         return named.front();
     if (named.size() > 1)
         return usageFailure(
-            QStringLiteral("the direction \"%1\" is the Latin name of %2; give its number (see --list-directions)")
+            QStringLiteral(
+                "the direction \"%1\" is the Latin name of %2; give its number (see --list-directions)")
                 .arg(given, named.join(QStringLiteral(", "))));
     if (symbols.isEmpty())
         return usageFailure(

@@ -36,8 +36,8 @@ struct CommandLine {
 
     /// Every option, in the order the help gives them.
     QList<QCommandLineOption> options() const {
-        return {help,    version,        direction, defaultTable, symbols, report,
-                save,    listDirections, encoding,  dictionary,   verbose, wordCapitals};
+        return {help, version,        direction, defaultTable, symbols, report,
+                save, listDirections, encoding,  dictionary,   verbose, wordCapitals};
     }
 
     QCommandLineParser parser;

@@ -30,11 +30,11 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     if (o.listDirections) {
         // Three fields parted by tabs: cut -f2 gives the entries, as the window's list names them.
         for (qsizetype i = 0; i < directions->entries.size(); ++i)
-            if (Step<void> written = writeUtf8(out,
-                                               QStringLiteral("%1\t%2\t%3\n")
-                                                   .arg(QString::number(i + 1), directions->entries[i],
-                                                        directions->latinNames[i]),
-                                               stdoutName);
+            if (Step<void> written = writeUtf8(
+                    out,
+                    QStringLiteral("%1\t%2\t%3\n")
+                        .arg(QString::number(i + 1), directions->entries[i], directions->latinNames[i]),
+                    stdoutName);
                 !written)
                 return base::unexpected(written.error());
         if (Step<void> closed = closeOutput(out, stdoutName); !closed)

@@ -95,8 +95,7 @@ Step<void> Target::endInput() {
     for (;;) {
         const qint64 got = m_gathered->read(block.data(), block.size());
         if (got < 0)
-            return failure(
-                QStringLiteral("cannot read %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
+            return failure(QStringLiteral("cannot read %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
         if (got == 0)
             break;
         if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_path); !written)

@@ -6,8 +6,8 @@
 #include "TestFiles.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,7 +127,8 @@ void TestCompletion::offersEveryOptionOfHelp() {
     const QRegularExpression name(QStringLiteral("(?<![\\w-])--?[A-Za-z][\\w-]*"));
     for (const QString& helpLine : line.helpText().split(u'\n'))
         if (helpLine.startsWith(QStringLiteral("  -")))
-            for (const QRegularExpressionMatch& m : name.globalMatch(helpLine.section(QStringLiteral("  "), 1, 1)))
+            for (const QRegularExpressionMatch& m :
+                 name.globalMatch(helpLine.section(QStringLiteral("  "), 1, 1)))
                 printed.append(m.captured());
     QStringList offered = completion({QStringLiteral("tavrolin-convert"), QStringLiteral("-")}, dir.path());
     parsed.sort();
@@ -138,8 +139,9 @@ void TestCompletion::offersEveryOptionOfHelp() {
     // And each long one from its first letters.
     for (const QString& option : parsed)
         if (option.startsWith(u"--"))
-            QVERIFY2(completion({QStringLiteral("tavrolin-convert"), option.left(4)}, dir.path()).contains(option),
-                     qPrintable(option));
+            QVERIFY2(
+                completion({QStringLiteral("tavrolin-convert"), option.left(4)}, dir.path()).contains(option),
+                qPrintable(option));
 }
 
 QTEST_GUILESS_MAIN(TestCompletion)

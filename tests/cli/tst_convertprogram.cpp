@@ -6,11 +6,11 @@
 #include "files/TranslationText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,8 +35,8 @@ QString madeLocale(const QString& name) {
         return folder.path();
     QProcess localedef;
     localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), name.section(u'.', 0, 0), QStringLiteral("-f"), name.section(u'.', 1),
-                     folder.filePath(name)});
+                    {QStringLiteral("-i"), name.section(u'.', 0, 0), QStringLiteral("-f"),
+                     name.section(u'.', 1), folder.filePath(name)});
     if (!localedef.waitForFinished(60'000) || localedef.exitCode() != 0)
         return {};
     return folder.path();
@@ -103,9 +103,12 @@ void TestConvertProgram::rows_data() {
         "аb", none);
     row("-d by the number", {"-s", "@Symbols.ini", "-d", "3"}, "ab", 0, "бb", none);
     row("-d by the number, glued", {"-s@Symbols.ini", "-d5"}, "ab", 0, "aв", none);
-    row("-l", {"-l"}, none, 0, "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n", none);
+    row("-l", {"-l"}, none, 0,
+        "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n", none);
     row("--list-directions --symbols", {"--list-directions", "--symbols", "@Symbols.ini"}, none, 0,
-        "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n3\tAlpha\tAlpha\n4\tAlpha <-\tAlpha <-\n5\tБета\tBeta\n6\tБета <-\tBeta <-\n", none);
+        "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+        "Latinica\n3\tAlpha\tAlpha\n4\tAlpha <-\tAlpha <-\n5\tБета\tBeta\n6\tБета <-\tBeta <-\n",
+        none);
     row("-r", {"-r", "@report.txt"}, "a", 0, "а", none, "@report.txt", none);
     row("--report=", {"--report=@report.txt"}, "a", 0, "а", none, "@report.txt", none);
     row("-o", {"-o", "@saved.txt"}, "ja\r\n", 0, "я\r\n", none, "@saved.txt",
@@ -134,9 +137,11 @@ void TestConvertProgram::rows_data() {
         "tavrolin-convert: cannot read the symbols file @missing.ini: No such file or directory\n");
     row("direction of no table", {"-s", "@Symbols.ini", "-d", "Nope"}, "text", 2, none,
         "tavrolin-convert: the direction \"Nope\" is neither lr, rl nor an entry of @Symbols.ini (see "
-        "--list-directions)\n" + tryHelp);
+        "--list-directions)\n" +
+            tryHelp);
     row("direction without symbols", {"--direction", "Nope"}, "text", 2, none,
-        "tavrolin-convert: the direction \"Nope\" is neither lr nor rl; a table's entry needs --symbols FILE\n" +
+        "tavrolin-convert: the direction \"Nope\" is neither lr nor rl; a table's entry needs --symbols "
+        "FILE\n" +
             tryHelp);
 }
 
@@ -150,7 +155,8 @@ void TestConvertProgram::rows() {
     QFETCH(QByteArray, fileHas);
 
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("Symbols.ini")), "LNG Alpha\r\nTra=б\r\nLNG Бета\r\nTrb=в\r\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Symbols.ini")),
+                      "LNG Alpha\r\nTra=б\r\nLNG Бета\r\nTrb=в\r\n"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("a.txt")), "ja"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("b.dat")), "ju"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("nul.bin")), QByteArray("ab\0c\n", 5)));
@@ -198,12 +204,14 @@ void TestConvertProgram::usesTheUsersOwnTables_data() {
     QTest::addColumn<QByteArray>("out");
     QTest::newRow("its directions listed")
         << QStringList{QStringLiteral("-l")}
-        << QByteArray("1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n3\tAlpha\tAlpha\n4\tAlpha <-\tAlpha <-\n");
+        << QByteArray("1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+                      "Latinica\n3\tAlpha\tAlpha\n4\tAlpha <-\tAlpha <-\n");
     QTest::newRow("a direction of it")
         << QStringList{QStringLiteral("-d"), QStringLiteral("Alpha")} << QStringLiteral("бb").toUtf8();
     QTest::newRow("--symbols instead of it")
         << QStringList{QStringLiteral("-s"), QStringLiteral("@other.ini"), QStringLiteral("-l")}
-        << QByteArray("1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n3\tBeta\tBeta\n4\tBeta <-\tBeta <-\n");
+        << QByteArray("1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+                      "Latinica\n3\tBeta\tBeta\n4\tBeta <-\tBeta <-\n");
 }
 
 void TestConvertProgram::usesTheUsersOwnTables() {
@@ -230,7 +238,8 @@ void TestConvertProgram::reasonsAsCatSaysThem_data() {
     QTest::addColumn<QString>("output"); ///< standard output's file, or empty
     for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8"}) {
         const QString name = QString::fromLatin1(locale);
-        QTest::addRow("%s: a missing file", locale) << name << QStringList{QStringLiteral("@missing")} << QString();
+        QTest::addRow("%s: a missing file", locale)
+            << name << QStringList{QStringLiteral("@missing")} << QString();
         QTest::addRow("%s: a folder", locale) << name << QStringList{QStringLiteral("@")} << QString();
         QTest::addRow("%s: a full disk", locale)
             << name << QStringList{QStringLiteral("@a.txt")} << QStringLiteral("/dev/full");

@@ -252,9 +252,10 @@ void TestConvertTool::badArguments_data() {
     QTest::addColumn<bool>("usage"); ///< a usage error, after which the help is pointed to
     const QString symbols = QStringLiteral("@symbols");
     // As getopt_long words them.
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << "unrecognized option '--bogus'"
-                                    << true;
-    QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << "invalid option -- 'x'" << true;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
+                                    << "unrecognized option '--bogus'" << true;
+    QTest::newRow("unknown short option")
+        << QStringList{QStringLiteral("-x")} << "invalid option -- 'x'" << true;
     QTest::newRow("unknown short option among known ones")
         << QStringList{QStringLiteral("-tlx")} << "invalid option -- 'x'" << true;
     QTest::newRow("direction without value")
@@ -262,10 +263,11 @@ void TestConvertTool::badArguments_data() {
     QTest::newRow("short direction without value")
         << QStringList{QStringLiteral("-d")} << "option requires an argument -- 'd'" << true;
     QTest::newRow("a value for an option without one")
-        << QStringList{QStringLiteral("--verbose=yes")} << "option '--verbose' doesn't allow an argument" << true;
-    QTest::newRow("an ambiguous start of an option")
-        << QStringList{QStringLiteral("--ver")} << "option '--ver' is ambiguous; possibilities: '--version' '--verbose'"
+        << QStringList{QStringLiteral("--verbose=yes")} << "option '--verbose' doesn't allow an argument"
         << true;
+    QTest::newRow("an ambiguous start of an option")
+        << QStringList{QStringLiteral("--ver")}
+        << "option '--ver' is ambiguous; possibilities: '--version' '--verbose'" << true;
     QTest::newRow("table entry without a symbols file")
         << QStringList{QStringLiteral("--direction"), QStringLiteral("Alpha")} << "needs --symbols" << true;
     QTest::newRow("direction that is no entry of the symbols file")
@@ -283,13 +285,15 @@ void TestConvertTool::badArguments_data() {
     QTest::newRow("symbols file is a folder")
         << QStringList{QStringLiteral("--symbols"), QStringLiteral("@dir")} << "Is a directory" << false;
     QTest::newRow("symbols file is a device")
-        << QStringList{QStringLiteral("--symbols"), QStringLiteral("/dev/zero")} << "not a regular file" << false;
+        << QStringList{QStringLiteral("--symbols"), QStringLiteral("/dev/zero")} << "not a regular file"
+        << false;
     QTest::newRow("list of a missing symbols file")
         << QStringList{QStringLiteral("-l"), QStringLiteral("-s"), QStringLiteral("/nonexistent/Symbols.ini")}
         << "No such file or directory" << false;
     QTest::newRow("save without a name")
         << QStringList{QStringLiteral("--save")} << "option '--save' requires an argument" << true;
-    QTest::newRow("save with an empty name") << QStringList{QStringLiteral("--save=")} << "empty file name" << true;
+    QTest::newRow("save with an empty name")
+        << QStringList{QStringLiteral("--save=")} << "empty file name" << true;
     QTest::newRow("save into a missing folder")
         << QStringList{QStringLiteral("--save"), QStringLiteral("/nonexistent/out.txt")}
         << "/nonexistent/out.txt" << false;
@@ -419,8 +423,9 @@ void TestConvertTool::helpAndVersion_data() {
                                   "<https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
                                   "This is free software: you are free to change and redistribute it.\n"
                                   "There is NO WARRANTY, to the extent permitted by law.\n";
-    QTest::newRow("an unambiguous start of --version") << "--vers"
-                                                       << "tavrolin-convert (Tavrolin) " TAVROLIN_VERSION "\n";
+    QTest::newRow("an unambiguous start of --version")
+        << "--vers"
+        << "tavrolin-convert (Tavrolin) " TAVROLIN_VERSION "\n";
     QTest::newRow("help wins over a bad direction") << "-h"
                                                     << "Usage: ";
 }
@@ -435,18 +440,21 @@ void TestConvertTool::helpAndVersion() {
         QCOMPARE(QString::fromUtf8(o.out), output);
     QVERIFY(o.err.isEmpty());
     if (option.contains(u'h'))
-        for (const char* each : {"--direction", "-d,", "--default-table", "-t,", "--symbols", "-s,", "--report",
-                                 "-r,", "--save", "-o,", "--list-directions", "-l,", "--encoding", "-e,",
-                                 "-v, --verbose", "--help", "  --version"})
+        for (const char* each : {"--direction", "-d,", "--default-table", "-t,", "--symbols", "-s,",
+                                 "--report", "-r,", "--save", "-o,", "--list-directions", "-l,", "--encoding",
+                                 "-e,", "-v, --verbose", "--help", "  --version"})
             QVERIFY2(o.out.contains(each), each);
 }
 
 void TestConvertTool::listsDirections_data() {
     QTest::addColumn<bool>("withSymbols");
     QTest::addColumn<QString>("output");
-    QTest::newRow("the standard two alone") << false << "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n";
+    QTest::newRow("the standard two alone")
+        << false << "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n";
     QTest::newRow("two per table of the file, in file order")
-        << true << "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n3\tБета\tBeta\n4\tБета <-\tBeta <-\n5\tAlpha\tAlpha\n6\tAlpha <-\tAlpha <-\n";
+        << true
+        << "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+           "Latinica\n3\tБета\tBeta\n4\tБета <-\tBeta <-\n5\tAlpha\tAlpha\n6\tAlpha <-\tAlpha <-\n";
 }
 
 void TestConvertTool::listsDirections() {

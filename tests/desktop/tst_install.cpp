@@ -264,7 +264,6 @@ void TestInstall::manualPages() {
     }
 }
 
-
 // A new user's console program, installed where the user cannot write, knows the shipped tables
 // without --symbols and says nothing of it; by name, by Latin name and by number.
 void TestInstall::consoleReadsTheShippedTables() {
@@ -289,8 +288,8 @@ void TestInstall::consoleReadsTheShippedTables() {
         QFile::setPermissions(installed(BinDir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     QTemporaryDir home;
-    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ReadOther | QFile::WriteOther |
-                                           QFile::ExeOther);
+    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ReadOther |
+                                           QFile::WriteOther | QFile::ExeOther);
     const auto runAsUser = [&](const QStringList& args, const QByteArray& input) {
         QStringList command = prefix;
         command << QStringLiteral("env") << QStringLiteral("HOME=") + home.path()

@@ -98,9 +98,9 @@ public:
                 for (const QString& file : files.sliced(1))
                     others << u'"' + QDir::toNativeSeparators(file) + u'"';
                 widgets::MessageBox::show(
-                    m_main,
-                    QStringLiteral("Окно открывает один файл: открыт \"%1\". Не открыты: %2.")
-                        .arg(QDir::toNativeSeparators(files.constFirst()), others.join(QStringLiteral(", "))));
+                    m_main, QStringLiteral("Окно открывает один файл: открыт \"%1\". Не открыты: %2.")
+                                .arg(QDir::toNativeSeparators(files.constFirst()),
+                                     others.join(QStringLiteral(", "))));
             });
         });
     }

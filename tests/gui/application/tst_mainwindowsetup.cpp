@@ -209,13 +209,14 @@ void TestMainWindowSetup::filesOfTheCommandLine_data() {
     QTest::newRow("absolute, as a file manager gives them")
         << QStringList{QStringLiteral("/home/u/notes"), QStringLiteral("/tmp/a b.rtf")}
         << QStringList{QStringLiteral("/home/u/notes"), QStringLiteral("/tmp/a b.rtf")};
-    QTest::newRow("relative to the current folder") << QStringList{QStringLiteral("letter.txt")}
-                                                    << QStringList{here + QStringLiteral("letter.txt")};
+    QTest::newRow("relative to the current folder")
+        << QStringList{QStringLiteral("letter.txt")} << QStringList{here + QStringLiteral("letter.txt")};
     QTest::newRow("options are no files")
         << QStringList{QStringLiteral("--unknown"), QStringLiteral("-x"), QStringLiteral("/a")}
         << QStringList{QStringLiteral("/a")};
     QTest::newRow("after --, every argument is a file")
-        << QStringList{QStringLiteral("--"), QStringLiteral("-odd")} << QStringList{here + QStringLiteral("-odd")};
+        << QStringList{QStringLiteral("--"), QStringLiteral("-odd")}
+        << QStringList{here + QStringLiteral("-odd")};
 }
 
 void TestMainWindowSetup::filesOfTheCommandLine() {
