@@ -224,16 +224,10 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     return Parsed::Run;
 }
 
-Step<Directions> directionList(const QString& symbols) {
+Step<QStringList> directionList(const QString& symbols) {
     QStringList entries{run::NaTranslateLR, run::NaTranslateRL};
-    const auto withLatinNames = [&] {
-        Directions directions{entries, {}};
-        for (const QString& entry : entries)
-            directions.latinNames.append(latinName(entry));
-        return directions;
-    };
     if (symbols.isEmpty())
-        return withLatinNames();
+        return entries;
     if (hasInvalidBytes(symbols))
         return failure(QStringLiteral("cannot read the symbols file %1: %2").arg(symbols, onlyInputs()));
     const tables::SymbolsReadStatus status =
@@ -246,15 +240,14 @@ Step<Directions> directionList(const QString& symbols) {
     if (status != tables::SymbolsReadStatus::Ok)
         return failure(
             QStringLiteral("cannot read the symbols file %1: %2").arg(symbols, symbolsProblem(symbols)));
-    return withLatinNames();
+    return entries;
 }
 
-Step<QString> directionEntry(const QString& given, const QString& symbols, const Directions& directions) {
+Step<QString> directionEntry(const QString& given, const QString& symbols, const QStringList& entries) {
     if (given == u"lr")
         return run::NaTranslateLR;
     if (given == u"rl")
         return run::NaTranslateRL;
-    const QStringList& entries = directions.entries;
     if (entries.contains(given))
         return given;
     bool isNumber = false;
@@ -266,10 +259,11 @@ Step<QString> directionEntry(const QString& given, const QString& symbols, const
                                 .arg(given)
                                 .arg(entries.size()));
     }
+    // The Latin names are made only here, so that a run by an entry, lr or rl costs nothing more.
     QStringList named;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (directions.latinNames[i].compare(given, Qt::CaseInsensitive) == 0 && !named.contains(entries[i]))
-            named.append(entries[i]);
+    for (const QString& entry : entries)
+        if (latinName(entry).compare(given, Qt::CaseInsensitive) == 0 && !named.contains(entry))
+            named.append(entry);
     if (named.size() == 1)
         return named.front();
     if (named.size() > 1)

@@ -108,14 +108,9 @@ Step<QStringList> gnuArguments(const QList<QCommandLineOption>& options, const Q
 /// inputs, standard input.
 Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o);
 
-/// The direction entries of the window's list for a symbols file, and the same names in Latin
-/// letters.
-struct Directions {
-    QStringList entries;    ///< the two standard ones, then two per table of the file
-    QStringList latinNames; ///< each entry converted by the default standard table, Cyrillic to Latin
-};
-
-Step<Directions> directionList(const QString& symbols);
+/// The direction entries of the window's list for the symbols file: the two standard ones,
+/// then two per table of the file.
+Step<QStringList> directionList(const QString& symbols);
 
 /// The name of `entry` in Latin letters: converted by the default standard table, not the
 /// user's, so that the name stays the same when the user edits the table.
@@ -123,6 +118,6 @@ QString latinName(const QString& entry);
 
 /// The run's direction entry for the --direction value: lr, rl, an entry, its Latin name in any
 /// case, or its number in the list (from 1).
-Step<QString> directionEntry(const QString& given, const QString& symbols, const Directions& directions);
+Step<QString> directionEntry(const QString& given, const QString& symbols, const QStringList& entries);
 
 } // namespace cli

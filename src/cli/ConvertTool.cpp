@@ -23,25 +23,24 @@ namespace {
 
 /// Converts every input; true when one of them could not be read and was skipped.
 Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& err) {
-    const Step<Directions> directions = directionList(o.symbols);
-    if (!directions)
-        return base::unexpected(directions.error());
+    const Step<QStringList> entries = directionList(o.symbols);
+    if (!entries)
+        return base::unexpected(entries.error());
     const QString stdoutName = QStringLiteral("standard output");
     if (o.listDirections) {
         // Three fields parted by tabs: cut -f2 gives the entries, as the window's list names them.
-        for (qsizetype i = 0; i < directions->entries.size(); ++i)
-            if (Step<void> written = writeUtf8(
-                    out,
-                    QStringLiteral("%1\t%2\t%3\n")
-                        .arg(QString::number(i + 1), directions->entries[i], directions->latinNames[i]),
-                    stdoutName);
-                !written)
+        for (qsizetype i = 0; i < entries->size(); ++i) {
+            const QString& entry = (*entries)[i];
+            const QString line =
+                QStringLiteral("%1\t%2\t%3\n").arg(QString::number(i + 1), entry, latinName(entry));
+            if (Step<void> written = writeUtf8(out, line, stdoutName); !written)
                 return base::unexpected(written.error());
+        }
         if (Step<void> closed = closeOutput(out, stdoutName); !closed)
             return base::unexpected(closed.error());
         return false;
     }
-    const Step<QString> direction = directionEntry(o.direction, o.symbols, *directions);
+    const Step<QString> direction = directionEntry(o.direction, o.symbols, *entries);
     if (!direction)
         return base::unexpected(direction.error());
     if (Step<void> checked = checkNoInputIsWritten(o, in, out); !checked)
