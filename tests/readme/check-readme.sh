@@ -44,8 +44,13 @@ chmod -R a+rwX "$work/run" "$work/home"
 examples=0 setups=0
 check_example() { # COMMAND EXPECTED
     local got
+    # A new user's environment; the sanitizers' settings of a sanitizer build pass through.
+    local sanitizers=()
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+        [ -z "${!name:-}" ] || sanitizers+=("$name=${!name}")
+    done
     got=$(cd "$work/run" && "${as_user[@]}" env -i PATH="$work/usr/bin:/usr/bin:/bin" HOME="$work/home" \
-        LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c "$1" 2>&1) || true
+        LANG=C.UTF-8 LC_ALL=C.UTF-8 "${sanitizers[@]}" bash -c "$1" 2>&1) || true
     [ "$got" = "$2" ] || fail "the README's \$ $1 shows:
 $2
 and prints:
