@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Every command the README shows (a line "$ command" in an indented block) is run by this test or
-# by the script named for it below:
+# Every command the README shows is run by this test or by the script named for it below. The
+# commands are its indented blocks: in a block with "$ " prompts, each prompted line is a command
+# and the lines after it its output; in a block without, each line is a command. (Fenced blocks
+# are files, not commands.)
 # - a console example (one that runs tavrolin-convert) runs here, against the programs installed
 #   into a temporary prefix, as a new user who cannot write there (nobody, when this runs as
 #   root), in a folder with the README's letter.txt; the lines the README shows after it must be
@@ -75,18 +77,36 @@ finish() { # the command read last, with the lines shown after it
     command='' shown=''
 }
 
-command='' shown=''
+command='' shown='' block=() prompted=0
+# One indented block: its commands, each checked with the output shown after it.
+check_block() {
+    local line
+    for line in "${block[@]}"; do
+        if ((prompted)) && [[ $line == '$ '* ]]; then
+            finish
+            command=${line#\$ }
+        elif ((prompted)); then
+            shown+=${shown:+$'\n'}$line
+        else
+            command=$line
+            finish
+        fi
+    done
+    finish
+    block=() prompted=0
+}
+fenced=0
 while IFS= read -r line; do
-    if [[ $line == '    $ '* ]]; then
-        finish
-        command=${line#    \$ }
-    elif [[ -n $command && $line == '    '* ]]; then
-        shown+=${shown:+$'\n'}${line#    }
+    if [[ $line == '```'* ]]; then
+        fenced=$((!fenced))
+    elif ((!fenced)) && [[ $line == '    '* ]]; then
+        block+=("${line#    }")
+        [[ $line == '    $ '* ]] && prompted=1
     else
-        finish
+        check_block
     fi
 done < "$readme"
-finish
+check_block
 # The hook's rule: CI runs the README's test command.
-grep -q -x -F -e '    $ ./tools/test.sh' "$readme" || fail "the README does not give ./tools/test.sh"
+grep -q -x -F -e '    ./tools/test.sh' "$readme" || fail "the README does not give ./tools/test.sh"
 echo "README: $examples examples run, $setups set-up commands run by their scripts"
