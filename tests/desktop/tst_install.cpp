@@ -296,7 +296,8 @@ void TestInstall::consoleReadsTheShippedTables() {
                 << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/.config")
                 << QStringLiteral("XDG_DATA_HOME=") + home.path() + QStringLiteral("/.local/share")
                 << QStringLiteral("XDG_DATA_DIRS=/nonexistent") << program;
-        return runTool(command.takeFirst(), command + args, input);
+        const QString first = command.takeFirst();
+        return runTool(first, command + args, input);
     };
     const ToolRun listed = runAsUser({QStringLiteral("-l")}, {});
     QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
@@ -314,5 +315,6 @@ void TestInstall::consoleReadsTheShippedTables() {
     QSKIP("the shipped tables are found by the Unix layout");
 #endif
 }
+
 QTEST_GUILESS_MAIN(TestInstall)
 #include "tst_install.moc"
