@@ -172,8 +172,7 @@ CommandLine::CommandLine() {
         "when an input could not be read (or holds a NUL character): it is said on standard error "
         "and skipped, the others are converted; 2 on bad usage, which stops before any output, or "
         "on an output that cannot be written."));
-    parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
-                       encoding, dictionary, verbose, wordCapitals});
+    parser.addOptions(options());
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Files to convert; - or none: standard input."),
                                  QStringLiteral("[FILE...]"));

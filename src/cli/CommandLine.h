@@ -34,7 +34,8 @@ struct CommandLine {
     /// The help text, with the program's own name in its usage line.
     QString helpText() const;
 
-    /// Every option, in the order the help gives them.
+    /// Every option, in the order the help gives them: those the parser takes, and the only list
+    /// of them (the GNU reading of the arguments and the completion's test read it too).
     QList<QCommandLineOption> options() const {
         return {help, version,        direction, defaultTable, symbols, report,
                 save, listDirections, encoding,  dictionary,   verbose, wordCapitals};
