@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace application {
 
 namespace {
@@ -94,9 +96,13 @@ public:
                 m_files.openPath(files.constFirst());
                 if (files.size() == 1)
                     return;
+                // A message box holds a few names; a whole folder's worth is counted instead.
+                constexpr qsizetype Named = 5;
                 QStringList others;
-                for (const QString& file : files.sliced(1))
+                for (const QString& file : files.sliced(1, std::min(Named, files.size() - 1)))
                     others << u'"' + QDir::toNativeSeparators(file) + u'"';
+                if (files.size() - 1 > Named)
+                    others << QStringLiteral("и ещё %1").arg(files.size() - 1 - Named);
                 widgets::MessageBox::show(
                     m_main, QStringLiteral("Окно открывает один файл: открыт \"%1\". Не открыты: %2.")
                                 .arg(QDir::toNativeSeparators(files.constFirst()),

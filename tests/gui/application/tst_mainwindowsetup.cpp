@@ -234,6 +234,10 @@ void TestMainWindowSetup::opensTheFilesItIsGiven_data() {
     QTest::newRow("the first opens, the others are named")
         << QStringList{QStringLiteral("notes"), QStringLiteral("other.txt"), QStringLiteral("third")}
         << QStringLiteral("Privet\r\n") << QStringLiteral("other.txt\", \"@third\".");
+    QTest::newRow("many: five named, the rest counted")
+        << QStringList{QStringLiteral("notes"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                       QStringLiteral("4"),     QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")}
+        << QStringLiteral("Privet\r\n") << QStringLiteral("@4\", \"@5\", и ещё 2.");
     QTest::newRow("a missing file is said as Open says it")
         << QStringList{QStringLiteral("missing")} << QString() << QStringLiteral("missing");
 }
