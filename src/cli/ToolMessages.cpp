@@ -1,6 +1,7 @@
 #include "ToolMessages.h"
 
 #include "NativeNames.h"
+#include "QuotedName.h"
 #include "base/SystemReason.h"
 #include "files/TextDocuments.h"
 
@@ -28,7 +29,7 @@ void writeLine(QIODevice& err, const QString& line) {
 }
 
 QString shownName(const QString& path) {
-    return path == u"-" ? QStringLiteral("standard input") : path;
+    return path == u"-" ? QStringLiteral("standard input") : quotedName(path);
 }
 
 QString reasonOf(const QIODevice& device) {

@@ -32,7 +32,8 @@ base::Unexpected<Failure> inputFailure(const QString& text);
 /// Writes one line of text; the file names in it come out as the system's bytes.
 void writeLine(QIODevice& err, const QString& line);
 
-/// The name of an input in a message: "standard input" for -.
+/// A file name in a message, on one line as coreutils say it (quotedName()): "standard input"
+/// for -.
 QString shownName(const QString& path);
 
 /// Why `device` failed, in the user's language where the system words it.
