@@ -148,7 +148,8 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
     reading.encoding = o.encoding;
     reading.keepLineEnds = true;
     if (hasInvalidBytes(name))
-        return inputFailure(QStringLiteral("cannot read %1 whole: %2 that stream").arg(name, onlyInputs()));
+        return inputFailure(
+            QStringLiteral("cannot read %1 whole: %2 that stream").arg(shownName(name), onlyInputs()));
     if (name != u"-") {
         // Refused here first with the system's reason (a link loop says so), as a stream is.
         QFile probe;
