@@ -83,8 +83,7 @@ bool Speller::check(QStringView word) const {
 
 std::unique_ptr<Hunspell> Speller::borrow() const {
     std::unique_lock lock(m_mutex);
-    ++m_checks;
-    if (m_idle.empty() && m_copies < MostCopies && m_checks >= qint64(CopyAfter) * m_copies) {
+    if (m_idle.empty() && ++m_waits >= qint64(CopyAfter) * m_copies && m_copies < MostCopies) {
         ++m_copies;
         m_loading.emplace_back([this] {
             giveBack(std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),

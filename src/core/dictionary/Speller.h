@@ -44,10 +44,10 @@ public:
 
     /// Copies of hunspell's dictionary the threads may check with at once: each costs its memory
     /// (about 16 MiB for ru_RU) and its loading time (about 0.1 s), so one more is made only when
-    /// all are busy and the text has shown that it needs many checks, CopyAfter for each copy. It
-    /// is loaded on a thread of its own while the others go on with those there are.
+    /// threads have found all of them busy CopyAfter times for each copy there is. It is loaded
+    /// on a thread of its own while the others go on with those there are.
     static constexpr int MostCopies = 4;
-    static constexpr int CopyAfter = 4000;
+    static constexpr int CopyAfter = 256;
 
     /// False only for a word the dictionary rejects in any letter case (`lowerWord` in lower
     /// case): a test of a small part of the cost of check(), without a lock.
@@ -71,7 +71,7 @@ private:
     mutable std::vector<std::unique_ptr<Hunspell>> m_idle;
     mutable int m_copies = 1;
     mutable std::vector<std::thread> m_loading; ///< the threads that load copies
-    mutable qint64 m_checks = 0;                ///< hunspell's checks so far
+    mutable qint64 m_waits = 0;                 ///< the checks that found every copy busy
     struct Shard {
         std::mutex mutex;
         QHash<QString, bool> words;
