@@ -89,7 +89,10 @@ struct StreamingRun::State {
             while (q < end && !dictionary::isWordUnit(s[q]))
                 ++q;
             // Words are a pair when only spaces, commas or dashes stand between them.
-            if (std::any_of(s + p, s + q, [](char16_t c) { return !QStringView(u" \t\r\n,-—").contains(c); }))
+            if (!previous.isEmpty() && std::any_of(s + p, s + q, [](char16_t c) {
+                    return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u',' && c != u'-' &&
+                           c != u'—';
+                }))
                 previous.clear();
             if (q > p) {
                 steps(text, q);
