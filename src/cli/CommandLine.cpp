@@ -59,7 +59,7 @@ CommandLine::CommandLine() {
         "and skipped, the others are converted; 2 on bad usage, which stops before any output, or "
         "on an output that cannot be written."));
     parser.addOptions({help, version, direction, defaultTable, symbols, report, save, listDirections,
-                       encoding, dictionary, verbose, wordCapitals});
+                       encoding, dictionary, keep, verbose, wordCapitals});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Files to convert; - or none: standard input."),
                                  QStringLiteral("[FILE...]"));
@@ -90,6 +90,7 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     o.verbose = p.isSet(line.verbose);
     o.wordCapitals = p.isSet(line.wordCapitals);
     o.dictionary = p.isSet(line.dictionary);
+    o.keep = p.value(line.keep);
     o.inputs = p.positionalArguments();
     // Without --symbols, the user's own tables: the file the window reads, when it is there.
     if (!p.isSet(line.symbols)) {
@@ -100,8 +101,10 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     if (o.inputs.isEmpty())
         o.inputs = QStringList{QStringLiteral("-")};
     if ((p.isSet(line.symbols) && o.symbols.isEmpty()) || (p.isSet(line.report) && o.report.isEmpty()) ||
-        (p.isSet(line.save) && o.save.isEmpty()))
+        (p.isSet(line.save) && o.save.isEmpty()) || (p.isSet(line.keep) && o.keep.isEmpty()))
         return failure(QStringLiteral("an empty file name was given"));
+    if (p.isSet(line.keep) && !o.dictionary)
+        return failure(QStringLiteral("--keep lists words the dictionary would convert: it needs --dictionary"));
     if (p.isSet(line.encoding) && !text::isKnownEncoding(o.encoding))
         return failure(QStringLiteral("unknown encoding %1").arg(p.value(line.encoding)));
     return Parsed::Run;

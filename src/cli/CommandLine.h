@@ -22,6 +22,7 @@ struct Options {
     bool verbose = false;
     bool wordCapitals = false;
     bool dictionary = false;
+    QString keep; ///< --keep: the words to keep as written; empty: the window's list
     QStringList inputs;
 };
 
@@ -76,7 +77,14 @@ struct CommandLine {
         QStringLiteral("With -d lr: read each word as Russian written in any common way (the table, "
                        "passport, translit, BGN/PCGN, chat spelling) and keep the reading that the "
                        "installed hunspell dictionary ru_RU knows; a word it knows no reading of "
-                       "converts by the table.")};
+                       "converts by the table. Each word is decided on its own: Russian typed with the "
+                       "US keyboard layout on is read by the layout, and addresses, paths, options, "
+                       "names, English words (hunspell en_US) and the words to keep stay as written.")};
+    QCommandLineOption keep{
+        QStringLiteral("keep"),
+        QStringLiteral("With --dictionary: keep the words of FILE (UTF-8, one a line) as written, "
+                       "instead of the list the Tavrolin window keeps."),
+        QStringLiteral("FILE")};
     QCommandLineOption verbose{
         QStringLiteral("verbose"),
         QStringLiteral("Print the encoding each input was read in and the status line of its "

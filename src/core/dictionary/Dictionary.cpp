@@ -1,16 +1,43 @@
 #include "dictionary/Dictionary.h"
 
+#include "dictionary/KeepList.h"
 #include "dictionary/Speller.h"
+#include "dictionary/TokenSorter.h"
 #include "dictionary/WordReader.h"
+
+#include <future>
 
 namespace dictionary {
 
 std::shared_ptr<Dictionary> Dictionary::openInstalled() {
+    // The two load side by side.
+    auto english = std::async(std::launch::async, [] { return Speller::openLanguage(QStringLiteral("en_US")); });
     std::shared_ptr<Speller> speller = Speller::open();
-    return speller ? std::make_shared<Dictionary>(std::move(speller)) : nullptr;
+    std::shared_ptr<Speller> en = english.get();
+    return speller ? std::make_shared<Dictionary>(std::move(speller), std::move(en)) : nullptr;
 }
 
-Dictionary::Dictionary(std::shared_ptr<const Speller> speller) : m_speller(std::move(speller)) {}
+Dictionary::Dictionary(std::shared_ptr<const Speller> speller, std::shared_ptr<const Speller> english,
+                       std::shared_ptr<const KeepList> keep)
+    : m_speller(std::move(speller)), m_english(std::move(english)), m_keep(std::move(keep)) {}
+
+std::shared_ptr<const TokenSorter> Dictionary::tokens() {
+    std::lock_guard lock(m_mutex);
+    if (!m_tokens)
+        m_tokens = std::make_shared<TokenSorter>(m_speller, m_english, m_keep);
+    return m_tokens;
+}
+
+void Dictionary::setKeepList(std::shared_ptr<const KeepList> keep) {
+    std::lock_guard lock(m_mutex);
+    m_keep = std::move(keep);
+    m_tokens.reset();
+}
+
+std::shared_ptr<const KeepList> Dictionary::keepList() {
+    std::lock_guard lock(m_mutex);
+    return m_keep;
+}
 
 std::shared_ptr<const WordReader> Dictionary::reader(const engine::StandardTable& table) {
     std::lock_guard lock(m_mutex);

@@ -105,6 +105,7 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
     };
     StreamingRun streaming(input.direction, table, {}, input.showLog, times);
     streaming.useDictionary(input.dictionary->reader(table));
+    streaming.useTokens(input.dictionary->tokens());
     GatherSink sink;
     sink.endText.reserve(source.size() + 16);
     constexpr qsizetype SliceUnits = 64 * 1024;

@@ -1,0 +1,357 @@
+#include "dictionary/TokenSorter.h"
+
+#include "dictionary/KeepList.h"
+#include "dictionary/KeyboardLayout.h"
+#include "dictionary/Speller.h"
+#include "engine/Alphabet.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dictionary {
+
+namespace {
+
+// log2(P_russian / P_english) of Latin letter pairs, sixteenths of a bit: tools/make-latin-letters.py.
+constexpr qint16 LatinLetters[27][27] = {
+#include "dictionary/LatinLetters.inc"
+};
+constexpr int LatinBoundary = 26;
+
+// log2(P(next | previous) * 34) of Russian letter pairs, sixteenths of a bit: the sniffer's
+// (tools/make-russian-bigrams.py); order "абвгдеёжзийклмнопрстуфхцчшщъыьэюя", then the boundary.
+constexpr qint16 RussianPairs[34][34] = {
+#include "text/RussianBigrams.inc"
+};
+constexpr int RussianBoundary = 33;
+
+// Per letter pair, in sixteenths of a bit: a word whose letters favour English by more than
+// this is kept; a capital inside a sentence moves the line by CapitalBias towards keeping.
+constexpr int EnglishMargin = 24;
+constexpr int CapitalBias = 24;
+// Per letter, in sixteenths of a bit: a word the layout reads as plausible Russian, this much
+// likelier than what the reader made of it, is read by the layout.
+constexpr int LayoutMargin = 24;
+
+bool isLatin(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+bool isDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+bool isCyrillicLetter(QChar c) {
+    return engine::LetterIndex(engine::lowerUnit(c.unicode())) >= 0;
+}
+
+bool oneOf(QStringView word, std::initializer_list<const char16_t*> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char16_t* w) { return word.compare(QStringView(w), Qt::CaseInsensitive) == 0; });
+}
+
+bool isExtension(QStringView e) {
+    return oneOf(e, {u"txt", u"pdf", u"doc", u"docx", u"odt", u"ods", u"odp", u"xls", u"xlsx", u"ppt", u"pptx",
+                     u"rtf", u"html", u"htm", u"xml", u"json", u"csv", u"ini", u"conf", u"cfg", u"log", u"md",
+                     u"sh", u"py", u"c", u"h", u"cpp", u"hpp", u"cc", u"js", u"ts", u"css", u"png", u"jpg",
+                     u"jpeg", u"gif", u"svg", u"bmp", u"tif", u"tiff", u"webp", u"mp3", u"mp4", u"avi", u"mkv",
+                     u"mov", u"wav", u"ogg", u"flac", u"zip", u"gz", u"tgz", u"tar", u"bz2", u"xz", u"7z",
+                     u"rar", u"deb", u"rpm", u"iso", u"img", u"exe", u"dll", u"so", u"msi", u"bat", u"cmd",
+                     u"ps1", u"tex", u"epub", u"djvu", u"fb2", u"sql", u"db", u"yml", u"yaml", u"toml",
+                     u"desktop", u"service", u"bak", u"tmp", u"iso", u"apk", u"jar", u"java", u"rs", u"go"});
+}
+
+bool isTopLevelDomain(QStringView e) {
+    return oneOf(e, {u"com", u"org", u"net", u"ru", u"su", u"ua", u"by", u"kz", u"de", u"uk", u"fr", u"it",
+                     u"es", u"nl", u"eu", u"us", u"io", u"info", u"edu", u"gov", u"biz", u"me", u"tv", u"jp",
+                     u"cn", u"pl", u"cz", u"fi", u"se", u"no", u"ch", u"at", u"ca", u"au", u"dev", u"app"});
+}
+
+bool isKeyName(QStringView k) {
+    if (k.size() == 1)
+        return true;
+    if ((k[0] == u'F' || k[0] == u'f') && std::all_of(k.begin() + 1, k.end(), isDigit))
+        return true;
+    return oneOf(k, {u"ctrl", u"control", u"alt", u"altgr", u"shift", u"win", u"cmd", u"command", u"super",
+                     u"meta", u"fn", u"option", u"del", u"delete", u"ins", u"insert", u"tab", u"esc",
+                     u"escape", u"enter", u"return", u"space", u"backspace", u"home", u"end", u"pgup",
+                     u"pgdn", u"pageup", u"pagedown", u"up", u"down", u"left", u"right", u"prtsc",
+                     u"printscreen", u"break", u"pause"});
+}
+bool isModifier(QStringView k) {
+    return oneOf(k, {u"ctrl", u"control", u"alt", u"altgr", u"shift", u"win", u"cmd", u"command", u"super",
+                     u"meta", u"fn", u"option"});
+}
+
+bool isKeyCombination(QStringView core) {
+    if (!core.contains(u'+'))
+        return false;
+    bool modifier = false;
+    for (QStringView part : core.split(u'+')) {
+        if (part.isEmpty() || !isKeyName(part))
+            return false;
+        modifier |= isModifier(part);
+    }
+    return modifier;
+}
+
+// A site's name: labels of letters, digits and hyphens joined by dots, ending in a known domain.
+bool isSiteName(QStringView core) {
+    const qsizetype dot = core.lastIndexOf(u'.');
+    if (dot <= 0 || !isTopLevelDomain(core.sliced(dot + 1)))
+        return false;
+    return std::all_of(core.begin(), core.end(),
+                       [](QChar c) { return isLatin(c) || isDigit(c) || c == u'-' || c == u'.'; }) &&
+           !core.contains(QStringView(u".."));
+}
+
+bool isEmail(QStringView core) {
+    const qsizetype at = core.indexOf(u'@');
+    if (at <= 0 || core.indexOf(u'@', at + 1) >= 0)
+        return false;
+    const QStringView domain = core.sliced(at + 1);
+    const qsizetype dot = domain.lastIndexOf(u'.');
+    return dot > 0 && dot + 2 <= domain.size() &&
+           std::all_of(domain.begin(), domain.end(),
+                       [](QChar c) { return isLatin(c) || isDigit(c) || c == u'-' || c == u'.'; }) &&
+           std::all_of(domain.begin() + dot + 1, domain.end(), isLatin);
+}
+
+bool isFileName(QStringView core) {
+    const qsizetype dot = core.lastIndexOf(u'.');
+    if (dot <= 0 || !isExtension(core.sliced(dot + 1)))
+        return false;
+    return std::all_of(core.begin(), core.begin() + dot, [](QChar c) {
+        return isLatin(c) || isDigit(c) || c == u'_' || c == u'-' || c == u'.' || c.unicode() > 127;
+    });
+}
+
+bool isRomanNumeral(QStringView core) {
+    if (core.size() < 2 || !std::all_of(core.begin(), core.end(), [](QChar c) {
+            return QStringView(u"IVXLCDM").contains(c);
+        }))
+        return false;
+    // M{0,3} (CM|CD|D?C{0,3}) (XC|XL|L?X{0,3}) (IX|IV|V?I{0,3})
+    qsizetype i = 0;
+    auto digit = [&](QChar one, QChar five, QChar ten) {
+        const QStringView rest = core.sliced(i);
+        if (rest.size() >= 2 && rest[0] == one && (rest[1] == ten || rest[1] == five)) {
+            i += 2;
+            return;
+        }
+        if (rest.startsWith(five))
+            ++i;
+        for (int k = 0; k < 3 && i < core.size() && core[i] == one; ++k)
+            ++i;
+    };
+    for (int k = 0; k < 3 && i < core.size() && core[i] == u'M'; ++k)
+        ++i;
+    digit(u'C', u'D', u'M');
+    digit(u'X', u'L', u'C');
+    digit(u'I', u'V', u'X');
+    return i == core.size();
+}
+
+// A part of a word between hyphens whose capitals are neither none, the first only nor all.
+bool hasInnerCapitals(QStringView core) {
+    for (QStringView part : core.split(u'-')) {
+        int letters = 0, upper = 0;
+        bool later = false; // a capital after the first letter
+        for (QChar c : part) {
+            if (!isLatin(c))
+                continue;
+            if (c.isUpper()) {
+                ++upper;
+                later |= letters > 0;
+            }
+            ++letters;
+        }
+        if (later && upper < letters)
+            return true;
+    }
+    return false;
+}
+
+// Mean log-odds per letter pair of Russian in Latin letters against English, sixteenths of a bit.
+int latinOdds(QStringView core) {
+    int last = LatinBoundary, sum = 0, pairs = 0;
+    for (QChar c : core) {
+        const char16_t u = c.unicode() | 0x20;
+        const int i = isLatin(c) ? u - u'a' : LatinBoundary;
+        if (i == LatinBoundary && last == LatinBoundary)
+            continue;
+        sum += LatinLetters[last][i];
+        ++pairs;
+        last = i;
+    }
+    if (last != LatinBoundary) {
+        sum += LatinLetters[last][LatinBoundary];
+        ++pairs;
+    }
+    return pairs ? sum / pairs : 0;
+}
+
+int russianIndex(QChar c) {
+    const char16_t u = engine::lowerUnit(c.unicode());
+    if (u == u'ё')
+        return 6;
+    if (u >= u'а' && u <= u'я')
+        return u <= u'е' ? u - u'а' : u - u'а' + 1;
+    return RussianBoundary;
+}
+
+// Mean letter-pair score of the Cyrillic words of `text` per letter, sixteenths of a bit; a
+// Latin letter left in it counts as the least likely pair.
+int russianPlausibility(QStringView text) {
+    int last = RussianBoundary, sum = 0, letters = 0;
+    for (QChar c : text) {
+        if (isLatin(c)) {
+            sum -= 12 * 16;
+            ++letters;
+            last = RussianBoundary;
+            continue;
+        }
+        const int i = russianIndex(c);
+        if (i == RussianBoundary && last == RussianBoundary)
+            continue;
+        sum += RussianPairs[last][i];
+        letters += i != RussianBoundary;
+        last = i;
+    }
+    if (last != RussianBoundary)
+        sum += RussianPairs[last][RussianBoundary];
+    return letters ? sum / letters : -12 * 16;
+}
+
+} // namespace
+
+TokenCore coreOf(QStringView token) {
+    TokenCore c{0, token.size()};
+    while (c.from < c.to && QStringView(u"([{«\"'„“‘<").contains(token[c.from]))
+        ++c.from;
+    while (c.to > c.from && QStringView(u".,;:!?)]}»\"”’…>").contains(token[c.to - 1]))
+        --c.to;
+    return c;
+}
+
+TokenSorter::TokenSorter(std::shared_ptr<const Speller> russian, std::shared_ptr<const Speller> english,
+                         std::shared_ptr<const KeepList> keep)
+    : m_russian(std::move(russian)), m_english(std::move(english)), m_keep(std::move(keep)) {}
+
+TokenSorter::~TokenSorter() = default;
+
+std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
+    if (core.isEmpty())
+        return std::nullopt;
+    if (m_keep && m_keep->contains(core))
+        return KeepReason::KeepList;
+    if (core.contains(QStringView(u"://")) || core.startsWith(QStringView(u"www."), Qt::CaseInsensitive) ||
+        core.startsWith(QStringView(u"mailto:"), Qt::CaseInsensitive))
+        return KeepReason::Address;
+    if (core.contains(u'@') && isEmail(core))
+        return KeepReason::Email;
+    if ((core.size() >= 3 && isLatin(core[0]) && core[1] == u':' && (core[2] == u'\\' || core[2] == u'/')) ||
+        core.contains(u'\\'))
+        return KeepReason::Path;
+    if ((core.size() >= 2 && core[0] == u'/' && (isLatin(core[1]) || core[1] == u'.' || core[1] == u'_')) ||
+        core.startsWith(QStringView(u"~/")) || core.startsWith(QStringView(u"./")) ||
+        core.startsWith(QStringView(u"../")))
+        return KeepReason::Path;
+    if (core.size() >= 2 && core[0] == u'-' &&
+        (isLatin(core[1]) || (core[1] == u'-' && core.size() >= 3 && isLatin(core[2]))))
+        return KeepReason::Option;
+    if (isKeyCombination(core))
+        return KeepReason::Keys;
+    if (core.contains(u'.')) {
+        if (isFileName(core))
+            return KeepReason::FileName;
+        if (isSiteName(core))
+            return KeepReason::Address;
+    }
+    if (std::any_of(core.begin(), core.end(),
+                    [](QChar c) { return isDigit(c) && c != u'3' && c != u'4' && c != u'6'; }))
+        return KeepReason::Digits;
+    if (core.contains(u'_'))
+        return KeepReason::Name;
+    if (isRomanNumeral(core))
+        return KeepReason::Roman;
+    if (hasInnerCapitals(core))
+        return KeepReason::Name;
+    return std::nullopt;
+}
+
+bool TokenSorter::russianWords(QStringView text) const {
+    bool any = false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isCyrillicLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && isCyrillicLetter(text[j]))
+            ++j;
+        if (!m_russian->check(text.sliced(i, j - i)))
+            return false;
+        any = true;
+        i = j;
+    }
+    return any;
+}
+
+bool TokenSorter::englishWord(QStringView core) const {
+    if (!m_english || !std::any_of(core.begin(), core.end(), isLatin))
+        return false;
+    // The sign ` stands for a letter in Russian in Latin letters only.
+    if (core.contains(u'`') || core.contains(u'"'))
+        return false;
+    return m_english->check(core);
+}
+
+TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russianKnown, QStringView reading,
+                                 const Context& context) const {
+    const bool signs = layout::hasLetterSigns(token);
+    QString byLayout;
+    if (!russianKnown || signs || context.layoutBefore) {
+        byLayout = layout::fromUsLayout(token);
+        if (russianWords(byLayout))
+            return {TokenChoice::Kind::Layout};
+    }
+    if (russianKnown)
+        return {TokenChoice::Kind::Russian};
+    if (englishWord(core))
+        return {TokenChoice::Kind::Keep, KeepReason::English};
+    int letters = 0, upper = 0;
+    bool digits = false;
+    for (QChar c : core) {
+        letters += isLatin(c);
+        upper += isLatin(c) && c.isUpper();
+        digits |= isDigit(c);
+    }
+    if (letters >= 2 && upper == letters)
+        return {TokenChoice::Kind::Keep, KeepReason::Acronym};
+    if (digits)
+        return {TokenChoice::Kind::Keep, KeepReason::Digits};
+    // No dictionary knows it: its letters decide.
+    const int layoutScore = russianPlausibility(byLayout);
+    const int readingScore = russianPlausibility(reading);
+    if (signs || (context.layoutBefore && layoutScore > readingScore) || layoutScore > readingScore + LayoutMargin)
+        return {TokenChoice::Kind::Layout};
+    const bool capital = !core.isEmpty() && isLatin(core[0]) && core[0].isUpper();
+    const int bias = capital && !context.sentenceStart ? CapitalBias : 0;
+    if (latinOdds(core) < -EnglishMargin + bias)
+        return {TokenChoice::Kind::Keep, KeepReason::Name};
+    return {TokenChoice::Kind::Russian};
+}
+
+bool TokenSorter::layoutAfter(const TokenChoice& choice, bool layoutBefore) {
+    switch (choice.kind) {
+    case TokenChoice::Kind::Layout:
+        return true;
+    case TokenChoice::Kind::Russian:
+        return false;
+    case TokenChoice::Kind::Keep:
+        break;
+    }
+    return layoutBefore;
+}
+
+} // namespace dictionary
