@@ -24,6 +24,7 @@ import glob
 import importlib.util
 import math
 import os
+import re
 import sys
 
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
@@ -64,7 +65,8 @@ def russian(counts):
         if path.endswith(".dat") or path.endswith(".u8") or os.path.islink(path):
             continue
         with open(path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
+            # Only the Russian: the Latin letters the files hold are English and addresses.
+            text = re.sub("[A-Za-z]+", " ", f.read())
         for way in ("passport", "translit", "bgn", "chat"):
             count(latin.write(text, way), counts)
         count("".join(STANDARD.get(c.lower(), c) for c in text), counts)

@@ -25,12 +25,18 @@ constexpr qint16 RussianPairs[34][34] = {
 };
 constexpr int RussianBoundary = 33;
 
-// Per letter pair, in sixteenths of a bit: a word whose letters favour English by more than
-// this is kept; a capital inside a sentence moves the line by CapitalBias towards keeping.
-constexpr int EnglishMargin = 24;
-constexpr int CapitalBias = 24;
-// Per letter, in sixteenths of a bit: a word the layout reads as plausible Russian, this much
-// likelier than what the reader made of it, is read by the layout.
+// A word no dictionary knows is kept when twice the mean odds of its Latin letter pairs
+// (Russian against English) and the mean plausibility of the letter pairs of its Cyrillic
+// reading, both in sixteenths of a bit, add up to less than KeepLine; a capital inside a
+// sentence moves the line by CapitalBias towards keeping.
+constexpr int KeepLine = -5;
+constexpr int CapitalBias = 12;
+// Mean odds below this in a part of a word that is written with a capital in each part (Wi-Fi)
+// keep it as a name, though each part may read as Russian.
+constexpr int NamePartOdds = -16;
+// Per letter, in sixteenths of a bit: a word the layout reads as Russian at least as plausible
+// as LayoutFloor, and LayoutMargin likelier than what the reader made of it, is read by the layout.
+constexpr int LayoutFloor = 8;
 constexpr int LayoutMargin = 24;
 
 bool isLatin(QChar c) {
@@ -151,23 +157,12 @@ bool isRomanNumeral(QStringView core) {
     return i == core.size();
 }
 
-// A part of a word between hyphens whose capitals are neither none, the first only nor all.
+// A capital right after a small letter (LibreOffice, iPhone): no scheme writes Russian so; a
+// capital letter of several Latin letters is written CH or Ch, never cH.
 bool hasInnerCapitals(QStringView core) {
-    for (QStringView part : core.split(u'-')) {
-        int letters = 0, upper = 0;
-        bool later = false; // a capital after the first letter
-        for (QChar c : part) {
-            if (!isLatin(c))
-                continue;
-            if (c.isUpper()) {
-                ++upper;
-                later |= letters > 0;
-            }
-            ++letters;
-        }
-        if (later && upper < letters)
+    for (qsizetype i = 1; i < core.size(); ++i)
+        if (isLatin(core[i]) && core[i].isUpper() && isLatin(core[i - 1]) && core[i - 1].isLower())
             return true;
-    }
     return false;
 }
 
@@ -203,7 +198,12 @@ int russianIndex(QChar c) {
 // Latin letter left in it counts as the least likely pair.
 int russianPlausibility(QStringView text) {
     int last = RussianBoundary, sum = 0, letters = 0;
+    bool small = false;
     for (QChar c : text) {
+        // A capital after a small letter: a shifted key where the layout has a sign.
+        if (c.isUpper() && small)
+            sum -= 12 * 16;
+        small = c.isLower();
         if (isLatin(c)) {
             sum -= 12 * 16;
             ++letters;
@@ -226,9 +226,11 @@ int russianPlausibility(QStringView text) {
 
 TokenCore coreOf(QStringView token) {
     TokenCore c{0, token.size()};
+    bool quoted = false; // by ' as a quotation mark, which inside a word is a letter
     while (c.from < c.to && QStringView(u"([{«\"'„“‘<").contains(token[c.from]))
-        ++c.from;
-    while (c.to > c.from && QStringView(u".,;:!?)]}»\"”’…>").contains(token[c.to - 1]))
+        quoted |= token[c.from++] == u'\'';
+    while (c.to > c.from && (QStringView(u".,;:!?)]}»\"”’…>").contains(token[c.to - 1]) ||
+                             (quoted && token[c.to - 1] == u'\'')))
         --c.to;
     return c;
 }
@@ -261,13 +263,21 @@ std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
         return KeepReason::Option;
     if (isKeyCombination(core))
         return KeepReason::Keys;
+    if (core.size() >= 2 && core[0] == u'.' && isLatin(core[1]))
+        return KeepReason::FileName; // .deb, .bashrc
     if (core.contains(u'.')) {
         if (isFileName(core))
             return KeepReason::FileName;
         if (isSiteName(core))
             return KeepReason::Address;
     }
-    if (std::any_of(core.begin(), core.end(),
+    // Digits, but not those of chat spelling, nor a number before a hyphen (32-bitnyh: the
+    // word after it decides).
+    qsizetype number = 0;
+    while (number < core.size() && isDigit(core[number]))
+        ++number;
+    const QStringView rest = number > 0 && number < core.size() && core[number] == u'-' ? core.sliced(number) : core;
+    if (std::any_of(rest.begin(), rest.end(),
                     [](QChar c) { return isDigit(c) && c != u'3' && c != u'4' && c != u'6'; }))
         return KeepReason::Digits;
     if (core.contains(u'_'))
@@ -279,8 +289,8 @@ std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
     return std::nullopt;
 }
 
-bool TokenSorter::russianWords(QStringView text) const {
-    bool any = false;
+bool TokenSorter::russianWords(QStringView text, qsizetype longest) const {
+    qsizetype any = 0;
     for (qsizetype i = 0; i < text.size();) {
         if (!isCyrillicLetter(text[i])) {
             ++i;
@@ -291,10 +301,10 @@ bool TokenSorter::russianWords(QStringView text) const {
             ++j;
         if (!m_russian->check(text.sliced(i, j - i)))
             return false;
-        any = true;
+        any = std::max(any, j - i);
         i = j;
     }
-    return any;
+    return any >= longest;
 }
 
 bool TokenSorter::englishWord(QStringView core) const {
@@ -308,38 +318,77 @@ bool TokenSorter::englishWord(QStringView core) const {
 
 TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russianKnown, QStringView reading,
                                  const Context& context) const {
-    const bool signs = layout::hasLetterSigns(token);
-    QString byLayout;
-    if (!russianKnown || signs || context.layoutBefore) {
-        byLayout = layout::fromUsLayout(token);
-        if (russianWords(byLayout))
-            return {TokenChoice::Kind::Layout};
+    int letters = 0, upper = 0, vowels = 0;
+    bool digits = false, inside = false;
+    for (qsizetype i = 0; i < core.size(); ++i) {
+        const QChar c = core[i];
+        letters += isLatin(c);
+        upper += isLatin(c) && c.isUpper();
+        vowels += isLatin(c) && QStringView(u"aeiouyAEIOUY").contains(c);
+        digits |= isDigit(c) && !(i + 1 < core.size() && core[i + 1] == u'-' && !core.first(i).contains(u'-'));
+        // A dot or a slash between letters: a file, a package, a pair of names.
+        inside |= (c == u'.' || c == u'/') && i > 0 && i + 1 < core.size() && !core[i - 1].isSpace() &&
+                  core[i - 1] != u'.' && (isLatin(core[i + 1]) || core[i + 1] == u'+');
     }
+    const bool capitals = letters >= 2 && upper == letters;
+    const bool signs = layout::hasLetterSigns(token);
+    // Where the text before was typed on the wrong layout, or the token holds the layout's signs,
+    // the layout is asked first; otherwise after the two dictionaries, and only for a word of two
+    // letters or more (a single letter is a word in either reading).
+    const bool layoutFirst = signs || context.layoutBefore;
+    QString byLayout;
+    auto layoutKnown = [&] {
+        if (byLayout.isNull())
+            byLayout = layout::fromUsLayout(token);
+        return russianWords(byLayout, layoutFirst ? 1 : 2);
+    };
+    if (layoutFirst && layoutKnown())
+        return {TokenChoice::Kind::Layout};
+    // A letter alone is a Russian word or an abbreviation of one (t. e., B.), in any scheme.
+    if (letters == 1 && core.size() == 1)
+        return {TokenChoice::Kind::Russian};
+    // Capitals that the English dictionary knows are an acronym, though they may spell a Russian
+    // word too (GNU, BIOS); of two letters, they are more often Russian (ПО, ОС, Я).
+    if (capitals && letters >= 3 && englishWord(core))
+        return {TokenChoice::Kind::Keep, KeepReason::Acronym};
+    if (core.contains(u'-') && hyphenatedName(core))
+        return {TokenChoice::Kind::Keep, KeepReason::Name};
     if (russianKnown)
         return {TokenChoice::Kind::Russian};
     if (englishWord(core))
         return {TokenChoice::Kind::Keep, KeepReason::English};
-    int letters = 0, upper = 0;
-    bool digits = false;
-    for (QChar c : core) {
-        letters += isLatin(c);
-        upper += isLatin(c) && c.isUpper();
-        digits |= isDigit(c);
-    }
-    if (letters >= 2 && upper == letters)
+    if (!layoutFirst && layoutKnown())
+        return {TokenChoice::Kind::Layout};
+    if (capitals)
         return {TokenChoice::Kind::Keep, KeepReason::Acronym};
     if (digits)
         return {TokenChoice::Kind::Keep, KeepReason::Digits};
     // No dictionary knows it: its letters decide.
+    if (byLayout.isNull())
+        byLayout = layout::fromUsLayout(token);
     const int layoutScore = russianPlausibility(byLayout);
     const int readingScore = russianPlausibility(reading);
-    if (signs || (context.layoutBefore && layoutScore > readingScore) || layoutScore > readingScore + LayoutMargin)
+    if (layoutScore >= LayoutFloor && layoutScore > readingScore + (layoutFirst ? 0 : LayoutMargin))
         return {TokenChoice::Kind::Layout};
+    // Russian words hold a vowel (the one-letter prepositions are in the dictionary).
+    if ((letters >= 2 && vowels == 0) || inside)
+        return {TokenChoice::Kind::Keep, KeepReason::Name};
     const bool capital = !core.isEmpty() && isLatin(core[0]) && core[0].isUpper();
     const int bias = capital && !context.sentenceStart ? CapitalBias : 0;
-    if (latinOdds(core) < -EnglishMargin + bias)
+    if (2 * latinOdds(core) + readingScore < KeepLine + bias)
         return {TokenChoice::Kind::Keep, KeepReason::Name};
     return {TokenChoice::Kind::Russian};
+}
+
+bool TokenSorter::hyphenatedName(QStringView core) {
+    int parts = 0, least = 0;
+    for (QStringView part : core.split(u'-')) {
+        if (part.isEmpty() || !isLatin(part[0]) || !part[0].isUpper())
+            return false;
+        least = std::min(least, latinOdds(part));
+        ++parts;
+    }
+    return parts >= 2 && least < NamePartOdds;
 }
 
 bool TokenSorter::layoutAfter(const TokenChoice& choice, bool layoutBefore) {

@@ -86,10 +86,14 @@ public:
     /// wrong layout (Context::layoutBefore), given what it was before.
     static bool layoutAfter(const TokenChoice& choice, bool layoutBefore);
 
-    /// Whether the Russian dictionary knows every Cyrillic word of `text` (at least one).
-    bool russianWords(QStringView text) const;
+    /// Whether the Russian dictionary knows every Cyrillic word of `text`, and one of them has
+    /// at least `longest` letters.
+    bool russianWords(QStringView text, qsizetype longest = 1) const;
 
 private:
+    /// A word of parts joined by hyphens, each with a capital, one of whose letters favour English
+    /// (Wi-Fi).
+    static bool hyphenatedName(QStringView core);
     bool englishWord(QStringView core) const;
 
     std::shared_ptr<const Speller> m_russian;
