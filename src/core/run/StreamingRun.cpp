@@ -145,13 +145,14 @@ struct StreamingRun::State {
                 continue;
             }
             steps(text, a);
-            if (w.pos != a) {
+            // At the text's end the walk may stand past it, as the last step's reading left it.
+            if (std::min(w.pos, n) != a) {
                 unreadWord = true;
                 continue; // a step reached into the word: the rest goes by the table
             }
             const qsizetype from = result.size();
             steps(text, b);
-            if (w.pos == b)
+            if (std::min(w.pos, n) == b)
                 readWord(QStringView(s + a, b - a), from, sink);
             else
                 unreadWord = true;
@@ -245,7 +246,7 @@ struct StreamingRun::State {
         steps(text, t);
         if (reading.isNull())
             reading = QStringView(result.data() + from, result.size() - from).toString();
-        if (w.pos != t) { // a step read past the token: it goes as the table has it
+        if (std::min(w.pos, text.length) != t) { // a step read past the token: it goes as the table has it
             context.sentenceStart = false;
             return;
         }
