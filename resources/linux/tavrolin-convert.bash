@@ -37,12 +37,12 @@ _tavrolin_convert()
             x-mac-cyrillic' -- "$cur"))
         return
         ;;
-    -s | --symbols | -r | --report | -o | --save) ;;
+    -s | --symbols | -r | --report | -o | --save | --keep) ;;
     *)
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W '-h --help -v --version -d --direction -t --default-table
                 -s --symbols -r --report -o --save -l --list-directions -e --encoding
-                --verbose' -- "$cur"))
+                -D --dictionary --keep --verbose --word-capitals' -- "$cur"))
             return
         fi
         ;;
