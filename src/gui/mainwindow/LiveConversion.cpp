@@ -340,7 +340,7 @@ bool LiveConversion::convertLines() {
         return false;
 
     const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
-    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), false);
+    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), false);
     if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
         end.replaceLines(head, endLast, r.endText);
@@ -370,7 +370,7 @@ void LiveConversion::convertWhole(bool selection) {
     m_idle.stop();
     const QString source = selection ? m_w.srcText->selectedText() : m_w.srcText->text();
     const run::LiveResult r = run::convertLive(source, m_tables, m_engine);
-    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), true);
+    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), true);
     show(r.endText, r.status, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
 }
 
@@ -397,7 +397,7 @@ void LiveConversion::startJob() {
             return;
         // Preparing ten million characters for the box takes a while: the worker does it.
         Result shown{TextBox::prepare(result.endText), std::move(result.status),
-                     DictionaryCheck::collect(result.marks, result.endText)};
+                     DictionaryCheck::collect(result.marks, result.endText, result.tokens)};
         if (engine->StopTrans == 1)
             return;
         // Held by value: a result still queued when the window goes is freed with the event.
