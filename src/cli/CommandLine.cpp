@@ -104,7 +104,8 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
         (p.isSet(line.save) && o.save.isEmpty()) || (p.isSet(line.keep) && o.keep.isEmpty()))
         return failure(QStringLiteral("an empty file name was given"));
     if (p.isSet(line.keep) && !o.dictionary)
-        return failure(QStringLiteral("--keep lists words the dictionary would convert: it needs --dictionary"));
+        return failure(
+            QStringLiteral("--keep lists words the dictionary would convert: it needs --dictionary"));
     if (p.isSet(line.encoding) && !text::isKnownEncoding(o.encoding))
         return failure(QStringLiteral("unknown encoding %1").arg(p.value(line.encoding)));
     return Parsed::Run;

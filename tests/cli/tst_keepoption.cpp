@@ -61,7 +61,8 @@ void TestKeepOption::keepsTheWordsOfTheList() {
     QFETCH(bool, named);
     QFETCH(QString, input);
     QTemporaryDir dir;
-    const QString list = named ? dir.filePath(QStringLiteral("mine.txt")) : dictionary::KeepList::standardPath();
+    const QString list =
+        named ? dir.filePath(QStringLiteral("mine.txt")) : dictionary::KeepList::standardPath();
     QVERIFY(QDir().mkpath(QFileInfo(list).absolutePath()));
     QVERIFY(writeFile(list, "# names\nKestrel\nkot\n"));
     const int copies = input == u"large" ? 4000 : 1;
@@ -101,7 +102,8 @@ void TestKeepOption::refusesAListItCannotRead() {
     const Outcome o = convert(args, "kot\n");
     QCOMPARE(o.status, 2);
     QVERIFY(o.out.isEmpty());
-    QVERIFY2(QString::fromUtf8(o.err).startsWith(QStringLiteral("tavrolin-convert: ") + says), o.err.constData());
+    QVERIFY2(QString::fromUtf8(o.err).startsWith(QStringLiteral("tavrolin-convert: ") + says),
+             o.err.constData());
 }
 
 void TestKeepOption::isInTheHelp() {

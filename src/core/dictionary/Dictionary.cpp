@@ -11,7 +11,8 @@ namespace dictionary {
 
 std::shared_ptr<Dictionary> Dictionary::openInstalled() {
     // The two load side by side.
-    auto english = std::async(std::launch::async, [] { return Speller::openLanguage(QStringLiteral("en_US")); });
+    auto english =
+        std::async(std::launch::async, [] { return Speller::openLanguage(QStringLiteral("en_US")); });
     std::shared_ptr<Speller> speller = Speller::open();
     std::shared_ptr<Speller> en = english.get();
     return speller ? std::make_shared<Dictionary>(std::move(speller), std::move(en)) : nullptr;

@@ -21,7 +21,8 @@ public:
     static std::shared_ptr<Dictionary> openInstalled();
 
     /// `english` and `keep` may be null.
-    explicit Dictionary(std::shared_ptr<const Speller> speller, std::shared_ptr<const Speller> english = nullptr,
+    explicit Dictionary(std::shared_ptr<const Speller> speller,
+                        std::shared_ptr<const Speller> english = nullptr,
                         std::shared_ptr<const KeepList> keep = nullptr);
 
     /// A reader of words by `table`: the same one as long as the table is the same.

@@ -51,25 +51,29 @@ bool isCyrillicLetter(QChar c) {
 }
 
 bool oneOf(QStringView word, std::initializer_list<const char16_t*> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char16_t* w) { return word.compare(QStringView(w), Qt::CaseInsensitive) == 0; });
+    return std::any_of(words.begin(), words.end(), [&](const char16_t* w) {
+        return word.compare(QStringView(w), Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool isExtension(QStringView e) {
-    return oneOf(e, {u"txt", u"pdf", u"doc", u"docx", u"odt", u"ods", u"odp", u"xls", u"xlsx", u"ppt", u"pptx",
-                     u"rtf", u"html", u"htm", u"xml", u"json", u"csv", u"ini", u"conf", u"cfg", u"log", u"md",
-                     u"sh", u"py", u"c", u"h", u"cpp", u"hpp", u"cc", u"js", u"ts", u"css", u"png", u"jpg",
-                     u"jpeg", u"gif", u"svg", u"bmp", u"tif", u"tiff", u"webp", u"mp3", u"mp4", u"avi", u"mkv",
-                     u"mov", u"wav", u"ogg", u"flac", u"zip", u"gz", u"tgz", u"tar", u"bz2", u"xz", u"7z",
-                     u"rar", u"deb", u"rpm", u"iso", u"img", u"exe", u"dll", u"so", u"msi", u"bat", u"cmd",
-                     u"ps1", u"tex", u"epub", u"djvu", u"fb2", u"sql", u"db", u"yml", u"yaml", u"toml",
-                     u"desktop", u"service", u"bak", u"tmp", u"iso", u"apk", u"jar", u"java", u"rs", u"go"});
+    return oneOf(e, {u"txt",  u"pdf",  u"doc", u"docx", u"odt",  u"ods",     u"odp",     u"xls",  u"xlsx",
+                     u"ppt",  u"pptx", u"rtf", u"html", u"htm",  u"xml",     u"json",    u"csv",  u"ini",
+                     u"conf", u"cfg",  u"log", u"md",   u"sh",   u"py",      u"c",       u"h",    u"cpp",
+                     u"hpp",  u"cc",   u"js",  u"ts",   u"css",  u"png",     u"jpg",     u"jpeg", u"gif",
+                     u"svg",  u"bmp",  u"tif", u"tiff", u"webp", u"mp3",     u"mp4",     u"avi",  u"mkv",
+                     u"mov",  u"wav",  u"ogg", u"flac", u"zip",  u"gz",      u"tgz",     u"tar",  u"bz2",
+                     u"xz",   u"7z",   u"rar", u"deb",  u"rpm",  u"iso",     u"img",     u"exe",  u"dll",
+                     u"so",   u"msi",  u"bat", u"cmd",  u"ps1",  u"tex",     u"epub",    u"djvu", u"fb2",
+                     u"sql",  u"db",   u"yml", u"yaml", u"toml", u"desktop", u"service", u"bak",  u"tmp",
+                     u"iso",  u"apk",  u"jar", u"java", u"rs",   u"go"});
 }
 
 bool isTopLevelDomain(QStringView e) {
-    return oneOf(e, {u"com", u"org", u"net", u"ru", u"su", u"ua", u"by", u"kz", u"de", u"uk", u"fr", u"it",
-                     u"es", u"nl", u"eu", u"us", u"io", u"info", u"edu", u"gov", u"biz", u"me", u"tv", u"jp",
-                     u"cn", u"pl", u"cz", u"fi", u"se", u"no", u"ch", u"at", u"ca", u"au", u"dev", u"app"});
+    return oneOf(e, {u"com", u"org", u"net", u"ru", u"su", u"ua", u"by", u"kz",  u"de",
+                     u"uk",  u"fr",  u"it",  u"es", u"nl", u"eu", u"us", u"io",  u"info",
+                     u"edu", u"gov", u"biz", u"me", u"tv", u"jp", u"cn", u"pl",  u"cz",
+                     u"fi",  u"se",  u"no",  u"ch", u"at", u"ca", u"au", u"dev", u"app"});
 }
 
 bool isKeyName(QStringView k) {
@@ -77,11 +81,12 @@ bool isKeyName(QStringView k) {
         return true;
     if ((k[0] == u'F' || k[0] == u'f') && std::all_of(k.begin() + 1, k.end(), isDigit))
         return true;
-    return oneOf(k, {u"ctrl", u"control", u"alt", u"altgr", u"shift", u"win", u"cmd", u"command", u"super",
-                     u"meta", u"fn", u"option", u"del", u"delete", u"ins", u"insert", u"tab", u"esc",
-                     u"escape", u"enter", u"return", u"space", u"backspace", u"home", u"end", u"pgup",
-                     u"pgdn", u"pageup", u"pagedown", u"up", u"down", u"left", u"right", u"prtsc",
-                     u"printscreen", u"break", u"pause"});
+    return oneOf(k, {u"ctrl",     u"control",   u"alt",  u"altgr", u"shift",  u"win",   u"cmd",
+                     u"command",  u"super",     u"meta", u"fn",    u"option", u"del",   u"delete",
+                     u"ins",      u"insert",    u"tab",  u"esc",   u"escape", u"enter", u"return",
+                     u"space",    u"backspace", u"home", u"end",   u"pgup",   u"pgdn",  u"pageup",
+                     u"pagedown", u"up",        u"down", u"left",  u"right",  u"prtsc", u"printscreen",
+                     u"break",    u"pause"});
 }
 bool isModifier(QStringView k) {
     return oneOf(k, {u"ctrl", u"control", u"alt", u"altgr", u"shift", u"win", u"cmd", u"command", u"super",
@@ -132,9 +137,8 @@ bool isFileName(QStringView core) {
 }
 
 bool isRomanNumeral(QStringView core) {
-    if (core.size() < 2 || !std::all_of(core.begin(), core.end(), [](QChar c) {
-            return QStringView(u"IVXLCDM").contains(c);
-        }))
+    if (core.size() < 2 ||
+        !std::all_of(core.begin(), core.end(), [](QChar c) { return QStringView(u"IVXLCDM").contains(c); }))
         return false;
     // M{0,3} (CM|CD|D?C{0,3}) (XC|XL|L?X{0,3}) (IX|IV|V?I{0,3})
     qsizetype i = 0;
@@ -276,7 +280,8 @@ std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
     qsizetype number = 0;
     while (number < core.size() && isDigit(core[number]))
         ++number;
-    const QStringView rest = number > 0 && number < core.size() && core[number] == u'-' ? core.sliced(number) : core;
+    const QStringView rest =
+        number > 0 && number < core.size() && core[number] == u'-' ? core.sliced(number) : core;
     if (std::any_of(rest.begin(), rest.end(),
                     [](QChar c) { return isDigit(c) && c != u'3' && c != u'4' && c != u'6'; }))
         return KeepReason::Digits;
@@ -325,7 +330,8 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         letters += isLatin(c);
         upper += isLatin(c) && c.isUpper();
         vowels += isLatin(c) && QStringView(u"aeiouyAEIOUY").contains(c);
-        digits |= isDigit(c) && !(i + 1 < core.size() && core[i + 1] == u'-' && !core.first(i).contains(u'-'));
+        digits |=
+            isDigit(c) && !(i + 1 < core.size() && core[i + 1] == u'-' && !core.first(i).contains(u'-'));
         // A dot or a slash between letters: a file, a package, a pair of names.
         inside |= (c == u'.' || c == u'/') && i > 0 && i + 1 < core.size() && !core[i - 1].isSpace() &&
                   core[i - 1] != u'.' && (isLatin(core[i + 1]) || core[i + 1] == u'+');

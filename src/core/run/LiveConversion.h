@@ -38,7 +38,7 @@ bool linesConvertAlone(const LiveTables& tables);
 struct LiveResult {
     bool finished = false; ///< false when engine.StopTrans ended the conversion first
     QString endText;
-    QString status;              ///< as a run writes it at its end
+    QString status;               ///< as a run writes it at its end
     std::vector<WordMark> marks;  ///< with the dictionary, as RunResult::marks
     std::vector<WordMark> tokens; ///< with the dictionary, as RunResult::tokens
 };

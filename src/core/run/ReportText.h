@@ -47,9 +47,18 @@ inline constexpr std::u16string_view KeptStart = u"Оставлено как н�
 inline constexpr std::u16string_view KeptOpen = u" (";
 inline constexpr std::u16string_view KeptClose = u")\r\n";
 inline constexpr std::u16string_view KeptReasons[] = {
-    u"список слов пользователя", u"веб-адрес",        u"адрес почты",      u"путь",
-    u"имя файла",                u"параметр команды", u"с цифрами",        u"сочетание клавиш",
-    u"римское число",            u"аббревиатура",     u"имя без русского прочтения", u"английское слово",
+    u"список слов пользователя",
+    u"веб-адрес",
+    u"адрес почты",
+    u"путь",
+    u"имя файла",
+    u"параметр команды",
+    u"с цифрами",
+    u"сочетание клавиш",
+    u"римское число",
+    u"аббревиатура",
+    u"имя без русского прочтения",
+    u"английское слово",
 };
 static_assert(std::size(KeptReasons) == size_t(dictionary::KeepReason::English) + 1);
 /// The line of a token typed with the US layout on: LayoutStart, the token, DictionaryArrow, its

@@ -223,10 +223,10 @@ struct StreamingRun::State {
             unreadWord = false;
             wordsTo(text, t, true, sink);
             tokenWords = nullptr;
-            const bool known = !unreadWord && !read.empty() &&
-                               std::all_of(read.begin(), read.end(), [](const TokenWord& r) {
-                                   return r.reading.kind != dictionary::Reading::Kind::Unknown;
-                               });
+            const bool known =
+                !unreadWord && !read.empty() && std::all_of(read.begin(), read.end(), [](const TokenWord& r) {
+                    return r.reading.kind != dictionary::Reading::Kind::Unknown;
+                });
             const QStringView readingView(result.data() + from, result.size() - from);
             choice = tokens->byWords(source, core, known, readingView, context);
             context.layoutBefore = dictionary::TokenSorter::layoutAfter(choice, context.layoutBefore);
@@ -250,13 +250,14 @@ struct StreamingRun::State {
             context.sentenceStart = false;
             return;
         }
-        const QString written =
-            choice.kind == TokenChoice::Kind::Layout ? dictionary::layout::fromUsLayout(source) : source.toString();
+        const QString written = choice.kind == TokenChoice::Kind::Layout
+                                    ? dictionary::layout::fromUsLayout(source)
+                                    : source.toString();
         result.setEnd(result.end() - (result.size() - from));
         result.append(QStringView(written));
         if (writer)
             log.append(choice.kind == TokenChoice::Kind::Layout ? layoutLine(source, written)
-                                                                 : keptLine(source, choice.reason));
+                                                                : keptLine(source, choice.reason));
         sink.token(resultLength + from, written.size(), choice, source, reading);
         context.sentenceStart = endsSentence(written);
     }
@@ -311,7 +312,7 @@ struct StreamingRun::State {
     bool report;
     bool started = false;
     bool finished = false;
-    std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
+    std::shared_ptr<const dictionary::WordReader> words;   // with the dictionary on
     std::shared_ptr<const dictionary::TokenSorter> tokens; // with the tokens decided
     /// A word read inside a token, handed on once the token is decided.
     struct TokenWord {
@@ -321,10 +322,10 @@ struct StreamingRun::State {
     std::vector<TokenWord>* tokenWords = nullptr; // while a token's words are read
     bool unreadWord = false;                      // a word of the token went by the table alone
     dictionary::TokenSorter::Context context;
-    bool afterWordUnit = false; // the unit before pending's start is a word unit
-    bool inToken = false;       // ... and is no space
-    std::vector<char16_t> pending;                       // the undecided tail, then the slice being walked
-    walk::Position w;                                    // positions in `pending`
+    bool afterWordUnit = false;    // the unit before pending's start is a word unit
+    bool inToken = false;          // ... and is no space
+    std::vector<char16_t> pending; // the undecided tail, then the slice being walked
+    walk::Position w;              // positions in `pending`
     TextBuffer result;
     TextBuffer log;
     std::optional<walk::ReportWriter> writer;

@@ -84,8 +84,8 @@ public:
         mark.alternatives = reading.alternatives;
         marks.push_back(std::move(mark));
     }
-    void token(qsizetype position, qsizetype length, const dictionary::TokenChoice& choice, QStringView source,
-               QStringView reading) override {
+    void token(qsizetype position, qsizetype length, const dictionary::TokenChoice& choice,
+               QStringView source, QStringView reading) override {
         if (tokens.size() >= MaxWordMarks)
             return;
         auto core = [](QStringView s) {

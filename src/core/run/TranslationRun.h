@@ -66,9 +66,9 @@ struct WordMark {
     qsizetype length = 0;
     bool known = false;       ///< false: no reading was a dictionary word
     QStringList alternatives; ///< the other valid readings, best first
-    bool kept = false; ///< the token was kept as written
-    QString source;    ///< the token's core (dictionary::coreOf) as the source has it
-    QString reading;   ///< of a kept token: the core of its Russian reading
+    bool kept = false;        ///< the token was kept as written
+    QString source;           ///< the token's core (dictionary::coreOf) as the source has it
+    QString reading;          ///< of a kept token: the core of its Russian reading
 };
 
 enum class RunOutcome {

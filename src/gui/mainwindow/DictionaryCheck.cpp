@@ -90,7 +90,8 @@ private:
     QTextCharFormat m_several;
 };
 
-DictionaryCheck::Marks DictionaryCheck::collect(const std::vector<run::WordMark>& marks, const QString& endText,
+DictionaryCheck::Marks DictionaryCheck::collect(const std::vector<run::WordMark>& marks,
+                                                const QString& endText,
                                                 const std::vector<run::WordMark>& tokens) {
     Marks out;
     for (const run::WordMark& m : marks) {
@@ -222,7 +223,8 @@ QMenu* DictionaryCheck::contextMenuAt(const QPoint& pos) {
         } else if (!token->kept) {
             item = new QAction(startup::LoadResString(KeepCaption, startup::userLanguage()), menu);
             item->setObjectName(QStringLiteral("mnuKeepAsWritten"));
-            connect(item, &QAction::triggered, this, [this, source = token->source] { keepAsWritten(source); });
+            connect(item, &QAction::triggered, this,
+                    [this, source = token->source] { keepAsWritten(source); });
         }
         if (item) {
             menu->insertAction(usual, item);

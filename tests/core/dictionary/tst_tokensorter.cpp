@@ -27,8 +27,8 @@ public:
         QString written;
     };
     void result(QStringView units) override { text += units; }
-    void token(qsizetype position, qsizetype length, const dictionary::TokenChoice& choice, QStringView source,
-               QStringView reading) override {
+    void token(qsizetype position, qsizetype length, const dictionary::TokenChoice& choice,
+               QStringView source, QStringView reading) override {
         pending.push_back({choice, source.toString(), reading.toString(), {}});
         spans.push_back({position, length});
     }
@@ -138,8 +138,9 @@ void TestTokenSorter::convertsTheRussianAroundIt_data() {
     // The items a letter often holds survive in every scheme.
     QTest::newRow("standard") << QStringLiteral("Ja postavil Firefox i GIMP na Linux, sm. README.txt.")
                               << QStringLiteral("Я поставил Firefox и GIMP на Linux, см. README.txt.");
-    QTest::newRow("passport") << QStringLiteral("Pozvoniu, kogda Windows skachaet Python 3.11 s www.python.org.")
-                              << QStringLiteral("Позвоню, когда Windows скачает Python 3.11 с www.python.org.");
+    QTest::newRow("passport")
+        << QStringLiteral("Pozvoniu, kogda Windows skachaet Python 3.11 s www.python.org.")
+        << QStringLiteral("Позвоню, когда Windows скачает Python 3.11 с www.python.org.");
     QTest::newRow("translit") << QStringLiteral("Napishi na user@example.com, chto Wi-Fi i USB rabotayut.")
                               << QStringLiteral("Напиши на user@example.com, что Wi-Fi и USB работают.");
     QTest::newRow("bgn") << QStringLiteral("Fayl lezhit v /usr/share/doc, a ne v C:\\Program Files.")
@@ -150,12 +151,13 @@ void TestTokenSorter::convertsTheRussianAroundIt_data() {
     QTest::newRow("words missing from the dictionary")
         << QStringLiteral("metapaket dlja zerkalirovanie i peresborki")
         << QStringLiteral("метапакет для зеркалирование и пересборки");
-    QTest::newRow("a number before a hyphen") << QStringLiteral("32-bitnyh sistem")
-                                              << QStringLiteral("32-битных систем");
-    QTest::newRow("a capital of several letters") << QStringLiteral("CHtoby SHkola")
-                                                  << QStringLiteral("Чтобы Школа");
+    QTest::newRow("a number before a hyphen")
+        << QStringLiteral("32-bitnyh sistem") << QStringLiteral("32-битных систем");
+    QTest::newRow("a capital of several letters")
+        << QStringLiteral("CHtoby SHkola") << QStringLiteral("Чтобы Школа");
     QTest::newRow("letters alone") << QStringLiteral("t. e. i t. d.") << QStringLiteral("т. е. и т. д.");
-    QTest::newRow("Roman numeral among Russian") << QStringLiteral("v XIX veke") << QStringLiteral("в XIX веке");
+    QTest::newRow("Roman numeral among Russian")
+        << QStringLiteral("v XIX veke") << QStringLiteral("в XIX веке");
 }
 
 void TestTokenSorter::convertsTheRussianAroundIt() {
@@ -173,12 +175,12 @@ void TestTokenSorter::convertsTheRussianAroundIt() {
 void TestTokenSorter::readsTheWrongLayout_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("russian");
-    QTest::newRow("signs of the layout") << QStringLiteral("Ghbdtn? rfr ltkf& Dct [jhjij/")
-                                         << QStringLiteral("Привет, как дела? Все хорошо.");
+    QTest::newRow("signs of the layout")
+        << QStringLiteral("Ghbdtn? rfr ltkf& Dct [jhjij/") << QStringLiteral("Привет, как дела? Все хорошо.");
     QTest::newRow("letters on , . ; ' [ ]") << QStringLiteral("j,]trn nfr;t 'nj cj,hfybt ,skj")
                                             << QStringLiteral("объект также это собрание было");
-    QTest::newRow("quotes and capitals") << QStringLiteral("Jy crfpfk @ytn@/")
-                                         << QStringLiteral("Он сказал \"нет\".");
+    QTest::newRow("quotes and capitals")
+        << QStringLiteral("Jy crfpfk @ytn@/") << QStringLiteral("Он сказал \"нет\".");
     // A sentence on the wrong layout between two in translit.
     QTest::newRow("alternating with translit")
         << QStringLiteral("Privet, kak dela? Ntgthm z ljvf? nfv ,skj [jhjij/ Vse budet otlichno.")
@@ -194,8 +196,8 @@ void TestTokenSorter::readsTheWrongLayout() {
 void TestTokenSorter::keepsTheUsersWords() {
     auto d = std::make_shared<dictionary::Dictionary>(
         std::shared_ptr<const dictionary::Speller>(m_dictionary, &m_dictionary->speller()), nullptr,
-        std::make_shared<const dictionary::KeepList>(QStringList{QStringLiteral("Tavrolin"), QStringLiteral("# not a word"),
-                                                                 QStringLiteral("  kot  ")}));
+        std::make_shared<const dictionary::KeepList>(QStringList{
+            QStringLiteral("Tavrolin"), QStringLiteral("# not a word"), QStringLiteral("  kot  ")}));
     QCOMPARE(convert(QStringLiteral("Tavrolin i kot i Kot i TAVROLIN, kotik"), d),
              QStringLiteral("Tavrolin и kot и Kot и TAVROLIN, котик"));
     // A word added later counts from the next run on.
@@ -222,7 +224,8 @@ void TestTokenSorter::theKeepListFile() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("Tavrolin\nбез переноса\nslovo\n"));
     list = dictionary::KeepList::read(path, &error);
-    QVERIFY(list && list->contains(u"TAVROLIN") && list->contains(u"Без переноса") && list->contains(u"slovo"));
+    QVERIFY(list && list->contains(u"TAVROLIN") && list->contains(u"Без переноса") &&
+            list->contains(u"slovo"));
     QVERIFY(!list->contains(u"slov"));
     // Not one word: refused, the file as it was.
     QVERIFY(!dictionary::KeepList::append(path, QStringLiteral("two\nlines"), &error));
