@@ -69,7 +69,7 @@ def sentences():
             para = " ".join(para.split())
             for s in re.split(r"(?<=[.!?])\s+(?=[А-ЯЁA-Z])", para):
                 words = s.split()
-                if len([w for w in words if RU.search(w)]) < 4 or len(words) > 40:
+                if len([w for w in words if RU.search(w)]) < 3 or len(words) > 50:
                     continue
                 if any(RU.search(w) and LAT.search(w) for w in words) or re.search(r"[=*|#<>{}]{2}|^\W", s):
                     continue
@@ -157,12 +157,16 @@ def main():
             print(f"{scheme:<10} {m.pct('latin'):7.1f} {m.pct('pattern'):8.1f} {m.pct('russian'):8.1f} | "
                   f"{(100.0 * (it.right.get('latin', 0) + it.right.get('pattern', 0)) / max(it.total.get('latin', 0) + it.total.get('pattern', 0), 1)):7.1f} "
                   f"{it.pct('russian'):8.1f}")
+            if scheme == SCHEMES[0]:
+                counts = {k: m.total.get(k, 0) for k in ("latin", "pattern", "russian")}
             for k in ("latin", "pattern"):
                 for a, b in m.wrong.get(k, []) + it.wrong.get(k, []):
                     misses[(a, b)] = misses.get((a, b), 0) + 1
             if os.environ.get("VERBOSE") == scheme:
                 for a, b in m.wrong.get("russian", []) + it.wrong.get("russian", []):
                     print(f"  russian {a} -> {b}")
+        print(f"tokens of the mixed set: {counts['latin']} Latin words, {counts['pattern']} addresses, paths, "
+              f"options and tokens with digits, {counts['russian']} Russian words")
         whole = [on_us_layout(s) for s in russian]
         s = Score()
         s.add(russian, convert(whole, work))

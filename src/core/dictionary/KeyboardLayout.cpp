@@ -18,6 +18,26 @@ constexpr std::array<char16_t, 128> keys() {
 
 constexpr std::array<char16_t, 128> Keys = keys();
 
+// The keys of Russian letters that are signs on the US layout, and not the signs of Russian in
+// Latin letters (' ` ").
+bool isSignKey(char16_t c) {
+    switch (c) {
+    case u'[':
+    case u']':
+    case u';':
+    case u',':
+    case u'.':
+    case u'<':
+    case u'>':
+    case u'{':
+    case u'}':
+    case u':':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isLetterKey(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -41,7 +61,7 @@ QString fromUsLayout(QStringView text) {
 bool hasLetterSigns(QStringView text) {
     for (qsizetype i = 1; i + 1 < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (QStringView(u"[];,.<>{}:").contains(QChar(c)) && isLetterKey(text[i - 1].unicode()) &&
+        if (isSignKey(c) && isLetterKey(text[i - 1].unicode()) &&
             (isLetterKey(text[i + 1].unicode()) || russianKey(text[i + 1].unicode()) > 0x400))
             return true;
     }

@@ -138,7 +138,7 @@ bool isFileName(QStringView core) {
 
 bool isRomanNumeral(QStringView core) {
     if (core.size() < 2 ||
-        !std::all_of(core.begin(), core.end(), [](QChar c) { return QStringView(u"IVXLCDM").contains(c); }))
+        !std::all_of(core.begin(), core.end(), [](QChar c) { return among(c, u"IVXLCDM"); }))
         return false;
     // M{0,3} (CM|CD|D?C{0,3}) (XC|XL|L?X{0,3}) (IX|IV|V?I{0,3})
     qsizetype i = 0;
@@ -231,10 +231,10 @@ int russianPlausibility(QStringView text) {
 TokenCore coreOf(QStringView token) {
     TokenCore c{0, token.size()};
     bool quoted = false; // by ' as a quotation mark, which inside a word is a letter
-    while (c.from < c.to && QStringView(u"([{«\"'„“‘<").contains(token[c.from]))
+    while (c.from < c.to && among(token[c.from], u"([{«\"'„“‘<"))
         quoted |= token[c.from++] == u'\'';
-    while (c.to > c.from && (QStringView(u".,;:!?)]}»\"”’…>").contains(token[c.to - 1]) ||
-                             (quoted && token[c.to - 1] == u'\'')))
+    while (c.to > c.from &&
+           (among(token[c.to - 1], u".,;:!?)]}»\"”’…>") || (quoted && token[c.to - 1] == u'\'')))
         --c.to;
     return c;
 }
@@ -250,6 +250,17 @@ std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
         return std::nullopt;
     if (m_keep && m_keep->contains(core))
         return KeepReason::KeepList;
+    // Most tokens are letters, the signs that stand for letters and hyphens inside: only their
+    // capitals can tell.
+    if (core[0] != u'-' && std::all_of(core.begin(), core.end(), [](QChar c) {
+            return isLatin(c) || c == u'\'' || c == u'`' || c == u'"' || c == u'-';
+        })) {
+        if (isRomanNumeral(core))
+            return KeepReason::Roman;
+        if (hasInnerCapitals(core))
+            return KeepReason::Name;
+        return std::nullopt;
+    }
     if (core.contains(QStringView(u"://")) || core.startsWith(QStringView(u"www."), Qt::CaseInsensitive) ||
         core.startsWith(QStringView(u"mailto:"), Qt::CaseInsensitive))
         return KeepReason::Address;
@@ -329,7 +340,7 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         const QChar c = core[i];
         letters += isLatin(c);
         upper += isLatin(c) && c.isUpper();
-        vowels += isLatin(c) && QStringView(u"aeiouyAEIOUY").contains(c);
+        vowels += isLatin(c) && among(c, u"aeiouyAEIOUY");
         digits |=
             isDigit(c) && !(i + 1 < core.size() && core[i + 1] == u'-' && !core.first(i).contains(u'-'));
         // A dot or a slash between letters: a file, a package, a pair of names.

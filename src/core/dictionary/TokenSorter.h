@@ -5,11 +5,17 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace dictionary {
 
 class KeepList;
 class Speller;
+
+/// Whether `c` is one of `set`: for the few signs a test looks for, without a call into Qt.
+inline bool among(QChar c, std::u16string_view set) {
+    return set.find(c.unicode()) != std::u16string_view::npos;
+}
 
 /// Why a token of a text is kept as written.
 enum class KeepReason : quint8 {

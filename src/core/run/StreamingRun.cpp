@@ -25,7 +25,7 @@ bool isSpace(char16_t c) {
 }
 
 bool endsSentence(QStringView token) {
-    return !token.isEmpty() && QStringView(u".!?…").contains(token.back());
+    return !token.isEmpty() && dictionary::among(token.back(), u".!?…");
 }
 
 } // namespace
@@ -102,7 +102,7 @@ struct StreamingRun::State {
     }
 
     /// The words from w.pos to `end`; `last`: the text ends at its length. Inside a token
-    /// (`tokenWords` set) nothing is handed on, so that the token may still be written otherwise.
+    /// (`inTokenWords`) nothing is handed on, so that the token may still be written otherwise.
     void wordsTo(const walk::Text& text, qsizetype end, bool last, StreamSink& sink) {
         const char16_t* s = text.s;
         const qsizetype n = text.length;
@@ -121,7 +121,7 @@ struct StreamingRun::State {
                 ++q;
             if (q > p) {
                 steps(text, q);
-                if (!tokenWords && (result.size() >= EmitUnits || log.size() >= EmitUnits))
+                if (!inTokenWords && (result.size() >= EmitUnits || log.size() >= EmitUnits))
                     flush(sink);
                 continue;
             }
@@ -218,20 +218,18 @@ struct StreamingRun::State {
         } else {
             const walk::Position before = w;
             const qsizetype logFrom = log.size();
-            std::vector<TokenWord> read;
-            tokenWords = &read;
+            tokenWords.clear();
+            inTokenWords = true;
+            wordsRead = 0;
             unreadWord = false;
             wordsTo(text, t, true, sink);
-            tokenWords = nullptr;
-            const bool known =
-                !unreadWord && !read.empty() && std::all_of(read.begin(), read.end(), [](const TokenWord& r) {
-                    return r.reading.kind != dictionary::Reading::Kind::Unknown;
-                });
+            inTokenWords = false;
+            const bool known = !unreadWord && wordsRead > 0;
             const QStringView readingView(result.data() + from, result.size() - from);
             choice = tokens->byWords(source, core, known, readingView, context);
             context.layoutBefore = dictionary::TokenSorter::layoutAfter(choice, context.layoutBefore);
             if (choice.kind == TokenChoice::Kind::Russian) {
-                for (const TokenWord& r : read)
+                for (const TokenWord& r : tokenWords)
                     sink.word(resultLength + r.position, r.reading);
                 sink.token(resultLength + from, readingView.size(), choice, source, readingView);
                 context.sentenceStart = endsSentence(source);
@@ -274,10 +272,17 @@ struct StreamingRun::State {
             if (writer)
                 log.append(dictionaryLine(tableText, reading.chosen, reading.alternatives));
         }
-        if (tokenWords)
-            tokenWords->push_back({from, reading});
-        else if (reading.kind != dictionary::Reading::Kind::Table || !reading.alternatives.isEmpty())
-            sink.word(resultLength + from, reading);
+        const bool marked =
+            reading.kind != dictionary::Reading::Kind::Table || !reading.alternatives.isEmpty();
+        if (!inTokenWords) {
+            if (marked)
+                sink.word(resultLength + from, reading);
+            return;
+        }
+        ++wordsRead;
+        unreadWord |= reading.kind == dictionary::Reading::Kind::Unknown;
+        if (marked)
+            tokenWords.push_back({from, reading});
     }
 
     void begin(StreamSink& sink) {
@@ -319,8 +324,10 @@ struct StreamingRun::State {
         qsizetype position;
         dictionary::Reading reading;
     };
-    std::vector<TokenWord>* tokenWords = nullptr; // while a token's words are read
-    bool unreadWord = false;                      // a word of the token went by the table alone
+    std::vector<TokenWord> tokenWords; // the marked words of the token being read
+    bool inTokenWords = false;         // while a token's words are read
+    int wordsRead = 0;                 // ... how many the reader read
+    bool unreadWord = false;           // ... whether one went by the table alone or was unknown
     dictionary::TokenSorter::Context context;
     bool afterWordUnit = false;    // the unit before pending's start is a word unit
     bool inToken = false;          // ... and is no space
