@@ -226,41 +226,8 @@ int russianPlausibility(QStringView text) {
     return letters ? sum / letters : -12 * 16;
 }
 
-} // namespace
-
-TokenCore coreOf(QStringView token) {
-    TokenCore c{0, token.size()};
-    bool quoted = false; // by ' as a quotation mark, which inside a word is a letter
-    while (c.from < c.to && among(token[c.from], u"([{«\"'„“‘<"))
-        quoted |= token[c.from++] == u'\'';
-    while (c.to > c.from &&
-           (among(token[c.to - 1], u".,;:!?)]}»\"”’…>") || (quoted && token[c.to - 1] == u'\'')))
-        --c.to;
-    return c;
-}
-
-TokenSorter::TokenSorter(std::shared_ptr<const Speller> russian, std::shared_ptr<const Speller> english,
-                         std::shared_ptr<const KeepList> keep)
-    : m_russian(std::move(russian)), m_english(std::move(english)), m_keep(std::move(keep)) {}
-
-TokenSorter::~TokenSorter() = default;
-
-std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
-    if (core.isEmpty())
-        return std::nullopt;
-    if (m_keep && m_keep->contains(core))
-        return KeepReason::KeepList;
-    // Most tokens are letters, the signs that stand for letters and hyphens inside: only their
-    // capitals can tell.
-    if (core[0] != u'-' && std::all_of(core.begin(), core.end(), [](QChar c) {
-            return isLatin(c) || c == u'\'' || c == u'`' || c == u'"' || c == u'-';
-        })) {
-        if (isRomanNumeral(core))
-            return KeepReason::Roman;
-        if (hasInnerCapitals(core))
-            return KeepReason::Name;
-        return std::nullopt;
-    }
+// The patterns of addresses, paths, options, key combinations, file names and digits.
+std::optional<KeepReason> patternOf(QStringView core) {
     if (core.contains(QStringView(u"://")) || core.startsWith(QStringView(u"www."), Qt::CaseInsensitive) ||
         core.startsWith(QStringView(u"mailto:"), Qt::CaseInsensitive))
         return KeepReason::Address;
@@ -298,6 +265,41 @@ std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
         return KeepReason::Digits;
     if (core.contains(u'_'))
         return KeepReason::Name;
+    return std::nullopt;
+}
+
+} // namespace
+
+TokenCore coreOf(QStringView token) {
+    TokenCore c{0, token.size()};
+    bool quoted = false; // by ' as a quotation mark, which inside a word is a letter
+    while (c.from < c.to && among(token[c.from], u"([{«\"'„“‘<"))
+        quoted |= token[c.from++] == u'\'';
+    while (c.to > c.from &&
+           (among(token[c.to - 1], u".,;:!?)]}»\"”’…>") || (quoted && token[c.to - 1] == u'\'')))
+        --c.to;
+    return c;
+}
+
+TokenSorter::TokenSorter(std::shared_ptr<const Speller> russian, std::shared_ptr<const Speller> english,
+                         std::shared_ptr<const KeepList> keep)
+    : m_russian(std::move(russian)), m_english(std::move(english)), m_keep(std::move(keep)) {}
+
+TokenSorter::~TokenSorter() = default;
+
+std::optional<KeepReason> TokenSorter::byForm(QStringView core) const {
+    if (core.isEmpty())
+        return std::nullopt;
+    if (m_keep && m_keep->contains(core))
+        return KeepReason::KeepList;
+    // Most tokens are letters, the signs that stand for letters and hyphens inside: only their
+    // capitals can tell.
+    const bool letters = core[0] != u'-' && std::all_of(core.begin(), core.end(), [](QChar c) {
+                             return isLatin(c) || c == u'\'' || c == u'`' || c == u'"' || c == u'-';
+                         });
+    if (!letters)
+        if (const std::optional<KeepReason> reason = patternOf(core))
+            return reason;
     if (isRomanNumeral(core))
         return KeepReason::Roman;
     if (hasInnerCapitals(core))
