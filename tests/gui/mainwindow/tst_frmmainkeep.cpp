@@ -73,6 +73,7 @@ private slots:
     void aKeptTokenOffersItsRussianReading();
     void keepAsWrittenRestoresItEverywhereAndIsKept();
     void theListIsReadWhenTheDictionaryOpens();
+    void convertAsYouTypeDecidesEachToken();
 
 private:
     void convert(const QString& source) {
@@ -146,6 +147,24 @@ void TestFrmMainKeep::theListIsReadWhenTheDictionaryOpens() {
     QVERIFY(m_w->mnuDictionary->isChecked()); // stored from init()
     convert(QStringLiteral("Kestrel i kot"));
     QCOMPARE(m_w->endText->text(), QStringLiteral("Kestrel и кот"));
+}
+
+void TestFrmMainKeep::convertAsYouTypeDecidesEachToken() {
+    m_w->srcText->setText(QString());
+    m_w->mnuLiveTrans->trigger();
+    m_w->srcText->setFocus();
+    QTest::keyClicks(m_w->srcText, QStringLiteral("Firefox i ghbdtn"));
+    QTRY_COMPARE(m_w->endText->text(), QStringLiteral("Firefox и привет"));
+    std::unique_ptr<QMenu> menu = menuAt(QStringLiteral("Firefox"));
+    QVERIFY(menu->findChild<QAction*>(QStringLiteral("mnuRussianReading")));
+    menu = menuAt(QStringLiteral("привет"));
+    QAction* keep = menu->findChild<QAction*>(QStringLiteral("mnuKeepAsWritten"));
+    QVERIFY(keep);
+    keep->trigger();
+    QCOMPARE(m_w->endText->text(), QStringLiteral("Firefox и ghbdtn"));
+    // Typing on converts with the word kept.
+    QTest::keyClicks(m_w->srcText, QStringLiteral(" ghbdtn"));
+    QTRY_COMPARE(m_w->endText->text(), QStringLiteral("Firefox и ghbdtn ghbdtn"));
 }
 
 QTEST_MAIN(TestFrmMainKeep)
