@@ -363,9 +363,13 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
     };
     if (layoutFirst && layoutKnown())
         return {TokenChoice::Kind::Layout};
-    // A letter alone is a Russian word or an abbreviation of one (t. e., B.), in any scheme.
+    // A letter alone is a Russian word or an abbreviation of one (t. e., B.), in any scheme; one
+    // that is no Russian word in Latin letters is a preposition or conjunction typed on the
+    // wrong layout (D for В, b for и), unless a dot makes it an abbreviation.
     if (letters == 1 && core.size() == 1)
-        return {TokenChoice::Kind::Russian};
+        return !russianKnown && !token.contains(u'.') && russianWords(layout::fromUsLayout(core))
+                   ? TokenChoice{TokenChoice::Kind::Layout}
+                   : TokenChoice{TokenChoice::Kind::Russian};
     // Capitals that the English dictionary knows are an acronym, though they may spell a Russian
     // word too (GNU, BIOS); of two letters, they are more often Russian (ПО, ОС, Я).
     if (capitals && letters >= 3 && englishWord(core))
