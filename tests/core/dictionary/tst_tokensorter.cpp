@@ -181,6 +181,9 @@ void TestTokenSorter::readsTheWrongLayout_data() {
                                             << QStringLiteral("объект также это собрание было");
     QTest::newRow("quotes and capitals")
         << QStringLiteral("Jy crfpfk @ytn@/") << QStringLiteral("Он сказал \"нет\".");
+    // A letter alone opens a sentence on the wrong layout after one in translit.
+    QTest::newRow("a preposition alone")
+        << QStringLiteral("Privet. D ujhjl tle/") << QStringLiteral("Привет. В город еду.");
     // A sentence on the wrong layout between two in translit.
     QTest::newRow("alternating with translit")
         << QStringLiteral("Privet, kak dela? Ntgthm z ljvf? nfv ,skj [jhjij/ Vse budet otlichno.")
