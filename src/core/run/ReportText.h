@@ -41,8 +41,8 @@ inline constexpr std::u16string_view DictionaryArrow = u" -> ";
 inline constexpr std::u16string_view DictionaryOthers = u", другие: ";
 inline constexpr std::u16string_view DictionarySeparator = u", ";
 
-/// The line of a token the dictionary-guided conversion kept as written: KeptStart, the token,
-/// KeptOpen, its reason (KeptReasons, by dictionary::KeepReason), KeptClose.
+/// The line of a token the dictionary-guided conversion kept as written: KeptStart, the token's
+/// core, KeptOpen, its reason (KeptReasons, by dictionary::KeepReason), KeptClose.
 inline constexpr std::u16string_view KeptStart = u"Оставлено как написано: ";
 inline constexpr std::u16string_view KeptOpen = u" (";
 inline constexpr std::u16string_view KeptClose = u")\r\n";
@@ -92,7 +92,7 @@ QString reportEnd(const QTime& end);
 /// `tableReading`; `others` are the other valid readings.
 QString dictionaryLine(QStringView tableReading, QStringView chosen, const QStringList& others);
 
-/// The report's line of a token kept as written.
+/// The report's line of a token kept as written: `token` is its core (dictionary::coreOf).
 QString keptLine(QStringView token, dictionary::KeepReason reason);
 /// The report's line of a token read by the US layout as `reading`.
 QString layoutLine(QStringView token, QStringView reading);

@@ -255,7 +255,7 @@ struct StreamingRun::State {
         result.append(QStringView(written));
         if (writer)
             log.append(choice.kind == TokenChoice::Kind::Layout ? layoutLine(source, written)
-                                                                : keptLine(source, choice.reason));
+                                                                : keptLine(core, choice.reason));
         sink.token(resultLength + from, written.size(), choice, source, reading);
         context.sentenceStart = endsSentence(written);
     }

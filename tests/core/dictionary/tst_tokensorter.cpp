@@ -244,12 +244,13 @@ void TestTokenSorter::reportsWhatItKept() {
     run.useTokens(m_dictionary->tokens());
     GatherSink g;
     // The last word has no line break after it: the steps' report may stand past the text's end.
-    run.convert(QStringLiteral("Ustanovi Firefox s www.mozilla.org ghbdtn"), g);
-    QCOMPARE(g.text, QStringLiteral("Установи Firefox с www.mozilla.org привет"));
+    run.convert(QStringLiteral("Ustanovi Firefox s www.mozilla.org, ghbdtn"), g);
+    QCOMPARE(g.text, QStringLiteral("Установи Firefox с www.mozilla.org, привет"));
     // The table's steps of a kept token stay, with a line after them that says why it was kept.
     QVERIFY2(g.log.contains(QStringLiteral("x = кс      -  OK\r\nОставлено как написано: Firefox (английское "
                                            "слово)\r\n")),
              qPrintable(g.log));
+    // The token's core, without the punctuation after it.
     QVERIFY(g.log.contains(QStringLiteral("Оставлено как написано: www.mozilla.org (веб-адрес)\r\n")));
     QVERIFY(g.log.contains(QStringLiteral("Раскладка: ghbdtn -> привет\r\n")));
 }
