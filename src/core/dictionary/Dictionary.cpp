@@ -5,17 +5,15 @@
 #include "dictionary/TokenSorter.h"
 #include "dictionary/WordReader.h"
 
-#include <future>
-
 namespace dictionary {
 
 std::shared_ptr<Dictionary> Dictionary::openInstalled() {
-    // The two load side by side.
-    auto english =
-        std::async(std::launch::async, [] { return Speller::openLanguage(QStringLiteral("en_US")); });
     std::shared_ptr<Speller> speller = Speller::open();
-    std::shared_ptr<Speller> en = english.get();
-    return speller ? std::make_shared<Dictionary>(std::move(speller), std::move(en)) : nullptr;
+    if (!speller)
+        return nullptr;
+    // One after the other: hunspell sets up its shared tables of UTF-8 unguarded, so two
+    // dictionaries loaded at once may both make them (and leak one).
+    return std::make_shared<Dictionary>(std::move(speller), Speller::openLanguage(QStringLiteral("en_US")));
 }
 
 Dictionary::Dictionary(std::shared_ptr<const Speller> speller, std::shared_ptr<const Speller> english,
