@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup-debian.sh
-tests=(test_streamworkers test_streaming test_dictionaryoption)
+tests=(test_streamworkers test_streaming test_dictionaryoption test_keepoption)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTAVROLIN_TSAN=ON \
     -DTAVROLIN_BUILD_GUI=OFF -DTAVROLIN_BUILD_BENCH=OFF "$@" >/dev/null
 cmake --build build-tsan --parallel --target tavrolin-convert "${tests[@]}"
