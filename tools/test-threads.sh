@@ -2,7 +2,8 @@
 # Builds what runs threads with ThreadSanitizer into build-tsan/ and runs its tests there: the
 # console program's worker threads (test_streamworkers works them hard; test_streaming runs the
 # library and the program itself on files, pipes and standard input; test_dictionaryoption runs
-# it with the dictionary, whose caches and speller the workers share). Only these targets are
+# it with the dictionary, whose caches and speller the workers share; test_keepoption with the
+# tokens decided, whose sorter and word lists they share). Only these targets are
 # built, with the windows off. Any report of a data race, of a lock misused or of a thread leaked
 # fails the test that made it. Arguments go to cmake (CI passes -DTAVROLIN_WERROR=ON).
 set -euo pipefail
