@@ -59,15 +59,18 @@ TokenCore coreOf(QStringView token);
 ///
 /// The decision, in order:
 ///  1. the form alone (byForm): the user's list, then patterns of addresses, e-mail addresses,
-///     paths, options, key combinations, file names, digits, Roman numerals and capitals inside
-///     a word;
-///  2. the words (byWords), once the reader has read them: a token all of whose words the
-///     Russian dictionary knows is Russian, unless it holds the layout's letter signs or the text
-///     before it was typed on the wrong layout, and the layout's reading is Russian too; a token
-///     the Russian dictionary does not know is read by the layout when that is a Russian word,
-///     kept when the English dictionary knows it, or when it is in capitals; otherwise its
-///     letters decide: the letter pairs of Russian in Latin letters against English
-///     (LatinLetters.inc), and those of Russian in Cyrillic for its layout and table readings.
+///     paths, options, key combinations, file names and digits, then Roman numerals and a
+///     capital after a small letter;
+///  2. the words (byWords), once the reader has read them: where the token holds the layout's
+///     letter signs or follows one typed on the wrong layout, the layout's reading first when
+///     the Russian dictionary knows it; a letter alone is Russian (or a preposition on the wrong
+///     layout); capitals the English dictionary knows are an acronym, and a hyphenated name with
+///     a capital in each part one when its letters favour English; a token all of whose words
+///     the Russian dictionary knows is Russian; then one the English dictionary knows is
+///     English, one whose layout reading the Russian dictionary knows is on the wrong layout,
+///     capitals are an acronym and digits are kept; a token no dictionary knows goes by its
+///     letters: the letter pairs of Russian in Latin letters against English (LatinLetters.inc),
+///     and those of Russian in Cyrillic for its layout and table readings.
 class TokenSorter {
 public:
     /// `english` and `keep` may be null (no English dictionary installed, no list).
@@ -83,8 +86,8 @@ public:
         bool sentenceStart = true; ///< the token opens a line or follows . ! or ?
         bool layoutBefore = false; ///< the last token told apart was typed on the wrong layout
     };
-    /// Step 2: `token` whole, its `core`, whether the reader read every word of the core as a
-    /// Russian word (`russianKnown`), and `reading`, what the reader made of the core.
+    /// Step 2: `token` whole, its `core`, whether the reader read every word of the token as a
+    /// Russian word (`russianKnown`), and `reading`, what the reader made of the token.
     TokenChoice byWords(QStringView token, QStringView core, bool russianKnown, QStringView reading,
                         const Context& context) const;
 
