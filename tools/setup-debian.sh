@@ -20,6 +20,9 @@ case "${1:-all}" in
             desktop-file-utils appstream
             groff-base man-db
             dpkg-dev lintian
+            # The completion's shell; glibc's locale sources (the tests make ru_RU.UTF-8 with
+            # localedef) and its messages in Russian, for the system's reasons in the user's language.
+            bash-completion locales libc-l10n
         )
         ;;
     *)
