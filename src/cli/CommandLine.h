@@ -38,7 +38,7 @@ struct CommandLine {
     /// Every option, in the order the help gives them: those the parser takes, and the only list
     /// of them (the GNU reading of the arguments and the completion's test read it too).
     QList<QCommandLineOption> options() const {
-        return {help,           version,  direction,  defaultTable, symbols, report, save,
+        return {help,           version,  direction,  defaultTable, symbols, report,      save,
                 listDirections, encoding, dictionary, keep,         verbose, wordCapitals};
     }
 
