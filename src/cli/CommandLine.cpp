@@ -2,6 +2,7 @@
 
 #include "NativeNames.h"
 #include "base/SystemReason.h"
+#include "dictionary/KeepList.h"
 #include "platform/Platform.h"
 #include "run/TranslationRun.h"
 #include "tables/SymbolsFile.h"
@@ -225,6 +226,19 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     if (p.isSet(line.encoding) && !text::isKnownEncoding(o.encoding))
         return usageFailure(QStringLiteral("unknown encoding %1").arg(p.value(line.encoding)));
     return Parsed::Run;
+}
+
+Step<std::shared_ptr<const dictionary::KeepList>> keepList(const QString& given) {
+    const QString path = given.isEmpty() ? dictionary::KeepList::standardPath() : given;
+    QString why;
+    std::shared_ptr<const dictionary::KeepList> list;
+    if (!given.isEmpty() && !QFileInfo::exists(path))
+        why = symbolsProblem(path);
+    else if (!(list = dictionary::KeepList::read(path, &why)) && !QFileInfo(path).isFile())
+        why = symbolsProblem(path);
+    if (!list)
+        return failure(QStringLiteral("cannot read the words to keep %1: %2").arg(shownName(path), why));
+    return list;
 }
 
 Step<QStringList> directionList(const QString& symbols) {

@@ -8,6 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace dictionary {
+class KeepList;
+}
+
 namespace cli {
 
 /// What the command line asks for.
@@ -116,6 +122,10 @@ Step<QStringList> gnuArguments(const QList<QCommandLineOption>& options, const Q
 /// example tables installed with the program (those the window's first start copies); without
 /// inputs, standard input.
 Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o);
+
+/// The words to keep: those of `given` (--keep), or of the window's list when it is empty (none
+/// when that is missing); a named file must be there and readable.
+Step<std::shared_ptr<const dictionary::KeepList>> keepList(const QString& given);
 
 /// The direction entries of the window's list for the symbols file: the two standard ones,
 /// then two per table of the file.

@@ -6,10 +6,8 @@
 #include "Outputs.h"
 #include "ToolMessages.h"
 #include "dictionary/Dictionary.h"
-#include "dictionary/KeepList.h"
 #include "run/TranslationRun.h"
 
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <memory>
@@ -58,15 +56,10 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
             return failure(
                 QStringLiteral("--dictionary needs the Russian hunspell dictionary ru_RU, and none "
                                "is installed (Debian: apt-get install hunspell-ru)"));
-        // The window's list when it is there; a list named on the command line must be.
-        const QString keepPath = o.keep.isEmpty() ? dictionary::KeepList::standardPath() : o.keep;
-        if (!o.keep.isEmpty() && !QFileInfo::exists(keepPath))
-            return failure(QStringLiteral("cannot read the words to keep %1: no such file").arg(keepPath));
-        QString why;
-        std::shared_ptr<const dictionary::KeepList> keep = dictionary::KeepList::read(keepPath, &why);
+        Step<std::shared_ptr<const dictionary::KeepList>> keep = keepList(o.keep);
         if (!keep)
-            return failure(QStringLiteral("cannot read the words to keep %1: %2").arg(keepPath, why));
-        dictionary->setKeepList(std::move(keep));
+            return base::unexpected(keep.error());
+        dictionary->setKeepList(std::move(*keep));
     }
 
     // Both targets are opened before anything is converted, so that one that cannot be written

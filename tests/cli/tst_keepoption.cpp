@@ -81,11 +81,14 @@ void TestKeepOption::keepsTheWordsOfTheList() {
 }
 
 void TestKeepOption::refusesAListItCannotRead_data() {
-    QTest::addColumn<QString>("list"); // "" a missing file, "/" the folder
+    QTest::addColumn<QString>("list"); // "" no name, "/" the folder, /dev/...: as it is
     QTest::addColumn<bool>("dictionary");
     QTest::addColumn<QString>("says");
     QTest::newRow("missing") << "missing.txt" << true << "cannot read the words to keep";
     QTest::newRow("a folder") << "/" << true << "cannot read the words to keep";
+    // Never read: it would not end.
+    QTest::newRow("a device") << "/dev/zero" << true
+                              << "cannot read the words to keep /dev/zero: not a regular file";
     QTest::newRow("empty name") << "" << true << "an empty file name was given";
     QTest::newRow("without --dictionary") << "missing.txt" << false << "--keep lists words the dictionary";
 }
@@ -95,7 +98,10 @@ void TestKeepOption::refusesAListItCannotRead() {
     QFETCH(bool, dictionary);
     QFETCH(QString, says);
     QTemporaryDir dir;
-    const QString path = list.isEmpty() ? QString() : list == u"/" ? dir.path() : dir.filePath(list);
+    const QString path = list.isEmpty()              ? QString()
+                         : list == u"/"              ? dir.path()
+                         : list.startsWith(u"/dev/") ? list
+                                                     : dir.filePath(list);
     QStringList args{QStringLiteral("-t"), QStringLiteral("--keep"), path};
     if (dictionary)
         args << QStringLiteral("-D");

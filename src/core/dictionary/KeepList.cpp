@@ -29,22 +29,27 @@ KeepList::KeepList(const QStringList& words) {
 }
 
 std::shared_ptr<const KeepList> KeepList::read(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return std::make_shared<const KeepList>();
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    QFile file(path);
+    // Only a regular file: a device or a pipe may never end.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QFileInfo(path).isDir() ? QStringLiteral("a folder, not a file") : file.errorString();
+            *error = info.isDir()     ? QStringLiteral("a folder, not a file")
+                     : !info.isFile() ? QStringLiteral("not a regular file")
+                                      : file.errorString();
         return nullptr;
     }
     // A word list is a small file; one much larger is no word list.
     constexpr qint64 MaxBytes = 16 * 1024 * 1024;
-    if (file.size() > MaxBytes) {
+    const QByteArray bytes = file.read(MaxBytes + 1);
+    if (bytes.size() > MaxBytes) {
         if (error)
             *error = QStringLiteral("larger than 16 MiB: not a list of words");
         return nullptr;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();

@@ -22,7 +22,7 @@ public:
     explicit KeepList(const QStringList& words);
 
     /// Reads `path`; a missing file is an empty list. Returns null with `error` set when the
-    /// file is there but cannot be read.
+    /// file is there but cannot be read, is no regular file or is larger than 16 MiB.
     static std::shared_ptr<const KeepList> read(const QString& path, QString* error = nullptr);
 
     /// Adds `word` to the end of the file at `path`, creating it and its folder when missing;

@@ -236,6 +236,11 @@ void TestTokenSorter::theKeepListFile() {
     // A folder is no list.
     QVERIFY(!dictionary::KeepList::read(dir.path(), &error));
     QVERIFY(!error.isEmpty());
+#ifdef Q_OS_UNIX
+    // Nor a device, which would never end.
+    QVERIFY(!dictionary::KeepList::read(QStringLiteral("/dev/zero"), &error));
+    QCOMPARE(error, QStringLiteral("not a regular file"));
+#endif
 }
 
 void TestTokenSorter::reportsWhatItKept() {
