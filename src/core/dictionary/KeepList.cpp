@@ -1,5 +1,7 @@
 #include "dictionary/KeepList.h"
 
+#include "base/SystemReason.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +40,7 @@ std::shared_ptr<const KeepList> KeepList::read(const QString& path, QString* err
         if (error)
             *error = info.isDir()     ? QStringLiteral("a folder, not a file")
                      : !info.isFile() ? QStringLiteral("not a regular file")
-                                      : file.errorString();
+                                      : base::inUserLanguage(file.errorString());
         return nullptr;
     }
     // A word list is a small file; one much larger is no word list.
@@ -52,7 +54,7 @@ std::shared_ptr<const KeepList> KeepList::read(const QString& path, QString* err
     const QString text = QString::fromUtf8(bytes);
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = file.errorString();
+            *error = base::inUserLanguage(file.errorString());
         return nullptr;
     }
     return std::make_shared<const KeepList>(text.split(u'\n'));
@@ -76,14 +78,14 @@ bool KeepList::append(const QString& path, const QString& word, QString* error) 
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)
-            *error = file.errorString();
+            *error = base::inUserLanguage(file.errorString());
         return false;
     }
     const qint64 before = file.size();
     const QByteArray line = (needsBreak ? QByteArray("\n") : QByteArray()) + w.toUtf8() + '\n';
     if (file.write(line) != line.size() || !file.flush()) {
         if (error)
-            *error = file.errorString();
+            *error = base::inUserLanguage(file.errorString());
         file.resize(before);
         return false;
     }
