@@ -376,8 +376,19 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         return {TokenChoice::Kind::Keep, KeepReason::Acronym};
     if (core.contains(u'-') && hyphenatedName(core))
         return {TokenChoice::Kind::Keep, KeepReason::Name};
-    if (russianKnown)
+    const bool capital = isLatin(core[0]) && core[0].isUpper();
+    if (russianKnown) {
+        // Inside a sentence, a capital on a common English word whose Russian reading is a common
+        // noun (More, General, Start): Russian writes no capital there, so it is the English
+        // word. Names that en_US knows with their capital only (Ivan, Vera) stay Russian.
+        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart &&
+            englishWord(core.toString().toLower())) {
+            const TokenCore r = coreOf(reading);
+            if (m_russian->check(reading.sliced(r.from, r.to - r.from).toString().toLower()))
+                return {TokenChoice::Kind::Keep, KeepReason::English};
+        }
         return {TokenChoice::Kind::Russian};
+    }
     if (englishWord(core))
         return {TokenChoice::Kind::Keep, KeepReason::English};
     if (!layoutFirst && layoutKnown())
@@ -396,7 +407,6 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
     // Russian words hold a vowel (the one-letter prepositions are in the dictionary).
     if ((letters >= 2 && vowels == 0) || inside)
         return {TokenChoice::Kind::Keep, KeepReason::Name};
-    const bool capital = !core.isEmpty() && isLatin(core[0]) && core[0].isUpper();
     const int bias = capital && !context.sentenceStart ? CapitalBias : 0;
     if (2 * latinOdds(core) + readingScore < KeepLine + bias)
         return {TokenChoice::Kind::Keep, KeepReason::Name};

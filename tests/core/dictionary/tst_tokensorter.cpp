@@ -110,6 +110,8 @@ void TestTokenSorter::keepsWhatIsNoRussian_data() {
     row("English name", QStringLiteral("Firefox"), R::English);
     row("English word with an apostrophe", QStringLiteral("don't"), R::English);
     row("English compound", QStringLiteral("e-mail"), R::English);
+    // Its Russian reading is a common noun, which Russian writes with no capital here.
+    row("capital on an English word", QStringLiteral("More"), R::English);
     row("name with a capital in each part", QStringLiteral("Wi-Fi"), R::Name);
     row("no vowel", QStringLiteral("dpkg"), R::Name);
     row("dotted name", QStringLiteral("sources.list"), R::Name);
@@ -156,6 +158,9 @@ void TestTokenSorter::convertsTheRussianAroundIt_data() {
     QTest::newRow("a capital of several letters")
         << QStringLiteral("CHtoby SHkola") << QStringLiteral("Чтобы Школа");
     QTest::newRow("letters alone") << QStringLiteral("t. e. i t. d.") << QStringLiteral("т. е. и т. д.");
+    // A Russian name that en_US knows too stays Russian inside a sentence.
+    QTest::newRow("a name of both") << QStringLiteral("Privet, Ivan i Anna")
+                                    << QStringLiteral("Привет, Иван и Анна");
     QTest::newRow("Roman numeral among Russian")
         << QStringLiteral("v XIX veke") << QStringLiteral("в XIX веке");
 }
