@@ -31,6 +31,9 @@ constexpr int RussianBoundary = 33;
 // sentence moves the line by CapitalBias towards keeping.
 constexpr int KeepLine = -5;
 constexpr int CapitalBias = 12;
+// Mean odds above this (Russian in Latin letters against English, sixteenths of a bit per pair)
+// spare a word the English dictionary.
+constexpr int EnglishLetters = 16;
 // Mean odds below this in a part of a word that is written with a capital in each part (Wi-Fi)
 // keep it as a name, though each part may read as Russian.
 constexpr int NamePartOdds = -16;
@@ -331,6 +334,10 @@ bool TokenSorter::englishWord(QStringView core) const {
     // The sign ` stands for a letter in Russian in Latin letters only.
     if (core.contains(u'`') || core.contains(u'"'))
         return false;
+    // Letters that read as Russian far more than as English are not worth a look in the English
+    // dictionary, which has no stem test to turn words away without its lock.
+    if (latinOdds(core) > EnglishLetters)
+        return false;
     return m_english->check(core);
 }
 
@@ -381,10 +388,11 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         // Inside a sentence, a capital on a common English word whose Russian reading is a common
         // noun (More, General, Start): Russian writes no capital there, so it is the English
         // word. Names that en_US knows with their capital only (Ivan, Vera) stay Russian.
-        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart &&
-            englishWord(core.toString().toLower())) {
+        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart) {
             const TokenCore r = coreOf(reading);
-            if (m_russian->check(reading.sliced(r.from, r.to - r.from).toString().toLower()))
+            // The Russian test first: its stems turn most names away without a lock.
+            if (m_russian->check(reading.sliced(r.from, r.to - r.from).toString().toLower()) &&
+                englishWord(core.toString().toLower()))
                 return {TokenChoice::Kind::Keep, KeepReason::English};
         }
         return {TokenChoice::Kind::Russian};
