@@ -17,6 +17,7 @@ case "${1:-all}" in
             libbenchmark-dev wamerican icu-devtools
             clang libclang-rt-14-dev clang-format clang-tidy
             xvfb xauth xdotool xclip x11-utils imagemagick
+            dbus-x11 at-spi2-core python3-pyatspi
             desktop-file-utils appstream
             groff-base man-db
             dpkg-dev lintian
