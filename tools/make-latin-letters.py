@@ -40,9 +40,9 @@ STANDARD = dict(zip("абвгдежзиклмнопрстуфхцчшщъыьэ�
 
 
 def write_latin():
-    spec = importlib.util.spec_from_file_location("write_latin", os.path.join(HERE, "write-latin.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("write_latin", os.path.join(HERE, "write-latin.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -38,9 +38,9 @@ RU = re.compile("[а-яё]", re.I)
 LAT = re.compile("[a-z]", re.I)
 STRIP = ".,;:!?()[]«»\"'`-—…"
 
-spec = importlib.util.spec_from_file_location("write_latin", os.path.join(HERE, "write-latin.py"))
-latin = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(latin)
+found = importlib.util.spec_from_file_location("write_latin", os.path.join(HERE, "write-latin.py"))
+latin = importlib.util.module_from_spec(found)
+found.loader.exec_module(latin)
 
 US = "`qwertyuiop[]asdfghjkl;'zxcvbnm,./~QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>?@#$^&|"
 RUS = "ёйцукенгшщзхъфывапролджэячсмитьбю.ЁЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ,\"№;:?/"
