@@ -588,21 +588,19 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
         quint8 ways;
     };
     std::vector<Valid> valid;
-    // A word of the counts of three letters or more was seen in Russian prose at least twice: it is
-    // taken without asking (its shorter ones include abbreviations). The others are asked as the
-    // source writes them: hunspell takes a word with a capital first letter or in capitals as
-    // well as in lower case, and a proper name only with its capital.
-    auto isWord = [&](const QString& out, int count) {
-        return allCyrillic(out) &&
-               ((count > 0 && out.size() >= 3) ||
-                (plausible(out) &&
-                 m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals))));
+    // Asked as the source writes it: hunspell takes a word with a capital first letter or in
+    // capitals as well as in lower case, and a proper name only with its capital. (The word counts
+    // are no substitute: they hold words hunspell does not, such as "виндовс", which would then
+    // read "Windows" as Russian.)
+    auto isWord = [&](const QString& out) {
+        return allCyrillic(out) && plausible(out) &&
+               m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals));
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
     // as a choice can still change. A valid table reading is weighed only against frequent words
     // and words of the counts one letter or one sign away (which a text of another way may want);
     // otherwise the search ends a few candidates after the first valid one.
-    const bool tableIsWord = isWord(table, countOf(table));
+    const bool tableIsWord = isWord(table);
     if (tableIsWord)
         valid.push_back({table, 0, countOf(table), 0, tableWays});
     int after = -1;
@@ -612,7 +610,7 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
         if (tableIsWord && count < OverrideLeast &&
             (c.cost > OverrideCost || (count == 0 && c.cost != SignCost)))
             continue;
-        if (isWord(c.out, count)) {
+        if (isWord(c.out)) {
             valid.push_back({c.out, c.cost, count, c.score, c.ways});
             after = std::max(after, 0);
         } else if (after >= 0) {
