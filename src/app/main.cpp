@@ -1,5 +1,6 @@
 #include "application/Application.h"
 #include "application/MainWindowSetup.h"
+#include "application/SelectionService.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -34,6 +35,11 @@ bool answerInformationOptions(int& argc, char* argv[]) {
                                      QStringLiteral("Print the program's name and version and exit."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption({QStringLiteral("convert-selection"),
+                      QStringLiteral("Convert the text selected in the focused program where it stands, by the "
+                                     "running copy when one runs, and exit.")});
+    parser.addOption({QStringLiteral("hidden"),
+                      QStringLiteral("Start without a window, in the notification area where there is one.")});
     // Unknown options only make parse() report an error; the known ones are still recognised.
     parser.parse(QCoreApplication::arguments());
     QString text;
@@ -107,6 +113,11 @@ int main(int argc, char* argv[]) {
     if (answerInformationOptions(argc, argv))
         return 0;
     const std::unique_ptr<QApplication> qtApp = openWindowSystem(argc, argv);
-    application::Application application([] { return application::createMainWindow(); });
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--convert-selection")))
+        return application::convertSelectionCommand();
+    application::Application::Options options;
+    options.hidden = arguments.contains(QStringLiteral("--hidden"));
+    application::Application application([] { return application::createMainWindow(); }, options);
     return application.run();
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace selection {
+
+/// Shows `text` in a desktop notification titled "Tavrolin" (org.freedesktop.Notifications over
+/// the session bus), for when the program has no icon in the notification area. Returns at once;
+/// where no notification service runs, nothing is shown.
+void notifyDesktop(const QString& text);
+
+} // namespace selection

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "selection/SelectionPlatform.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QTimer>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+namespace selection {
+
+/// The selection command on X11: the shortcut grabbed on the root window and seen through a
+/// native event filter, the PRIMARY selection, and the paste keys sent with XTest. Watches the
+/// SelectionRequests for the clipboard that this program serves, to tell when the target has
+/// fetched what it pastes.
+class X11Selection final : public SelectionPlatform, private QAbstractNativeEventFilter {
+public:
+    /// Null unless the application runs on X11.
+    static std::unique_ptr<X11Selection> create();
+    ~X11Selection() override;
+
+    bool setShortcut(const QKeySequence& keys) override;
+    void whenKeysReleased(std::function<void()> then) override;
+    QString selectedText() override;
+    bool canPaste() const override { return m_xtest; }
+    bool pasteReplacesSelection() override;
+    void paste(bool deleteFirst) override;
+    bool clipboardHasOwner() const override;
+    bool tellsClipboardFetched() const override { return true; }
+
+private:
+    X11Selection(xcb_connection_t* connection, std::uint32_t root);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void ungrab();
+    void sendKey(std::uint32_t keysym, bool press);
+    std::uint32_t atom(const char* name) const;
+    bool keysDown() const;
+
+    struct Grab {
+        std::uint8_t keycode;
+        std::uint16_t modifiers;
+    };
+    xcb_connection_t* m_connection;
+    std::uint32_t m_root;
+    _XCBKeySymbols* m_symbols;
+    bool m_xtest = false;
+    std::uint32_t m_clipboardAtom;
+    std::uint32_t m_targetsAtom;
+    std::uint32_t m_multipleAtom;
+    std::uint32_t m_timestampAtom;
+    QList<Grab> m_grabs;
+    QTimer m_keyPoll;
+    int m_keyPolls = 0;
+    std::function<void()> m_afterRelease;
+};
+
+} // namespace selection
