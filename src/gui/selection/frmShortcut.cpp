@@ -3,6 +3,7 @@
 #include "selection/ShortcutSetting.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -30,9 +31,6 @@ frmShortcut::frmShortcut(const QKeySequence& current, QWidget* parent) : QDialog
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    // Return and Escape are keys to record: only the buttons end the window.
-    cmdOK->setAutoDefault(false);
-    cmdOK->setDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDefault);
@@ -45,17 +43,24 @@ frmShortcut::frmShortcut(const QKeySequence& current, QWidget* parent) : QDialog
     layout->addWidget(txtShortcut);
     layout->addLayout(buttons);
 
-    // One combination: the edit would otherwise go on recording up to four.
-    connect(txtShortcut, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& keys) {
-        if (keys.count() > 1)
-            txtShortcut->setKeySequence(QKeySequence(keys[0]));
-        else if (!keys.isEmpty())
-            txtShortcut->clearFocus();
-    });
+    txtShortcut->installEventFilter(this);
     connect(cmdDefault, &QPushButton::clicked, this, [this] { txtShortcut->setKeySequence(DefaultShortcut); });
     connect(cmdNone, &QPushButton::clicked, txtShortcut, &QKeySequenceEdit::clear);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmShortcut::eventFilter(QObject* watched, QEvent* event) {
+    // One combination, not a sequence of up to four: once the edit has taken a key that is not
+    // a modifier, the focus moves on, which ends the recording, and the next keys are the
+    // window's own again (Return for OK).
+    if (watched == txtShortcut && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta &&
+            key != Qt::Key_AltGr && key != Qt::Key_unknown)
+            QMetaObject::invokeMethod(cmdOK, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QKeySequence frmShortcut::keys() const {

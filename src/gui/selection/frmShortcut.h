@@ -26,6 +26,9 @@ public:
     QPushButton* cmdNone;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace selection
