@@ -35,11 +35,13 @@ bool answerInformationOptions(int& argc, char* argv[]) {
                                      QStringLiteral("Print the program's name and version and exit."));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addOption({QStringLiteral("convert-selection"),
-                      QStringLiteral("Convert the text selected in the focused program where it stands, by the "
-                                     "running copy when one runs, and exit.")});
-    parser.addOption({QStringLiteral("hidden"),
-                      QStringLiteral("Start without a window, in the notification area where there is one.")});
+    parser.addOption(
+        {QStringLiteral("convert-selection"),
+         QStringLiteral("Convert the text selected in the focused program where it stands, by the "
+                        "running copy when one runs, and exit.")});
+    parser.addOption(
+        {QStringLiteral("hidden"),
+         QStringLiteral("Start without a window, in the notification area where there is one.")});
     // Unknown options only make parse() report an error; the known ones are still recognised.
     parser.parse(QCoreApplication::arguments());
     QString text;

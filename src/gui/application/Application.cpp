@@ -53,7 +53,8 @@ int Application::run() {
     if (locked) {
         m_runningCopy.listen(serverName);
         connect(&m_runningCopy, &RunningCopy::showRequested, this, &Application::bringToFront);
-        connect(&m_runningCopy, &RunningCopy::convertRequested, m_selection.get(), &SelectionService::convert);
+        connect(&m_runningCopy, &RunningCopy::convertRequested, m_selection.get(),
+                &SelectionService::convert);
     }
 
     // Between the main window's closing and the shutdown splash no window is visible; the run

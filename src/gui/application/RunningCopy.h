@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QByteArray>
+#include <QLocalServer>
 #include <QObject>
 #include <QString>
 

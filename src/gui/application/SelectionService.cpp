@@ -37,7 +37,8 @@ SelectionService::SelectionService(std::unique_ptr<selection::SelectionPlatform>
     m_command = std::make_unique<selection::SelectionCommand>(
         *m_platform, selection::SelectionCommand::Places{platform::symbolsFileLocation(), BuiltInTables},
         [this](const QString& text) { notify(text); });
-    connect(m_platform.get(), &selection::SelectionPlatform::shortcutPressed, this, &SelectionService::convert);
+    connect(m_platform.get(), &selection::SelectionPlatform::shortcutPressed, this,
+            &SelectionService::convert);
     createTray();
 }
 
@@ -64,7 +65,8 @@ void SelectionService::createTray() {
     m_trayMenu = std::make_unique<QMenu>();
     QAction* showHide = m_trayMenu->addAction(caption("Show/Hide", "Показать/скрыть"));
     connect(showHide, &QAction::triggered, this, &SelectionService::showHideRequested);
-    QAction* convertItem = m_trayMenu->addAction(caption("Convert the selection", "Перевести выделенный текст"));
+    QAction* convertItem =
+        m_trayMenu->addAction(caption("Convert the selection", "Перевести выделенный текст"));
     connect(convertItem, &QAction::triggered, this, &SelectionService::convert);
     m_trayMenu->addSeparator();
     QAction* quit = m_trayMenu->addAction(caption("Quit", "Выход"));
@@ -121,12 +123,11 @@ void SelectionService::editShortcut() {
             selection::storeShortcut(chosen);
         return;
     }
-    widgets::MessageBox::show(
-        m_mainWindow,
-        caption("The keys %1 are taken by another program; the keys stay as they were.",
-                "Сочетание %1 занято другой программой; остаётся прежнее.")
-            .arg(chosen.toString(QKeySequence::NativeText)),
-        QMessageBox::Warning);
+    widgets::MessageBox::show(m_mainWindow,
+                              caption("The keys %1 are taken by another program; the keys stay as they were.",
+                                      "Сочетание %1 занято другой программой; остаётся прежнее.")
+                                  .arg(chosen.toString(QKeySequence::NativeText)),
+                              QMessageBox::Warning);
     takeShortcut(before);
 }
 

@@ -73,9 +73,8 @@ Tables loadTables(const QString& symbolsFile, const QString& exampleTables,
     tables.layout = std::move(live.additional);
     if (tables.layout.count == 0 && !exampleTables.isEmpty() && QFileInfo(exampleTables).isFile())
         tables.layout = tables::loadAdditionalTable(exampleTables, LayoutTableName);
-    tables.wordCapitals =
-        settings::GetRegString(settings::Company, settings::SectionApp, QStringLiteral("WordCapitals"), 0) ==
-        QLatin1String("1");
+    tables.wordCapitals = settings::GetRegString(settings::Company, settings::SectionApp,
+                                                 QStringLiteral("WordCapitals"), 0) == QLatin1String("1");
     tables.dictionary = std::move(dictionary);
     return tables;
 }

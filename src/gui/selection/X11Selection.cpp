@@ -30,13 +30,13 @@ struct KeyName {
     std::uint32_t keysym;
 };
 constexpr KeyName SpecialKeys[] = {
-    {Qt::Key_Pause, 0xff13},    {Qt::Key_ScrollLock, 0xff14}, {Qt::Key_Print, 0xff61},
-    {Qt::Key_Insert, 0xff63},   {Qt::Key_Delete, 0xffff},     {Qt::Key_Home, 0xff50},
-    {Qt::Key_End, 0xff57},      {Qt::Key_PageUp, 0xff55},     {Qt::Key_PageDown, 0xff56},
-    {Qt::Key_Left, 0xff51},     {Qt::Key_Up, 0xff52},         {Qt::Key_Right, 0xff53},
-    {Qt::Key_Down, 0xff54},     {Qt::Key_Tab, 0xff09},        {Qt::Key_Return, 0xff0d},
-    {Qt::Key_Enter, 0xff8d},    {Qt::Key_Escape, 0xff1b},     {Qt::Key_Backspace, 0xff08},
-    {Qt::Key_Menu, 0xff67},     {Qt::Key_Space, 0x0020},
+    {Qt::Key_Pause, 0xff13},  {Qt::Key_ScrollLock, 0xff14}, {Qt::Key_Print, 0xff61},
+    {Qt::Key_Insert, 0xff63}, {Qt::Key_Delete, 0xffff},     {Qt::Key_Home, 0xff50},
+    {Qt::Key_End, 0xff57},    {Qt::Key_PageUp, 0xff55},     {Qt::Key_PageDown, 0xff56},
+    {Qt::Key_Left, 0xff51},   {Qt::Key_Up, 0xff52},         {Qt::Key_Right, 0xff53},
+    {Qt::Key_Down, 0xff54},   {Qt::Key_Tab, 0xff09},        {Qt::Key_Return, 0xff0d},
+    {Qt::Key_Enter, 0xff8d},  {Qt::Key_Escape, 0xff1b},     {Qt::Key_Backspace, 0xff08},
+    {Qt::Key_Menu, 0xff67},   {Qt::Key_Space, 0x0020},
 };
 
 /// The keysym of a Qt key; 0 for a key without one here.
@@ -141,8 +141,8 @@ bool X11Selection::setShortcut(const QKeySequence& keys) {
         for (const std::uint16_t locks : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK),
                                           std::uint16_t(XCB_MOD_MASK_2), IgnoredModifiers}) {
             const std::uint16_t mask = modifiers | locks;
-            const xcb_void_cookie_t cookie = xcb_grab_key_checked(
-                m_connection, 1, m_root, mask, *k, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, mask, *k,
+                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
                 // BadAccess: another program has grabbed this combination.
                 std::free(error);
@@ -199,8 +199,8 @@ void X11Selection::sendKey(std::uint32_t keysym, bool press) {
     if (keycodes == nullptr)
         return;
     if (keycodes[0] != XCB_NO_SYMBOL)
-        xcb_test_fake_input(m_connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycodes[0], XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycodes[0],
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     std::free(keycodes);
 }
 
@@ -240,7 +240,8 @@ bool X11Selection::nativeEventFilter(const QByteArray& eventType, void* message,
         for (const Grab& g : std::as_const(m_grabs)) {
             if (g.keycode == key->detail && (g.modifiers & ~IgnoredModifiers) == state) {
                 if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                    QMetaObject::invokeMethod(this, &SelectionPlatform::shortcutPressed, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this, &SelectionPlatform::shortcutPressed,
+                                              Qt::QueuedConnection);
                 return true;
             }
         }

@@ -44,7 +44,8 @@ frmShortcut::frmShortcut(const QKeySequence& current, QWidget* parent) : QDialog
     layout->addLayout(buttons);
 
     txtShortcut->installEventFilter(this);
-    connect(cmdDefault, &QPushButton::clicked, this, [this] { txtShortcut->setKeySequence(DefaultShortcut); });
+    connect(cmdDefault, &QPushButton::clicked, this,
+            [this] { txtShortcut->setKeySequence(DefaultShortcut); });
     connect(cmdNone, &QPushButton::clicked, txtShortcut, &QKeySequenceEdit::clear);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

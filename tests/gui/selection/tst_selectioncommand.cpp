@@ -23,10 +23,10 @@ public:
     bool replaces = true;
     bool hasOwner = true;
     bool tellsFetch = true;
-    bool fetches = true;            ///< the target fetches the clipboard after the paste keys
-    QString copiedMeanwhile;        ///< what another program copies while the target pastes
-    QStringList pasted;             ///< what the target pasted, in order
-    QList<bool> deletedFirst;       ///< the paste calls' deleteFirst
+    bool fetches = true;      ///< the target fetches the clipboard after the paste keys
+    QString copiedMeanwhile;  ///< what another program copies while the target pastes
+    QStringList pasted;       ///< what the target pasted, in order
+    QList<bool> deletedFirst; ///< the paste calls' deleteFirst
     int keyWaits = 0;
 
     bool setShortcut(const QKeySequence&) override { return true; }
@@ -66,7 +66,8 @@ private slots:
         m_platform = std::make_unique<FakePlatform>();
         m_notes.clear();
         m_command = std::make_unique<selection::SelectionCommand>(
-            *m_platform, selection::SelectionCommand::Places{QString(), QStringLiteral(":/tables/Symbols.ini")},
+            *m_platform,
+            selection::SelectionCommand::Places{QString(), QStringLiteral(":/tables/Symbols.ini")},
             [this](const QString& text) { m_notes.append(text); });
         m_command->setDictionary(nullptr);
         QGuiApplication::clipboard()->setText(QStringLiteral("held before"));

@@ -28,9 +28,11 @@ private slots:
     }
 
     void layoutTableComesFromTheShippedFileWhenTheUsersLacksIt() {
-        const selection::Tables tables = selection::loadTables(QStringLiteral("no such Symbols.ini"), BuiltIn, nullptr);
+        const selection::Tables tables =
+            selection::loadTables(QStringLiteral("no such Symbols.ini"), BuiltIn, nullptr);
         QVERIFY(tables.layout.count > 40);
-        const selection::Tables without = selection::loadTables(QStringLiteral("no such Symbols.ini"), QString(), nullptr);
+        const selection::Tables without =
+            selection::loadTables(QStringLiteral("no such Symbols.ini"), QString(), nullptr);
         QCOMPARE(without.layout.count, 0);
     }
 
@@ -40,21 +42,23 @@ private slots:
         QTest::newRow("empty") << QString() << Way::Nothing;
         QTest::newRow("spaces and line breaks only") << QStringLiteral("  \r\n\t ") << Way::Nothing;
         QTest::newRow("digits and signs only") << QStringLiteral("12, 45 (7)") << Way::Nothing;
-        QTest::newRow("Cyrillic") << QStringLiteral("Съешь ещё этих мягких французских булок") << Way::CyrillicToLatin;
-        QTest::newRow("Cyrillic with a Latin word") << QStringLiteral("Отправь файл README ещё раз")
-                                                    << Way::CyrillicToLatin;
-        QTest::newRow("the table's translit") << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok")
-                                              << Way::LatinToCyrillic;
-        QTest::newRow("web translit") << QStringLiteral("Privet, kak dela? Segodnya ya zhdu tebya doma.")
-                                      << Way::LatinToCyrillic;
-        QTest::newRow("Latin with a Cyrillic word") << QStringLiteral("Segodnya ya kupil novyj telefon Сяоми")
-                                                    << Way::LatinToCyrillic;
+        QTest::newRow("Cyrillic") << QStringLiteral("Съешь ещё этих мягких французских булок")
+                                  << Way::CyrillicToLatin;
+        QTest::newRow("Cyrillic with a Latin word")
+            << QStringLiteral("Отправь файл README ещё раз") << Way::CyrillicToLatin;
+        QTest::newRow("the table's translit")
+            << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok") << Way::LatinToCyrillic;
+        QTest::newRow("web translit")
+            << QStringLiteral("Privet, kak dela? Segodnya ya zhdu tebya doma.") << Way::LatinToCyrillic;
+        QTest::newRow("Latin with a Cyrillic word")
+            << QStringLiteral("Segodnya ya kupil novyj telefon Сяоми") << Way::LatinToCyrillic;
         QTest::newRow("typed on the US layout") << QStringLiteral("Ghbdtn? rfr ltkf&") << Way::Layout;
         QTest::newRow("typed on the US layout, longer")
             << QStringLiteral("Z pfdnhf gjtle d Vjcrde b dthyecm xthtp ytltk.") << Way::Layout;
         QTest::newRow("typed on the US layout, signs for letters")
             << QStringLiteral("Cgfcb,j pf gjvjom? ,tp ytt 'nj yt hf,jnftn") << Way::Layout;
-        const QString mbOfLatin = repeatedTo(QStringLiteral("Privet, kak dela? "), selection::MaxSelectionBytes);
+        const QString mbOfLatin =
+            repeatedTo(QStringLiteral("Privet, kak dela? "), selection::MaxSelectionBytes);
         QTest::newRow("exactly 1 MB of Latin") << mbOfLatin << Way::LatinToCyrillic;
         QTest::newRow("1 MB and a byte of Latin") << mbOfLatin + u' ' << Way::TooLong;
         // Two bytes each in UTF-8: the limit is in bytes, not in letters.
@@ -85,13 +89,14 @@ private slots:
         QTest::newRow("Cyrillic by the standard table")
             << QStringLiteral("Съешь ещё этих мягких французских булок")
             << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok") << false;
-        QTest::newRow("the table's translit") << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok")
-                                              << QStringLiteral("Съешь ещё этих мягких французских булок") << false;
+        QTest::newRow("the table's translit")
+            << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok")
+            << QStringLiteral("Съешь ещё этих мягких французских булок") << false;
         QTest::newRow("web translit by the dictionary")
             << QStringLiteral("Privet, kak dela? Segodnya ya zhdu tebya doma.")
             << QStringLiteral("Привет, как дела? Сегодня я жду тебя дома.") << true;
-        QTest::newRow("US layout with its signs") << QStringLiteral("Ghbdtn? rfr ltkf&")
-                                                  << QStringLiteral("Привет, как дела?") << false;
+        QTest::newRow("US layout with its signs")
+            << QStringLiteral("Ghbdtn? rfr ltkf&") << QStringLiteral("Привет, как дела?") << false;
         QTest::newRow("empty stays empty") << QString() << QString() << false;
     }
     void conversion() {
@@ -111,10 +116,11 @@ private slots:
         QTest::addColumn<Restore>("plan");
         QTest::newRow("held something: it comes back") << true << true << true << Restore::Saved;
         QTest::newRow("held nothing: emptied again") << false << false << true << Restore::Clear;
-        QTest::newRow("its owner gave nothing: the result stays, told") << true << false << true
-                                                                       << Restore::KeepResult;
+        QTest::newRow("its owner gave nothing: the result stays, told")
+            << true << false << true << Restore::KeepResult;
         QTest::newRow("another copy meanwhile stays") << true << true << false << Restore::Leave;
-        QTest::newRow("another copy after an empty clipboard stays") << false << false << false << Restore::Leave;
+        QTest::newRow("another copy after an empty clipboard stays")
+            << false << false << false << Restore::Leave;
     }
     void restorePlan() {
         QFETCH(bool, hadOwner);
