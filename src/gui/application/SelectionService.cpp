@@ -51,11 +51,17 @@ void SelectionService::start() {
 bool SelectionService::takeShortcut(const QKeySequence& keys) {
     if (m_platform->setShortcut(keys))
         return true;
-    notify(caption("The keys %1 that convert a selection are taken by another program: choose others in "
-                   "the Translate menu.",
-                   "Сочетание %1 для перевода выделенного текста занято другой программой: выберите "
-                   "другое в меню «Перевести».")
-               .arg(keys.toString(QKeySequence::NativeText)));
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        notify(caption("This desktop gives programs no shortcuts of their own: give the command "
+                       "tavrolin --convert-selection a shortcut in the desktop's keyboard settings.",
+                       "Этот рабочий стол не даёт программам своих сочетаний клавиш: назначьте команде "
+                       "tavrolin --convert-selection сочетание в настройках клавиатуры рабочего стола."));
+    else
+        notify(caption("The keys %1 that convert a selection are taken by another program: choose others in "
+                       "the Translation menu.",
+                       "Сочетание %1 для перевода выделенного текста занято другой программой: выберите "
+                       "другое в меню «Перевод».")
+                   .arg(keys.toString(QKeySequence::NativeText)));
     return false;
 }
 

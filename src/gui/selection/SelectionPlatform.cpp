@@ -18,7 +18,7 @@ namespace {
 /// Where the window system is none of those known: no shortcut, no selection.
 class NoSelection final : public SelectionPlatform {
 public:
-    bool setShortcut(const QKeySequence& keys) override { return keys.isEmpty(); }
+    bool setShortcut(const QKeySequence&) override { return true; } // nothing to take, nothing to say
     void whenKeysReleased(std::function<void()> then) override { then(); }
     QString selectedText() override { return {}; }
     bool canPaste() const override { return false; }

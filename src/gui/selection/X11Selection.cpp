@@ -183,7 +183,28 @@ void X11Selection::whenKeysReleased(std::function<void()> then) {
     m_keyPoll.start();
 }
 
+bool X11Selection::selectionInFocus() const {
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, XCB_ATOM_PRIMARY), nullptr);
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    bool inFocus = owner != nullptr && owner->owner != XCB_NONE;
+    // The bits outside the resource mask name the connection that made a window: the selection
+    // must belong to the program that has the keyboard, not be one left by a program before it.
+    // Where the focus tells no program (none, the pointer's window, the root), the owner is taken.
+    if (inFocus && focus != nullptr && focus->focus != XCB_NONE &&
+        focus->focus != std::uint32_t(XCB_INPUT_FOCUS_POINTER_ROOT) && focus->focus != m_root) {
+        const std::uint32_t clientBits = ~xcb_get_setup(m_connection)->resource_id_mask;
+        inFocus = (owner->owner & clientBits) == (focus->focus & clientBits);
+    }
+    std::free(owner);
+    std::free(focus);
+    return inFocus;
+}
+
 QString X11Selection::selectedText() {
+    if (!selectionInFocus())
+        return {};
     return QGuiApplication::clipboard()->text(QClipboard::Selection);
 }
 

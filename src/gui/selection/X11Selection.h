@@ -39,6 +39,8 @@ private:
     void sendKey(std::uint32_t keysym, bool press);
     std::uint32_t atom(const char* name) const;
     bool keysDown() const;
+    /// Whether the PRIMARY selection is held by the program that has the keyboard focus.
+    bool selectionInFocus() const;
 
     struct Grab {
         std::uint8_t keycode;

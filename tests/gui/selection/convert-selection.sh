@@ -218,6 +218,21 @@ xdotool key shift+Pause
 sleep 1
 [ "$(editor_text "$first_win")" = "$translit" ] || fail "an empty selection changed the text to \"$(editor_text "$first_win")\""
 
+# A selection left in another program is not the focused program's: nothing is pasted.
+if [ ${#editors[@]} -ge 2 ]; then
+    second=${editors[1]}
+    second_win=${second#*:}
+    set_text "$second_win" "$translit"
+    xdotool key End
+    set_text "$first_win" "$layout"
+    xdotool windowfocus --sync "$second_win"
+    xdotool key shift+Pause
+    sleep 1
+    [ "$(editor_text "$second_win")" = "$translit" ] ||
+        fail "another program's selection was pasted: \"$(editor_text "$second_win")\""
+    [ "$(editor_text "$first_win")" = "$layout" ] || fail "the program that lost the focus was changed"
+fi
+
 # The shortcut changed in its window: at once, and after a restart. The item is the last of
 # the Translation menu (Alt+П in Russian captions).
 xdotool windowfocus --sync "$window"
@@ -267,6 +282,8 @@ printf 'held before alone' | xclip -selection clipboard
 set_text "$first_win" "$layout"
 "$program" --convert-selection >"$work/alone.txt" 2>&1 &
 alone=$!
+# A program starting up and opening the dictionary: the keys of the checks would only hold it up.
+sleep 1.5
 wait_text "$first_win" "$layout_out" || fail "alone: \"$layout\" reads \"$got\" ($(cat "$work/alone.txt"))"
 wait_clipboard "held before alone" || fail "alone: the clipboard holds \"$clip\" afterwards"
 [ "$(xdotool search --onlyvisible --pid "$alone" 2>/dev/null | wc -l)" = 0 ] || fail "alone: a window came up"
