@@ -25,6 +25,8 @@ echo "== bench_codec"
 "$build/bench/bench_codec" --benchmark_min_time=0.5
 echo "== bench_sniff (the encoding decision and decoding, per MB)"
 "$build/bench/bench_sniff" --benchmark_min_time=0.5
+echo "== bench_wordcapitals (capitals by word on one word of 10^5 to 10^7 capitals, per MB)"
+"$build/bench/bench_wordcapitals" --benchmark_min_time=0.5
 echo "== bench_badinput (huge and hostile Symbols.ini files and documents)"
 "$build/bench/bench_badinput"
 echo "== table_memory (the heap of a compiled additional table, per pair)"

@@ -16,7 +16,7 @@
 
 class QIODevice;
 
-namespace cli {
+namespace stream {
 
 /// Bytes of a block read at once from a file or a stream.
 inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
@@ -91,4 +91,4 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                          const ByteOut& report,
                          const std::function<void(std::optional<text::TextEncoding>)>& decided);
 
-} // namespace cli
+} // namespace stream

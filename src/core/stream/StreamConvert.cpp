@@ -1,10 +1,10 @@
-#include "StreamConvert.h"
+#include "stream/StreamConvert.h"
 
-#include "BlockReader.h"
-#include "StreamRuns.h"
-#include "StreamWorkers.h"
-#include "UninitialisedBuffer.h"
 #include "kernels/Utf8Blocks.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamRuns.h"
+#include "stream/StreamWorkers.h"
+#include "stream/UninitialisedBuffer.h"
 #include "text/TextDecoding.h"
 
 #include <QStringDecoder>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 using kernels::LosslessUtf8Decoder;
 using kernels::Utf8Encoder;
@@ -487,4 +487,4 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     return TextStream(in, settings, result, report, decided).run();
 }
 
-} // namespace cli
+} // namespace stream

@@ -1,7 +1,7 @@
-#include "BlockReader.h"
+#include "stream/BlockReader.h"
 
-#include "StreamConvert.h"
-#include "UninitialisedBuffer.h"
+#include "stream/StreamConvert.h"
+#include "stream/UninitialisedBuffer.h"
 
 #include <QFileDevice>
 
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace cli {
+namespace stream {
 
 BlockReader::BlockReader(QIODevice& device) : m_device(device) {
 #ifdef Q_OS_UNIX
@@ -116,4 +116,4 @@ bool BlockReader::seek(qint64 offset) {
     return false;
 }
 
-} // namespace cli
+} // namespace stream

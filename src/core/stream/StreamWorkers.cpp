@@ -1,14 +1,14 @@
-#include "StreamWorkers.h"
+#include "stream/StreamWorkers.h"
 
-#include "BlockReader.h"
-#include "StreamRuns.h"
 #include "kernels/Utf8Blocks.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamRuns.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-namespace cli {
+namespace stream {
 
 using kernels::LosslessUtf8Decoder;
 using kernels::Utf8Encoder;
@@ -413,4 +413,4 @@ void StreamWorkers::writeOldest() {
     recycle(std::move(job));
 }
 
-} // namespace cli
+} // namespace stream

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StreamConvert.h"
-#include "UninitialisedBuffer.h"
+#include "stream/StreamConvert.h"
+#include "stream/UninitialisedBuffer.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 class BlockReader;
 class StreamRuns;
@@ -136,4 +136,4 @@ private:
     bool m_notText = false;
 };
 
-} // namespace cli
+} // namespace stream
