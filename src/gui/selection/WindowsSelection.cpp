@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <utility>
+#include <vector>
+
 #include <windows.h>
 
 namespace selection {
