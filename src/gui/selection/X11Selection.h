@@ -6,10 +6,10 @@
 #include <QList>
 #include <QTimer>
 
-#include <cstdint>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
-struct xcb_connection_t;
-struct _XCBKeySymbols;
+#include <cstdint>
 
 namespace selection {
 
@@ -48,7 +48,7 @@ private:
     };
     xcb_connection_t* m_connection;
     std::uint32_t m_root;
-    _XCBKeySymbols* m_symbols;
+    xcb_key_symbols_t* m_symbols;
     bool m_xtest = false;
     std::uint32_t m_clipboardAtom;
     std::uint32_t m_targetsAtom;
