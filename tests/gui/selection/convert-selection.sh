@@ -210,6 +210,18 @@ done
 first=${editors[0]}
 first_win=${first#*:}
 
+# The program's own Undo takes the conversion back: in one step, or in two in Tk, whose paste
+# goes beside the selection, which is deleted first.
+for entry in "${editors[@]}"; do
+    name=${entry%%:*}
+    win=${entry#*:}
+    convert_case "$entry" shortcut "$layout" "$layout_out"
+    xdotool windowfocus --sync "$win"
+    xdotool key End
+    if [ "$name" = tk ]; then xdotool key ctrl+z ctrl+z; else xdotool key ctrl+z; fi
+    wait_text "$win" "$layout" || fail "$name: Undo gives \"$got\", not \"$layout\""
+done
+
 # An empty selection pastes nothing.
 set_text "$first_win" "$translit"
 xdotool key End
