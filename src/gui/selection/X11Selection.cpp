@@ -90,6 +90,7 @@ X11Selection::X11Selection(xcb_connection_t* connection, std::uint32_t root)
     m_targetsAtom = atom("TARGETS");
     m_multipleAtom = atom("MULTIPLE");
     m_timestampAtom = atom("TIMESTAMP");
+    m_clientBits = ~xcb_get_setup(connection)->resource_id_mask;
     m_keyPoll.setInterval(KeyPollMs);
     connect(&m_keyPoll, &QTimer::timeout, this, [this] {
         if (keysDown() && ++m_keyPolls < KeyPollLimit)
@@ -183,23 +184,31 @@ void X11Selection::whenKeysReleased(std::function<void()> then) {
     m_keyPoll.start();
 }
 
-bool X11Selection::selectionInFocus() const {
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, XCB_ATOM_PRIMARY), nullptr);
-    xcb_get_input_focus_reply_t* focus =
+std::uint32_t X11Selection::focusWindow() const {
+    xcb_get_input_focus_reply_t* reply =
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-    bool inFocus = owner != nullptr && owner->owner != XCB_NONE;
-    // The bits outside the resource mask name the connection that made a window: the selection
-    // must belong to the program that has the keyboard, not be one left by a program before it.
-    // Where the focus tells no program (none, the pointer's window, the root), the owner is taken.
-    if (inFocus && focus != nullptr && focus->focus != XCB_NONE &&
-        focus->focus != std::uint32_t(XCB_INPUT_FOCUS_POINTER_ROOT) && focus->focus != m_root) {
-        const std::uint32_t clientBits = ~xcb_get_setup(m_connection)->resource_id_mask;
-        inFocus = (owner->owner & clientBits) == (focus->focus & clientBits);
-    }
-    std::free(owner);
-    std::free(focus);
-    return inFocus;
+    std::uint32_t window = reply != nullptr ? reply->focus : std::uint32_t(XCB_NONE);
+    std::free(reply);
+    // None, the pointer's window and the root tell no program.
+    if (window == std::uint32_t(XCB_INPUT_FOCUS_POINTER_ROOT) || window == m_root)
+        window = XCB_NONE;
+    return window;
+}
+
+bool X11Selection::sameClient(std::uint32_t a, std::uint32_t b) const {
+    // The bits outside the resource mask name the connection that made a window.
+    return (a & m_clientBits) == (b & m_clientBits);
+}
+
+bool X11Selection::selectionInFocus() const {
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, XCB_ATOM_PRIMARY), nullptr);
+    const std::uint32_t owner = reply != nullptr ? reply->owner : std::uint32_t(XCB_NONE);
+    std::free(reply);
+    // The selection must belong to the program that has the keyboard, not be one left by a
+    // program used before it. Where the focus tells no program, the owner is taken.
+    const std::uint32_t focus = focusWindow();
+    return owner != XCB_NONE && (focus == XCB_NONE || sameClient(owner, focus));
 }
 
 QString X11Selection::selectedText() {
@@ -228,6 +237,7 @@ void X11Selection::sendKey(std::uint32_t keysym, bool press) {
 void X11Selection::paste(bool deleteFirst) {
     if (!m_xtest)
         return;
+    m_pasteTarget = focusWindow();
     if (deleteFirst) {
         sendKey(KeysymDelete, true);
         sendKey(KeysymDelete, false);
@@ -270,9 +280,11 @@ bool X11Selection::nativeEventFilter(const QByteArray& eventType, void* message,
     }
     case XCB_SELECTION_REQUEST: {
         const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
-        // Qt answers the request right after this filter; the fetch is told after that.
+        // Qt answers the request right after this filter; the fetch is told after that. Only the
+        // program the keys went to counts: a clipboard manager fetches every new content too.
         if (request->selection == m_clipboardAtom && request->target != m_targetsAtom &&
-            request->target != m_multipleAtom && request->target != m_timestampAtom)
+            request->target != m_multipleAtom && request->target != m_timestampAtom &&
+            (m_pasteTarget == XCB_NONE || sameClient(request->requestor, m_pasteTarget)))
             QMetaObject::invokeMethod(this, &SelectionPlatform::clipboardFetched, Qt::QueuedConnection);
         return false;
     }

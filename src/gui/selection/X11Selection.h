@@ -14,9 +14,9 @@
 namespace selection {
 
 /// The selection command on X11: the shortcut grabbed on the root window and seen through a
-/// native event filter, the PRIMARY selection, and the paste keys sent with XTest. Watches the
-/// SelectionRequests for the clipboard that this program serves, to tell when the target has
-/// fetched what it pastes.
+/// native event filter, the PRIMARY selection of the focused program, and the paste keys sent
+/// with XTest. Watches the SelectionRequests of the paste's target for the clipboard that this
+/// program serves, to tell when it has fetched what it pastes.
 class X11Selection final : public SelectionPlatform, private QAbstractNativeEventFilter {
 public:
     /// Null unless the application runs on X11.
@@ -41,6 +41,10 @@ private:
     bool keysDown() const;
     /// Whether the PRIMARY selection is held by the program that has the keyboard focus.
     bool selectionInFocus() const;
+    /// The window with the keyboard focus; XCB_NONE when the focus names no program's window.
+    std::uint32_t focusWindow() const;
+    /// Whether two windows were made by the same connection (the same program, as a rule).
+    bool sameClient(std::uint32_t a, std::uint32_t b) const;
 
     struct Grab {
         std::uint8_t keycode;
@@ -54,6 +58,8 @@ private:
     std::uint32_t m_targetsAtom;
     std::uint32_t m_multipleAtom;
     std::uint32_t m_timestampAtom;
+    std::uint32_t m_clientBits;
+    std::uint32_t m_pasteTarget = XCB_NONE; ///< the focus window the last paste keys went to
     QList<Grab> m_grabs;
     QTimer m_keyPoll;
     int m_keyPolls = 0;

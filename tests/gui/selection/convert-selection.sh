@@ -161,6 +161,23 @@ wait_clipboard() {
     return 1
 }
 
+# wait_command RESULT HELD: waits up to 15 s for the command to end: the clipboard holds the
+# result while the target pastes it, then HELD again. Reading the clipboard does not disturb it
+# (only the target's fetch counts), while keys sent to the editor before the paste would.
+wait_command() {
+    local seen=
+    for _ in $(seq 300); do
+        clip=$(xclip -o -selection clipboard 2>/dev/null)
+        if [ -z "$seen" ]; then
+            [ "$clip" = "$1" ] && seen=1
+        elif [ "$clip" = "$2" ]; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
 translit='Privet, kak dela? Segodnya ya zhdu tebya doma.'
 translit_out='Привет, как дела? Сегодня я жду тебя дома.'
 layout='Ghbdtn? rfr ltkf&'
@@ -191,7 +208,7 @@ convert_case() {
         ;;
     *) xdotool key "$trigger" ;;
     esac
-    sleep 0.5
+    wait_command "$expected" "held before $n" || echo "note: $name, $trigger: the command's end was not seen"
     after_focus=$(xdotool getwindowfocus)
     [ "$after_focus" = "$focus" ] || fail "$name, $trigger: the focus moved from $focus to $after_focus"
     wait_text "$win" "$expected" || fail "$name, $trigger: \"$source\" reads \"$got\", not \"$expected\""
@@ -294,8 +311,7 @@ printf 'held before alone' | xclip -selection clipboard
 set_text "$first_win" "$layout"
 "$program" --convert-selection >"$work/alone.txt" 2>&1 &
 alone=$!
-# A program starting up and opening the dictionary: the keys of the checks would only hold it up.
-sleep 1.5
+wait_command "$layout_out" "held before alone" || echo "note: alone: the command's end was not seen"
 wait_text "$first_win" "$layout_out" || fail "alone: \"$layout\" reads \"$got\" ($(cat "$work/alone.txt"))"
 wait_clipboard "held before alone" || fail "alone: the clipboard holds \"$clip\" afterwards"
 [ "$(xdotool search --onlyvisible --pid "$alone" 2>/dev/null | wc -l)" = 0 ] || fail "alone: a window came up"
