@@ -155,7 +155,7 @@ int convertSelectionCommand(const QString& lockFileName) {
         return 0;
     const std::unique_ptr<selection::SelectionPlatform> platform = selection::SelectionPlatform::create();
     selection::SelectionCommand command(*platform, {platform::symbolsFileLocation(), BuiltInTables},
-                                        [](const QString& text) { selection::notifyDesktop(text); });
+                                        [](const QString& text) { selection::notifyDesktop(text, true); });
     QEventLoop loop;
     bool finished = false;
     QObject::connect(&command, &selection::SelectionCommand::finished, &loop, [&] {

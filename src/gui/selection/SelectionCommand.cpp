@@ -71,9 +71,8 @@ void SelectionCommand::converted() {
     Converted c = m_worker.result();
     m_dictionary = c.dictionary;
     m_dictionaryOpened = true;
-    if (c.way == Way::Nothing || c.way == Way::TooLong || c.result == m_source) {
-        if (c.way == Way::TooLong)
-            m_notify(TooLongText);
+    // Nothing to convert (convert() gives such a text back as it is), or nothing it changes.
+    if (c.result == m_source) {
         finish();
         return;
     }
