@@ -127,6 +127,7 @@ void X11Selection::ungrab() {
 
 bool X11Selection::setShortcut(const QKeySequence& keys) {
     ungrab();
+    m_keys = keys;
     if (keys.isEmpty())
         return true;
     const QKeyCombination combination = keys[0];
@@ -288,6 +289,13 @@ bool X11Selection::nativeEventFilter(const QByteArray& eventType, void* message,
             QMetaObject::invokeMethod(this, &SelectionPlatform::clipboardFetched, Qt::QueuedConnection);
         return false;
     }
+    case XCB_MAPPING_NOTIFY:
+        // Another keyboard map: the keys' codes may have moved, and the grab with them.
+        xcb_refresh_keyboard_mapping(m_symbols, static_cast<xcb_mapping_notify_event_t*>(message));
+        if (!m_grabs.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this] { setShortcut(m_keys); }, Qt::QueuedConnection);
+        return false;
     default:
         return false;
     }

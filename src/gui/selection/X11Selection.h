@@ -60,6 +60,7 @@ private:
     std::uint32_t m_timestampAtom;
     std::uint32_t m_clientBits;
     std::uint32_t m_pasteTarget = XCB_NONE; ///< the focus window the last paste keys went to
+    QKeySequence m_keys;                    ///< the shortcut asked for
     QList<Grab> m_grabs;
     QTimer m_keyPoll;
     int m_keyPolls = 0;
