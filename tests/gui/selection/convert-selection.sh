@@ -247,6 +247,38 @@ xdotool key shift+Pause
 sleep 1
 [ "$(editor_text "$first_win")" = "$translit" ] || fail "an empty selection changed the text to \"$(editor_text "$first_win")\""
 
+# Over 1 MB: refused, nothing pasted, the clipboard as it was (Tk reads the text from a file).
+if command -v wish8.6 >/dev/null; then
+    head -c 1100000 /dev/zero | tr '\0' 'a' | fold -w 100 >"$work/big.txt"
+    cat >"$work/big.tcl" <<'TCL'
+package require Tk
+wm title . tk-big
+text .t
+pack .t
+set f [open [lindex $argv 0]]
+.t insert end [read $f]
+close $f
+.t tag add sel 1.0 end-1c
+.t mark set insert 1.0
+focus .t
+TCL
+    wish8.6 "$work/big.tcl" "$work/big.txt" >/dev/null 2>&1 &
+    editor_pids+=($!)
+    if big=$(wait_window '^tk-big$'); then
+        xdotool windowfocus --sync "$big"
+        xdotool key ctrl+Home ctrl+shift+End
+        printf 'held before big' | xclip -selection clipboard
+        xdotool key shift+Pause
+        sleep 2
+        [ "$(xclip -o -selection clipboard 2>/dev/null)" = "held before big" ] ||
+            fail "over 1 MB: the clipboard changed"
+        [ "$(xclip -o -selection primary 2>/dev/null | head -c 5)" = aaaaa ] || fail "over 1 MB: the text changed"
+        xdotool windowclose "$big" 2>/dev/null
+    else
+        fail "Tk's second window did not come up"
+    fi
+fi
+
 # A selection left in another program is not the focused program's: nothing is pasted.
 if [ ${#editors[@]} -ge 2 ]; then
     second=${editors[1]}
