@@ -112,7 +112,10 @@ void PortalSelection::sessionCreated(uint response, const QVariantMap& results) 
     m_creating = false;
     if (response != 0)
         return;
-    m_session = results.value(QStringLiteral("session_handle")).toString();
+    // A string in the portal's description, an object path in some of its versions.
+    const QVariant handle = results.value(QStringLiteral("session_handle"));
+    m_session =
+        handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
     if (!m_session.isEmpty())
         bind();
 }
