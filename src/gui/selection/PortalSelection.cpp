@@ -81,7 +81,11 @@ QString PortalSelection::triggerOf(const QKeySequence& keys) {
         trigger += QStringLiteral("SHIFT+");
     if (modifiers & Qt::MetaModifier)
         trigger += QStringLiteral("LOGO+");
-    const QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    // The key by its XKB keysym name: letters in lower case ("a"), others as Qt spells them
+    // ("F12", "Pause").
+    QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    if (key.size() == 1)
+        key = key.toLower();
     return key.isEmpty() ? QString() : trigger + key;
 }
 
