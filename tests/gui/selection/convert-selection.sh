@@ -323,6 +323,50 @@ start_program || fail "the program did not start again: $(xdotool search --all -
     while read -r w; do xdotool getwindowname "$w"; done)"
 convert_case "$first" ctrl+F12 "$layout" "$layout_out"
 
+# With a notification area (a stand-in for one: Tk holding the tray's selection) and View →
+# "keep running in the notification area when closed" switched on, closing the window keeps the
+# program running, its shortcut working; another start brings the window back.
+if command -v wish8.6 >/dev/null; then
+    printf 'package require Tk\nwm withdraw .\nselection own -selection _NET_SYSTEM_TRAY_S0 .\n' >"$work/tray.tcl"
+    wish8.6 "$work/tray.tcl" >/dev/null 2>&1 &
+    editor_pids+=($!)
+    sleep 1
+    kill "$app"
+    wait "$app" 2>/dev/null
+    start_program || fail "the program did not start beside the tray"
+    xdotool windowfocus --sync "$window"
+    xdotool key alt+Cyrillic_i
+    sleep 0.5
+    xdotool key Up Return
+    for _ in $(seq 50); do
+        grep -q '^CloseToTray=1' "$XDG_CONFIG_HOME/Kestrovar soft/Tavrolin.conf" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q '^CloseToTray=1' "$XDG_CONFIG_HOME/Kestrovar soft/Tavrolin.conf" || fail "the tray's item did not switch on"
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+q
+    for _ in $(seq 50); do
+        [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" = 0 ] && break
+        sleep 0.1
+    done
+    sleep 2.5 # the time a shutdown would take
+    if kill -0 "$app" 2>/dev/null && [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" = 0 ]; then
+        convert_case "$first" ctrl+F12 "$layout" "$layout_out"
+        "$program" >/dev/null 2>&1 &
+        second=$!
+        wait_window '^Tavrolin ' >/dev/null || fail "another start did not bring the window back"
+        # The refused start's message box: closed as a user would.
+        for _ in $(seq 100); do
+            box=$(xdotool search --all --onlyvisible --pid "$second" --name . 2>/dev/null | head -1)
+            [ -n "$box" ] && { xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return; break; }
+            sleep 0.1
+        done
+        wait "$second" 2>/dev/null
+    else
+        fail "closing the window with the tray on did not keep the program running, hidden"
+    fi
+fi
+
 # --hidden: no window, and the shortcut works.
 kill "$app"
 wait "$app" 2>/dev/null
