@@ -73,6 +73,7 @@ Tables loadTables(const QString& symbolsFile, const QString& exampleTables,
     tables.layout = std::move(live.additional);
     if (tables.layout.count == 0 && !exampleTables.isEmpty() && QFileInfo(exampleTables).isFile())
         tables.layout = tables::loadAdditionalTable(exampleTables, LayoutTableName);
+    // The main window's switch, frmMain::WordCapitalsSetting.
     tables.wordCapitals = settings::GetRegString(settings::Company, settings::SectionApp,
                                                  QStringLiteral("WordCapitals"), 0) == QLatin1String("1");
     tables.dictionary = std::move(dictionary);
