@@ -18,9 +18,13 @@ case "${1:-all}" in
             clang libclang-rt-14-dev clang-format clang-tidy
             xvfb xauth xdotool xclip x11-utils imagemagick
             tk featherpad mousepad
+            dbus-x11 at-spi2-core python3-pyatspi
             desktop-file-utils appstream
             groff-base man-db
             dpkg-dev lintian
+            # The completion's shell; glibc's locale sources (the tests make ru_RU.UTF-8 with
+            # localedef) and its messages in Russian, for the system's reasons in the user's language.
+            bash-completion locales libc-l10n
         )
         ;;
     *)

@@ -18,8 +18,9 @@
 namespace {
 
 /// Answers --help and --version (-h, -v) on standard output, before any window system is
-/// touched, so they work without a display. Returns true when it answered. Every other argument,
-/// unknown ones included, is left to the program, which ignores them as it always has.
+/// touched, so they work without a display. Returns true when it answered. Every other argument
+/// is left to the program: the files it opens, and unknown options, which it ignores as it
+/// always has.
 bool answerInformationOptions(int& argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVROLIN_VERSION));
@@ -115,11 +116,14 @@ int main(int argc, char* argv[]) {
     if (answerInformationOptions(argc, argv))
         return 0;
     const std::unique_ptr<QApplication> qtApp = openWindowSystem(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--convert-selection")))
+    const QStringList arguments = QCoreApplication::arguments().sliced(1);
+    const QStringList options = arguments.mid(0, arguments.indexOf(QStringLiteral("--")));
+    if (options.contains(QStringLiteral("--convert-selection")))
         return application::convertSelectionCommand();
-    application::Application::Options options;
-    options.hidden = arguments.contains(QStringLiteral("--hidden"));
-    application::Application application([] { return application::createMainWindow(); }, options);
+    application::Application::Options startOptions;
+    startOptions.hidden = options.contains(QStringLiteral("--hidden"));
+    const QStringList files = application::filesOfCommandLine(arguments);
+    application::Application application([files] { return application::createMainWindow(files); },
+                                         startOptions);
     return application.run();
 }

@@ -53,8 +53,8 @@ struct StreamTotals {
 /// with the same kernels. A step reads at most five units ahead, so each feed() converts what is
 /// decided and carries the last few units into the next slice; finish() converts them.
 ///
-/// Memory: the compiled table, the slice being fed and the output of one slice (emitted in
-/// parts of about 16,000 units). The report has no size limit: lines go to the sink as they are
+/// Memory: the compiled table, the slice being fed and the output of one slice (emitted about
+/// 16,000 units at a time). The report has no size limit: lines go to the sink as they are
 /// written. Not for use from several threads at once.
 ///
 ///     StreamingRun run(run::NaTranslateLR, table, {}, false);

@@ -36,7 +36,7 @@ enum class TableSource {
 /// the window may change while it converts.
 struct RunInput {
     QString srcText;             ///< whole text of the source box (line breaks as CR LF)
-    QString selectedText;        ///< its selected part, empty when nothing is selected
+    QString selectedText;        ///< its selection, empty when nothing is selected
     bool transSelect = true;     ///< check mark of mnuTransSelect
     bool visibleProcess = false; ///< check mark of mnuVisibleProcess
     bool showLog = false;        ///< check mark of mnuShowLog

@@ -2,7 +2,6 @@
 
 #include "dictionary/Dictionary.h"
 #include "engine/Alphabet.h"
-#include "mainwindow/frmMain.h"
 #include "settings/Reg.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TextBox.h"
@@ -81,14 +80,14 @@ DictionaryCheck::Marks DictionaryCheck::collect(const std::vector<run::WordMark>
     return out;
 }
 
-DictionaryCheck::DictionaryCheck(frmMain& window, QAction& action)
-    : QObject(&window), m_w(window), m_action(action) {
+DictionaryCheck::DictionaryCheck(widgets::TextBox& result, QAction& action, QObject* parent)
+    : QObject(parent), m_result(result), m_action(action) {
     setObjectName(QStringLiteral("DictionaryCheck"));
     m_action.setCheckable(true);
-    m_highlighter = new WordMarksHighlighter(m_w.endText->document(), m_marks);
+    m_highlighter = new WordMarksHighlighter(m_result.document(), m_marks);
     connect(&m_action, &QAction::toggled, this, &DictionaryCheck::toggled);
-    m_w.endText->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_w.endText, &QWidget::customContextMenuRequested, this, &DictionaryCheck::contextMenu);
+    m_result.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&m_result, &QWidget::customContextMenuRequested, this, &DictionaryCheck::contextMenu);
 }
 
 DictionaryCheck::~DictionaryCheck() = default;
@@ -115,7 +114,7 @@ void DictionaryCheck::toggled(bool on) {
     if (on && !open()) {
         m_action.setChecked(false);
         if (m_started)
-            widgets::MessageBox::show(&m_w,
+            widgets::MessageBox::show(m_result.window(),
                                       QStringLiteral("Русский словарь hunspell (ru_RU) не установлен: "
                                                      "сверять со словарём нечем. В Debian его ставит "
                                                      "пакет hunspell-ru."),
@@ -144,11 +143,11 @@ void DictionaryCheck::show(Marks marks, bool whole) {
 
 void DictionaryCheck::contextMenu(const QPoint& pos) {
     std::unique_ptr<QMenu> menu(contextMenuAt(pos));
-    menu->exec(m_w.endText->mapToGlobal(pos));
+    menu->exec(m_result.mapToGlobal(pos));
 }
 
 QMenu* DictionaryCheck::contextMenuAt(const QPoint& pos) {
-    widgets::TextBox& box = *m_w.endText;
+    widgets::TextBox& box = m_result;
     QMenu* menu = box.createStandardContextMenu(pos);
     const QTextCursor at = box.cursorForPosition(pos);
     const QTextBlock block = at.block();

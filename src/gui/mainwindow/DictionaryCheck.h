@@ -10,13 +10,15 @@
 #include <memory>
 #include <vector>
 
-class frmMain;
 class QAction;
 class QMenu;
 class QPoint;
 
 namespace dictionary {
 class Dictionary;
+}
+namespace widgets {
+class TextBox;
 }
 
 namespace mainwindow {
@@ -46,7 +48,9 @@ public:
     /// The marks of a result; safe on any thread.
     static Marks collect(const std::vector<run::WordMark>& marks, const QString& endText);
 
-    DictionaryCheck(frmMain& window, QAction& action);
+    /// Marks the words of `result` and gives it its menu; `action` (checkable) is the switch. A
+    /// missing dictionary is said in a message over the result box's window.
+    DictionaryCheck(widgets::TextBox& result, QAction& action, QObject* parent = nullptr);
     ~DictionaryCheck() override;
 
     /// The window's load step is done: sets the check mark as the settings store keeps it.
@@ -75,7 +79,7 @@ private:
     bool open();
     void contextMenu(const QPoint& pos);
 
-    frmMain& m_w;
+    widgets::TextBox& m_result;
     QAction& m_action;
     bool m_on = false;
     bool m_started = false;

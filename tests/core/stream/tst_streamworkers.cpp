@@ -14,16 +14,25 @@
 #include "stream/StreamWorkers.h"
 
 #include "engine/StandardTable.h"
+#include "platform/Platform.h"
 #include "run/TranslationRun.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -157,8 +166,9 @@ struct Run {
 
 /// `bytes` converted by the console program's streaming, from a file or a stream; with the
 /// report on, in one run on this thread, which the workers' result must equal.
+/// `whileWriting` is called at every output.
 Run streamed(const QByteArray& bytes, Source source, const QString& direction, bool report,
-             qsizetype refuseAfter = -1) {
+             qsizetype refuseAfter = -1, const std::function<void()>& whileWriting = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.dat"));
     QByteArray copy = bytes;
@@ -183,6 +193,8 @@ Run streamed(const QByteArray& bytes, Source source, const QString& direction, b
     const stream::ByteOut toOut = [&](QByteArrayView out) {
         if (refuseAfter >= 0 && r.out.size() + out.size() > refuseAfter)
             return false;
+        if (whileWriting)
+            whileWriting();
         r.out += out;
         return true;
     };
@@ -190,6 +202,13 @@ Run streamed(const QByteArray& bytes, Source source, const QString& direction, b
     r.outcome = stream::streamText(*in, settings, toOut, toReport, [](std::optional<text::TextEncoding>) {});
     return r;
 }
+
+#if defined(Q_OS_LINUX)
+/// The threads of this process.
+int threadsNow() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+#endif
 
 } // namespace
 
@@ -210,6 +229,8 @@ private slots:
     void resultsInOrder();
     void refusedOutputStopsTheWorkers_data();
     void refusedOutputStopsTheWorkers();
+    void oneCoreStartsNoThread_data();
+    void oneCoreStartsNoThread();
 };
 
 void TestStreamWorkers::partsInOrder_data() {
@@ -243,6 +264,9 @@ void TestStreamWorkers::partsInOrder_data() {
         << tiny << int(Handing::Text) << 12 << run::NaTranslateLR;
     QTest::newRow("two threads, many parts waiting for each")
         << small << int(Handing::Bytes) << 2 << run::NaTranslateLR;
+    QTest::newRow("one thread: each part converted as it is given, as UTF-8")
+        << small << int(Handing::BytesInSlices) << 1 << run::NaTranslateLR;
+    QTest::newRow("one thread, as text") << any << int(Handing::TextGathered) << 1 << run::NaTranslateRL;
 }
 
 void TestStreamWorkers::partsInOrder() {
@@ -467,6 +491,45 @@ void TestStreamWorkers::refusedOutputStopsTheWorkers() {
     QVERIFY(workers.outcome.end == stream::StreamEnd::WriteFailed);
     QVERIFY(workers.out.size() <= refuseAfter);
     QVERIFY(serial.out.startsWith(workers.out));
+}
+
+void TestStreamWorkers::oneCoreStartsNoThread_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("file, Latin to Cyrillic") << int(Source::File) << run::NaTranslateLR;
+    QTest::newRow("stream, Cyrillic to Latin") << int(Source::Stream) << run::NaTranslateRL;
+}
+
+// Given one core (as `taskset -c 3` gives it), the conversion runs on the thread that asked for
+// it: no thread is started while it writes, and the output is the same bytes.
+void TestStreamWorkers::oneCoreStartsNoThread() {
+#if !defined(Q_OS_LINUX)
+    QSKIP("the affinity mask is set with sched_setaffinity");
+#else
+    QFETCH(int, source);
+    QFETCH(QString, direction);
+    const QByteArray bytes = lines(3 << 20, 40, 6);
+    const Run serial = streamed(bytes, Source(source), direction, true);
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    QVERIFY(sched_getaffinity(0, sizeof all, &all) == 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    const auto restore = qScopeGuard([&] { sched_setaffinity(0, sizeof all, &all); });
+    QCOMPARE(platform::usableCores(), 1);
+    const int before = threadsNow();
+    int most = 0;
+    const Run pinned =
+        streamed(bytes, Source(source), direction, false, -1, [&] { most = std::max(most, threadsNow()); });
+    QVERIFY(pinned.outcome.end == stream::StreamEnd::Finished);
+    QCOMPARE(most, before);
+    QVERIFY(pinned.out == serial.out);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStreamWorkers)

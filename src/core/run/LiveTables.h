@@ -28,7 +28,8 @@ LiveTables loadLiveTables(const QString& direction, const QString& FullSymbFileN
 
 /// Whether, with these tables, every line of a text converts on its own exactly as it converts
 /// within the whole text, and the result has the same line breaks at the same line numbers.
-/// True when no key and no value of the direction holds a CR or an LF: then no step reaches
+/// True when no key and no value of the direction holds a CR or an LF (engine::holdsLineBreak,
+/// the rule the streaming cuts its runs by too): then no step reaches
 /// across a line break (a step matches at most five characters, all of one key), and CR and
 /// LF come through as steps of their own, unchanged. A result can then be kept up to date by
 /// converting only the lines an edit touched.
