@@ -2,7 +2,7 @@
 
 #include "dictionary/Dictionary.h"
 #include "dictionary/Speller.h"
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 #include "settings/Reg.h"
 #include "tables/AdditionalTableLoader.h"
 #include "text/RussianScore.h"
