@@ -15,6 +15,8 @@ export LC_ALL=C.UTF-8
 for tool in wish8.6 featherpad mousepad; do
     command -v "$tool" >/dev/null || echo "note: $tool is missing; its editor is left out"
 done
+# Web translit reads right only with the dictionary (hunspell-ru, in the setup's run set).
+[ -f /usr/share/hunspell/ru_RU.dic ] || { echo "SKIP: no Russian dictionary (hunspell-ru)"; exit 77; }
 command -v wish8.6 >/dev/null || command -v featherpad >/dev/null || command -v mousepad >/dev/null ||
     { echo "SKIP: no editor to drive"; exit 77; }
 program=$1
