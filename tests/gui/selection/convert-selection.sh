@@ -3,9 +3,12 @@
 # of Qt, Mousepad of GTK) on an X server of its own, driven as a user drives them: a line is
 # typed and selected, then converted by Shift+Pause and by `tavrolin --convert-selection`.
 # Each time the line must read converted, the editor must keep the focus and the clipboard must
-# hold what it held before. Then: the shortcut changed in its window works at once and after a
-# restart, `--hidden` shows no window, and a `--convert-selection` with no copy running does the
-# work itself and ends once another program takes the clipboard.
+# hold what it held before. Then: each editor's Undo takes the conversion back; an empty
+# selection, one over 1 MB and one left in another program paste nothing; the shortcut changed
+# in its window works at once and after a restart; with a notification area and the choice on,
+# closing the window keeps the program running; `--hidden` shows no window; and a
+# `--convert-selection` with no copy running does the work itself and ends once another program
+# takes the clipboard.
 # Skips (77) without Xvfb, xclip, xdotool or any of the editors.
 #   convert-selection.sh PATH-TO-tavrolin
 set -u
