@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgl-dev libxkbcommon-dev libx11-dev libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev
-    libhunspell-dev hunspell-ru
+    libhunspell-dev hunspell-ru hunspell-en-us
 )
 case "${1:-all}" in
     run) ;;

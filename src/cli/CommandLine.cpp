@@ -2,6 +2,7 @@
 
 #include "NativeNames.h"
 #include "base/SystemReason.h"
+#include "dictionary/KeepList.h"
 #include "platform/Platform.h"
 #include "run/TranslationRun.h"
 #include "tables/SymbolsFile.h"
@@ -206,6 +207,7 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     o.verbose = p.isSet(line.verbose);
     o.wordCapitals = p.isSet(line.wordCapitals);
     o.dictionary = p.isSet(line.dictionary);
+    o.keep = p.value(line.keep);
     o.inputs = p.positionalArguments();
     // Without --symbols, the user's own tables: the file the window reads, when it is there;
     // else the example tables an installed window's first start would copy there.
@@ -216,11 +218,27 @@ Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o) 
     if (o.inputs.isEmpty())
         o.inputs = QStringList{QStringLiteral("-")};
     if ((p.isSet(line.symbols) && o.symbols.isEmpty()) || (p.isSet(line.report) && o.report.isEmpty()) ||
-        (p.isSet(line.save) && o.save.isEmpty()))
+        (p.isSet(line.save) && o.save.isEmpty()) || (p.isSet(line.keep) && o.keep.isEmpty()))
         return usageFailure(QStringLiteral("an empty file name was given"));
+    if (p.isSet(line.keep) && !o.dictionary)
+        return usageFailure(
+            QStringLiteral("--keep lists words the dictionary would convert: it needs --dictionary"));
     if (p.isSet(line.encoding) && !text::isKnownEncoding(o.encoding))
         return usageFailure(QStringLiteral("unknown encoding %1").arg(p.value(line.encoding)));
     return Parsed::Run;
+}
+
+Step<std::shared_ptr<const dictionary::KeepList>> keepList(const QString& given) {
+    const QString path = given.isEmpty() ? dictionary::KeepList::standardPath() : given;
+    QString why;
+    std::shared_ptr<const dictionary::KeepList> list;
+    if (!given.isEmpty() && !QFileInfo::exists(path))
+        why = symbolsProblem(path);
+    else if (!(list = dictionary::KeepList::read(path, &why)) && !QFileInfo(path).isFile())
+        why = symbolsProblem(path);
+    if (!list)
+        return failure(QStringLiteral("cannot read the words to keep %1: %2").arg(shownName(path), why));
+    return list;
 }
 
 Step<QStringList> directionList(const QString& symbols) {

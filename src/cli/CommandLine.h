@@ -8,6 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace dictionary {
+class KeepList;
+}
+
 namespace cli {
 
 /// What the command line asks for.
@@ -22,6 +28,7 @@ struct Options {
     bool verbose = false;
     bool wordCapitals = false;
     bool dictionary = false;
+    QString keep; ///< --keep: the words to keep as written; empty: the window's list
     QStringList inputs;
 };
 
@@ -37,8 +44,8 @@ struct CommandLine {
     /// Every option, in the order the help gives them: those the parser takes, and the only list
     /// of them (the GNU reading of the arguments and the completion's test read it too).
     QList<QCommandLineOption> options() const {
-        return {help, version,        direction, defaultTable, symbols, report,
-                save, listDirections, encoding,  dictionary,   verbose, wordCapitals};
+        return {help,           version,  direction,  defaultTable, symbols, report,      save,
+                listDirections, encoding, dictionary, keep,         verbose, wordCapitals};
     }
 
     QCommandLineParser parser;
@@ -86,7 +93,14 @@ struct CommandLine {
         QStringLiteral("With -d lr: read each word as Russian written in any common way (the table, "
                        "passport, translit, BGN/PCGN, chat spelling) and keep the reading that the "
                        "installed hunspell dictionary ru_RU knows; a word it knows no reading of "
-                       "converts by the table.")};
+                       "converts by the table. Each word is decided on its own: Russian typed with the "
+                       "US keyboard layout on is read by the layout, and addresses, paths, options, "
+                       "names, English words (hunspell en_US) and the words to keep stay as written.")};
+    QCommandLineOption keep{
+        QStringLiteral("keep"),
+        QStringLiteral("With --dictionary: keep the words of FILE (UTF-8, one a line) as written, "
+                       "instead of the list the Tavrolin window keeps."),
+        QStringLiteral("FILE")};
     QCommandLineOption verbose{
         {QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Print the encoding each input was read in and the status line of its "
@@ -108,6 +122,10 @@ Step<QStringList> gnuArguments(const QList<QCommandLineOption>& options, const Q
 /// example tables installed with the program (those the window's first start copies); without
 /// inputs, standard input.
 Step<Parsed> parse(CommandLine& line, const QStringList& arguments, Options& o);
+
+/// The words to keep: those of `given` (--keep), or of the window's list when it is empty (none
+/// when that is missing); a named file must be there and readable.
+Step<std::shared_ptr<const dictionary::KeepList>> keepList(const QString& given);
 
 /// The direction entries of the window's list for the symbols file: the two standard ones,
 /// then two per table of the file.

@@ -56,6 +56,10 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
             return failure(
                 QStringLiteral("--dictionary needs the Russian hunspell dictionary ru_RU, and none "
                                "is installed (Debian: apt-get install hunspell-ru)"));
+        Step<std::shared_ptr<const dictionary::KeepList>> keep = keepList(o.keep);
+        if (!keep)
+            return base::unexpected(keep.error());
+        dictionary->setKeepList(std::move(*keep));
     }
 
     // Both targets are opened before anything is converted, so that one that cannot be written

@@ -45,6 +45,7 @@ LiveResult convertLive(const QString& source, const LiveTables& tables, engine::
     result.endText = std::move(run.endText);
     result.status = std::move(run.status);
     result.marks = std::move(run.marks);
+    result.tokens = std::move(run.tokens);
     return result;
 }
 

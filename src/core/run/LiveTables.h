@@ -39,8 +39,9 @@ bool linesConvertAlone(const LiveTables& tables);
 struct LiveResult {
     bool finished = false; ///< false when engine.StopTrans ended the conversion first
     QString endText;
-    QString status;              ///< as a run writes it at its end
-    std::vector<WordMark> marks; ///< with the dictionary, as RunResult::marks
+    QString status;               ///< as a run writes it at its end
+    std::vector<WordMark> marks;  ///< with the dictionary, as RunResult::marks
+    std::vector<WordMark> tokens; ///< with the dictionary, as RunResult::tokens
 };
 
 /// Converts `source` with the tables as a run without report and progress display would, and

@@ -339,7 +339,7 @@ bool LiveConversion::convertLines() {
         return false;
 
     const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
-    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText), false);
+    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), false);
     if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
         end.replaceLines(head, endLast, r.endText);
@@ -369,7 +369,7 @@ void LiveConversion::convertWhole(bool selection) {
     m_idle.stop();
     const QString source = selection ? m_parts.source.selectedText() : m_parts.source.text();
     const run::LiveResult r = run::convertLive(source, m_tables, m_engine);
-    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText), true);
+    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), true);
     show(r.endText, r.status, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
 }
 
@@ -396,7 +396,7 @@ void LiveConversion::startJob() {
             return;
         // Preparing ten million characters for the box takes a while: the worker does it.
         Result shown{TextBox::prepare(result.endText), std::move(result.status),
-                     DictionaryCheck::collect(result.marks, result.endText)};
+                     DictionaryCheck::collect(result.marks, result.endText, result.tokens)};
         if (engine->StopTrans == 1)
             return;
         // Held by value: a result still queued when the window goes is freed with the event.

@@ -463,7 +463,8 @@ void frmMain::showFinished(const run::RunResult& result, frmLog::Report report) 
         setPanelText(5, QString());
         setPanelText(6, QString());
     }
-    m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
+    m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText, result.tokens),
+                            true);
 }
 
 void frmMain::showStatus(const QString& status) {
