@@ -1,7 +1,5 @@
 #include "selection/SelectionText.h"
 
-#include "dictionary/Dictionary.h"
-#include "dictionary/Speller.h"
 #include "run/LiveTables.h"
 #include "settings/Reg.h"
 #include "tables/AdditionalTableLoader.h"
@@ -44,23 +42,6 @@ QString convertBy(const QString& text, const QString& direction, const Tables& t
         live.dictionary = tables.dictionary;
     engine::EngineState engine;
     return run::convertLive(text, live, engine).endText;
-}
-
-/// The words of at least two letters of a Cyrillic reading that the dictionary accepts.
-int knownWords(QStringView reading, const dictionary::Speller& speller) {
-    int known = 0;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= reading.size(); ++i) {
-        const bool letter = i < reading.size() && reading[i].isLetter();
-        if (letter && start < 0)
-            start = i;
-        if (!letter && start >= 0) {
-            if (i - start >= 2 && speller.check(reading.sliced(start, i - start)))
-                ++known;
-            start = -1;
-        }
-    }
-    return known;
 }
 
 } // namespace
@@ -109,6 +90,10 @@ Way decideWay(QStringView text, const Tables& tables) {
         return Way::CyrillicToLatin;
     if (latin == 0)
         return Way::Nothing; // digits and signs only: no letter to convert
+    // The dictionary mode tells Russian typed on the US layout from translit itself, token by
+    // token (dictionary::TokenSorter), and reads each by the layout or by the words.
+    if (tables.dictionary)
+        return Way::LatinToCyrillic;
     return looksTypedOnLayout(text, tables) ? Way::Layout : Way::LatinToCyrillic;
 }
 
@@ -117,11 +102,6 @@ bool looksTypedOnLayout(QStringView text, const Tables& tables) {
         return false;
     const QString part = weighedPart(text).toString();
     const QString byLayout = convertBy(part, LayoutTableName, tables, false);
-    if (tables.dictionary) {
-        const QString byLetters = convertBy(part, run::NaTranslateLR, tables, true);
-        const dictionary::Speller& speller = tables.dictionary->speller();
-        return knownWords(byLayout, speller) > knownWords(byLetters, speller);
-    }
     const QString byLetters = convertBy(part, run::NaTranslateLR, tables, false);
     return text::russianScore(byLayout) > text::russianScore(byLetters);
 }

@@ -29,8 +29,10 @@ enum class Way {
     Nothing,         ///< empty or only spaces: nothing is pasted
     TooLong,         ///< over MaxSelectionBytes: refused
     CyrillicToLatin, ///< by the user's standard table
-    LatinToCyrillic, ///< by the dictionary when one is installed, else by the standard table
-    Layout,          ///< Russian typed on the US layout: by LayoutTableName
+    /// By the dictionary mode when a dictionary is installed (which reads the words typed on the
+    /// US layout by the layout), else by the standard table.
+    LatinToCyrillic,
+    Layout, ///< without a dictionary: Russian typed on the US layout, by LayoutTableName
 };
 
 /// The tables the command converts with, loaded when it starts.
@@ -51,14 +53,16 @@ Tables loadTables(const QString& symbolsFile, const QString& exampleTables,
 /// Whether the text is longer than MaxSelectionBytes in UTF-8; reads no further than needed.
 bool overLimit(QStringView text);
 
-/// Which way `text` goes. More Cyrillic than Latin letters: to Latin. Latin: as Russian typed on
-/// the US layout when the layout table is there and the text reads as Russian by the layout
-/// rather than by its letters (looksTypedOnLayout), else to Cyrillic.
+/// Which way `text` goes. More Cyrillic than Latin letters: to Latin. Latin, with a dictionary:
+/// to Cyrillic by the dictionary mode, which tells Russian typed on the US layout from translit
+/// word by word. Without one: as Russian typed on the US layout when the layout table is there
+/// and the text reads as Russian by the layout rather than by its letters
+/// (looksTypedOnLayout), else to Cyrillic by the table.
 Way decideWay(QStringView text, const Tables& tables);
 
-/// Whether Latin `text` is Russian typed on the US layout: its reading by the layout holds more
-/// dictionary words than its reading by the letters, or, without a dictionary, reads as likelier
-/// Russian by its letter pairs. Only the text's first few thousand characters are weighed.
+/// Whether Latin `text` is Russian typed on the US layout, for want of a dictionary: its reading
+/// by the layout is likelier Russian by its letter pairs than its reading by the standard table.
+/// Only the text's first few thousand characters are weighed.
 bool looksTypedOnLayout(QStringView text, const Tables& tables);
 
 /// `text` converted `way`; Nothing and TooLong give it back as it is.

@@ -36,52 +36,61 @@ private slots:
         QCOMPARE(without.layout.count, 0);
     }
 
+    // `way` without a dictionary; with one, Latin text goes to the dictionary mode, which reads
+    // the words typed on the US layout by the layout itself.
     void way_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Way>("way");
-        QTest::newRow("empty") << QString() << Way::Nothing;
-        QTest::newRow("spaces and line breaks only") << QStringLiteral("  \r\n\t ") << Way::Nothing;
-        QTest::newRow("digits and signs only") << QStringLiteral("12, 45 (7)") << Way::Nothing;
-        QTest::newRow("Cyrillic") << QStringLiteral("Съешь ещё этих мягких французских булок")
-                                  << Way::CyrillicToLatin;
-        QTest::newRow("Cyrillic with a Latin word")
-            << QStringLiteral("Отправь файл README ещё раз") << Way::CyrillicToLatin;
-        QTest::newRow("the table's translit")
-            << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok") << Way::LatinToCyrillic;
-        QTest::newRow("web translit")
-            << QStringLiteral("Privet, kak dela? Segodnya ya zhdu tebya doma.") << Way::LatinToCyrillic;
-        QTest::newRow("Latin with a Cyrillic word")
-            << QStringLiteral("Segodnya ya kupil novyj telefon Сяоми") << Way::LatinToCyrillic;
-        QTest::newRow("typed on the US layout") << QStringLiteral("Ghbdtn? rfr ltkf&") << Way::Layout;
-        QTest::newRow("typed on the US layout, longer")
-            << QStringLiteral("Z pfdnhf gjtle d Vjcrde b dthyecm xthtp ytltk.") << Way::Layout;
-        QTest::newRow("typed on the US layout, signs for letters")
-            << QStringLiteral("Cgfcb,j pf gjvjom? ,tp ytt 'nj yt hf,jnftn") << Way::Layout;
+        QTest::addColumn<Way>("withDictionary");
+        const auto row = [](const char* name, const QString& text, Way way, Way withDictionary) {
+            QTest::newRow(name) << text << way << withDictionary;
+        };
+        row("empty", QString(), Way::Nothing, Way::Nothing);
+        row("spaces and line breaks only", QStringLiteral("  \r\n\t "), Way::Nothing, Way::Nothing);
+        row("digits and signs only", QStringLiteral("12, 45 (7)"), Way::Nothing, Way::Nothing);
+        row("Cyrillic", QStringLiteral("Съешь ещё этих мягких французских булок"), Way::CyrillicToLatin,
+            Way::CyrillicToLatin);
+        row("Cyrillic with a Latin word", QStringLiteral("Отправь файл README ещё раз"), Way::CyrillicToLatin,
+            Way::CyrillicToLatin);
+        row("the table's translit", QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok"),
+            Way::LatinToCyrillic, Way::LatinToCyrillic);
+        row("web translit", QStringLiteral("Privet, kak dela? Segodnya ya zhdu tebya doma."),
+            Way::LatinToCyrillic, Way::LatinToCyrillic);
+        row("Latin with a Cyrillic word", QStringLiteral("Segodnya ya kupil novyj telefon Сяоми"),
+            Way::LatinToCyrillic, Way::LatinToCyrillic);
+        row("typed on the US layout", QStringLiteral("Ghbdtn? rfr ltkf&"), Way::Layout, Way::LatinToCyrillic);
+        row("typed on the US layout, longer",
+            QStringLiteral("Z pfdnhf gjtle d Vjcrde b dthyecm xthtp ytltk."), Way::Layout,
+            Way::LatinToCyrillic);
+        row("typed on the US layout, signs for letters",
+            QStringLiteral("Cgfcb,j pf gjvjom? ,tp ytt 'nj yt hf,jnftn"), Way::Layout, Way::LatinToCyrillic);
         const QString mbOfLatin =
             repeatedTo(QStringLiteral("Privet, kak dela? "), selection::MaxSelectionBytes);
-        QTest::newRow("exactly 1 MB of Latin") << mbOfLatin << Way::LatinToCyrillic;
-        QTest::newRow("1 MB and a byte of Latin") << mbOfLatin + u' ' << Way::TooLong;
+        row("exactly 1 MB of Latin", mbOfLatin, Way::LatinToCyrillic, Way::LatinToCyrillic);
+        row("1 MB and a byte of Latin", mbOfLatin + u' ', Way::TooLong, Way::TooLong);
         // Two bytes each in UTF-8: the limit is in bytes, not in letters.
-        QTest::newRow("exactly 1 MB of Cyrillic")
-            << QString(selection::MaxSelectionBytes / 2, u'д') << Way::CyrillicToLatin;
-        QTest::newRow("1 MB and two bytes of Cyrillic")
-            << QString(selection::MaxSelectionBytes / 2 + 1, u'д') << Way::TooLong;
+        row("exactly 1 MB of Cyrillic", QString(selection::MaxSelectionBytes / 2, u'д'), Way::CyrillicToLatin,
+            Way::CyrillicToLatin);
+        row("1 MB and two bytes of Cyrillic", QString(selection::MaxSelectionBytes / 2 + 1, u'д'),
+            Way::TooLong, Way::TooLong);
     }
     void way() {
         QFETCH(QString, text);
         QFETCH(Way, way);
+        QFETCH(Way, withDictionary);
         QCOMPARE(selection::decideWay(text, tables(nullptr)), way);
         if (!m_dictionary)
             QSKIP("no Russian dictionary installed: the dictionary's decision is not checked");
-        QCOMPARE(selection::decideWay(text, tables(m_dictionary)), way);
+        QCOMPARE(selection::decideWay(text, tables(m_dictionary)), withDictionary);
     }
 
     void withoutTheLayoutTableLatinIsTranslit() {
-        selection::Tables t = tables(m_dictionary);
+        selection::Tables t = tables(nullptr);
         t.layout = {};
         QCOMPARE(selection::decideWay(QStringLiteral("Ghbdtn? rfr ltkf&"), t), Way::LatinToCyrillic);
     }
 
+    // With and without the dictionary, unless the row needs it.
     void conversion_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("converted");
@@ -89,21 +98,29 @@ private slots:
         QTest::newRow("Cyrillic by the standard table")
             << QStringLiteral("Съешь ещё этих мягких французских булок")
             << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok") << false;
-        QTest::newRow("the table's translit")
+        // Without the dictionary the table reads "etih" as "етих".
+        QTest::newRow("the table's translit by the dictionary")
             << QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok")
-            << QStringLiteral("Съешь ещё этих мягких французских булок") << false;
+            << QStringLiteral("Съешь ещё этих мягких французских булок") << true;
         QTest::newRow("web translit by the dictionary")
             << QStringLiteral("Privet, kak dela? Segodnya ya zhdu tebya doma.")
             << QStringLiteral("Привет, как дела? Сегодня я жду тебя дома.") << true;
         QTest::newRow("US layout with its signs")
             << QStringLiteral("Ghbdtn? rfr ltkf&") << QStringLiteral("Привет, как дела?") << false;
+        QTest::newRow("US layout, signs for letters")
+            << QStringLiteral("Cgfcb,j pf gjvjom? ,tp ytt 'nj yt hf,jnftn")
+            << QStringLiteral("Спасибо за помощь, без нее это не работает") << false;
         QTest::newRow("empty stays empty") << QString() << QString() << false;
     }
     void conversion() {
         QFETCH(QString, text);
         QFETCH(QString, converted);
         QFETCH(bool, needsDictionary);
-        if (needsDictionary && !m_dictionary)
+        if (!needsDictionary) {
+            const selection::Tables plain = tables(nullptr);
+            QCOMPARE(selection::convert(text, selection::decideWay(text, plain), plain), converted);
+        }
+        if (!m_dictionary)
             QSKIP("no Russian dictionary installed");
         const selection::Tables t = tables(m_dictionary);
         QCOMPARE(selection::convert(text, selection::decideWay(text, t), t), converted);
