@@ -169,10 +169,11 @@ CommandLine::CommandLine() {
         "to standard output as UTF-8, one after the other. Text streams: it is converted and "
         "written as it is read, of any size; .rtf files, .txt files whose first line is the saved "
         "translation's heading \"Исходный текст:\", and all inputs with --save are read whole as "
-        "the window's Open reads them. No input is ever written over. Exit status: 0 on success; 1 "
-        "when an input could not be read (or holds a NUL character): it is said on standard error "
-        "and skipped, the others are converted; 2 on bad usage, which stops before any output, or "
-        "on an output that cannot be written."));
+        "the window's Open reads them. No file it reads (an input, the tables file, the settings, "
+        "the words to keep) is ever written over. Exit status: 0 on success; 1 when an input could "
+        "not be read (or holds a NUL character): it is said on standard error and skipped, the "
+        "others are converted; 2 on bad usage or an output that would write over a file read, "
+        "which stop before any output, or on an output that cannot be written."));
     parser.addOptions(options());
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Files to convert; - or none: standard input."),

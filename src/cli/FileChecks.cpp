@@ -1,6 +1,7 @@
 #include "FileChecks.h"
 
 #include "NativeNames.h"
+#include "dictionary/KeepList.h"
 #include "settings/Reg.h"
 
 #include <QDir>
@@ -167,6 +168,12 @@ Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out
     if (!o.symbols.isEmpty())
         if (const std::optional<FileKey> key = fileKey(o.symbols))
             reads.push_back({"tables file", shownName(o.symbols), *key});
+    // The words to keep: --keep's file, or the window's own list, which a report written over
+    // it would lose; like the settings, never written, even by a run without --dictionary.
+    if (const QString keep = o.keep.isEmpty() ? dictionary::KeepList::standardPath() : o.keep;
+        !keep.isEmpty())
+        if (const std::optional<FileKey> key = fileKey(keep))
+            reads.push_back({"words to keep", shownName(keep), *key});
     // The settings store, the standard table's section read by every run without -t: written
     // over, the window would lose the table and its settings, so neither section is ever
     // written, even by a run that does not read it.

@@ -437,6 +437,11 @@ void TestBadConsole::readFilesAreNeverWrittenOver_data() {
         "is the settings file '@config/Kestrovar soft/Symbols.conf'");
     row("--save names the window's settings", {"-o", "@config/Kestrovar_soft/Tavrolin.conf", "{in}"}, "",
         false, "is the settings file '@config/Kestrovar soft/Tavrolin.conf'");
+    // The words to keep, --keep's file or the window's own list: a report over it loses them.
+    row("--report names the words to keep", {"-D", "--keep", "@keep.txt", "-r", "@keep.txt", "{in}"}, "",
+        false, "--report @keep.txt is the words to keep @keep.txt: it is never written over");
+    row("--save names the window's words to keep", {"-o", "@data/Kestrovar_soft/Tavrolin/keep.txt", "{in}"},
+        "", false, "is the words to keep '@data/Kestrovar soft/Tavrolin/keep.txt'");
     // Two outputs in one file: the one would replace the other.
     row("--report and --save name one new file", {"-r", "@o.txt", "-o", "@o.txt", "{in}"}, "", false,
         "--report @o.txt and --save @o.txt name one file");
@@ -487,6 +492,11 @@ void TestBadConsole::readFilesAreNeverWrittenOver() {
     QVERIFY(writeFile(at + QStringLiteral("config/Kestrovar soft/Symbols.conf"),
                       QStringLiteral("[General]\nа=a\n").toUtf8()));
     QVERIFY(writeFile(at + QStringLiteral("config/Kestrovar soft/Tavrolin.conf"), "[General]\nFontSize=8\n"));
+    QVERIFY(writeFile(at + QStringLiteral("keep.txt"), "Firefox\n"));
+    QVERIFY(QDir(at).mkpath(QStringLiteral("data/Kestrovar soft/Tavrolin")));
+    QVERIFY(
+        QFile::link(at + QStringLiteral("data/Kestrovar soft"), at + QStringLiteral("data/Kestrovar_soft")));
+    QVERIFY(writeFile(at + QStringLiteral("data/Kestrovar soft/Tavrolin/keep.txt"), "Linux\n"));
     QVERIFY(QDir(at).mkpath(QStringLiteral("program")));
     const QString program = convertprocess::programIn(at + QStringLiteral("program"));
     if (ownTables)
@@ -502,7 +512,8 @@ void TestBadConsole::readFilesAreNeverWrittenOver() {
         withInput.replaceInStrings(QStringLiteral("{in}"), in);
         convertprocess::Run run = convertprocess::withInput(withInput);
         run.program = program;
-        run.environment = QStringList{QStringLiteral("XDG_CONFIG_HOME=") + at + QStringLiteral("config")};
+        run.environment = QStringList{QStringLiteral("XDG_CONFIG_HOME=") + at + QStringLiteral("config"),
+                                      QStringLiteral("XDG_DATA_HOME=") + at + QStringLiteral("data")};
         if (in == u"-")
             run.inputFile = at + QStringLiteral("a.lat");
         if (!appendTo.isEmpty()) {
