@@ -21,14 +21,18 @@ namespace {
 constexpr qint64 OtherEightBitMargin = 8 * 16;
 constexpr qint64 OverUtf8Margin = 8 * 16;
 constexpr qint64 NotRussianMargin = 16 * 16;
+constexpr qint64 OverOtherMargin = 2 * 16;
 
-/// The 8-bit candidates, in the order ties are broken: Windows-1251 first.
-constexpr TextEncoding EightBit[] = {TextEncoding::Windows1251, TextEncoding::Koi8R, TextEncoding::Cp866,
-                                     TextEncoding::Iso8859_5, TextEncoding::MacCyrillic};
+/// The 8-bit candidates, in the order ties are broken: Windows-1251 first; of two that read a
+/// text alike, the first is named.
+constexpr TextEncoding EightBit[] = {TextEncoding::Windows1251, TextEncoding::Koi8R,
+                                     TextEncoding::Koi8U,       TextEncoding::Cp866,
+                                     TextEncoding::Iso8859_5,   TextEncoding::MacCyrillic};
 constexpr int EightBitCount = int(std::size(EightBit));
 
-/// The symbol of the character each byte decodes to in each 8-bit candidate.
+/// The character and symbol each byte decodes to in each 8-bit candidate.
 struct ByteTables {
+    char16_t chars[EightBitCount][256];
     Symbol symbols[EightBitCount][256];
 };
 
@@ -42,12 +46,51 @@ const ByteTables& byteTables() {
         for (int e = 0; e < EightBitCount; ++e) {
             QStringDecoder decoder(codecName(EightBit[e]), QStringDecoder::Flag::Stateless);
             const QString chars = decoder.decode(all);
-            for (int i = 0; i < 256; ++i)
-                t.symbols[e][i] = chars.size() == 256 ? symbols[chars[i].unicode()] : Unusual;
+            for (int i = 0; i < 256; ++i) {
+                const char16_t c = chars.size() == 256 ? chars[i].unicode() : char16_t(0xFFFD);
+                t.chars[e][i] = c;
+                t.symbols[e][i] = symbols[c];
+                // CP866 was the code page of DOS menus and tables: its box drawing and blocks
+                // frame text.
+                if (EightBit[e] == TextEncoding::Cp866 && c >= 0x2500 && c <= 0x25A0)
+                    t.symbols[e][i] = Frame;
+            }
         }
         return t;
     }();
     return tables;
+}
+
+/// Whether the symbol is a letter of any alphabet.
+constexpr bool isLetter(Symbol s) {
+    return isRussian(s) || s == Latin || s == Minor || s == Rare;
+}
+
+/// Whether the character c, of symbol s, standing after `a` with `b` after it, is one no Russian
+/// text holds there: a character of no text (controls, rare letters, box drawing but as a
+/// frame), a capital right after a small letter, a sign glued to a letter (but the degree sign
+/// of "20°С"), punctuation that never begins a word glued to the front of one, or a frame
+/// between two letters.
+bool misfits(Symbol a, Symbol s, Symbol b, char16_t c) {
+    if (isCapitalAfterSmall(a, s) || isCapitalAfterSmall(s, b))
+        return true;
+    switch (s) {
+    case Rare:
+    case Unusual:
+        return true;
+    case Sign:
+        return c != u'°' && (isRussian(a) || isRussian(b));
+    case Glued:
+        return isRussian(a) || isRussian(b);
+    case Closing:
+        return isRussian(b);
+    case Frame:
+        return isRussian(a) && isRussian(b);
+    case Boundary:
+        return c == u'’' && !isRussian(a) && isRussian(b); // an apostrophe at a word's start
+    default:
+        return false;
+    }
 }
 
 constexpr bool isControl(uchar c) {
@@ -244,7 +287,8 @@ void EncodingSniffer::State::decide(bool more) {
     const qint16* pairs = pairTable().data();
     qint64 valid = 0;
     qint64 invalid = 0;
-    qint64 odd = 0; // mojibake signs in it: rare letters, controls, invalid bytes
+    qint64 strays = 0; // bytes that begin no sequence, but for one cut by the text's end
+    qint64 odd = 0;    // mojibake signs in it: rare letters, controls, invalid bytes
     qint64 utf8Score = 0;
     Symbol prev = symbols[before];
     bool cut = false;
@@ -260,6 +304,7 @@ void EncodingSniffer::State::decide(bool more) {
         Symbol s = Unusual;
         if (length == 0) {
             ++invalid;
+            ++strays;
             i += 1;
         } else {
             if (length == 1)
@@ -279,46 +324,108 @@ void EncodingSniffer::State::decide(bool more) {
     if (ends && !cut)
         utf8Score += pairScore(prev, Boundary);
 
-    // The 8-bit readings, by the byte pairs that hold a byte above ASCII.
+    // The 8-bit readings, by the byte pairs that hold a byte above ASCII, and the characters
+    // of each that no Russian text holds where they stand.
     const ByteTables& tables = byteTables();
     qint64 scores[EightBitCount] = {};
+    qint64 misfit[EightBitCount] = {};
+    qint64 letters[EightBitCount] = {}; // bytes read as letters
+    qint64 high = 0;                    // bytes above ASCII
+    bool present[128] = {};
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] & 0x80) {
+            present[p[i] & 0x7F] = true;
+            ++high;
+        }
+    }
     for (int e = 0; e < EightBitCount; ++e) {
         const Symbol* sym = tables.symbols[e];
+        const char16_t* chars = tables.chars[e];
         qint64 score = 0;
+        // The character of a byte above ASCII, between the symbols x and y (the pair it makes
+        // with y scored when `paired`).
+        const auto look = [&](Symbol x, uchar c, Symbol y, bool paired) {
+            const Symbol s = sym[c];
+            misfit[e] += misfits(x, s, y, chars[c]);
+            letters[e] += isRussian(s) || s == Minor;
+            // A table lists letters alone as keys and values, each as likely as another.
+            if (tableItems && isRussian(s) && !isLetter(x) && !isLetter(y))
+                score -= pairs[x * 128 + s] + (paired ? pairs[s * 128 + y] : 0);
+        };
         uchar a = before;
+        Symbol beforeA = Boundary; // the symbol before a
         for (qsizetype i = 0; i < n; ++i) {
             const uchar b = p[i];
             if ((a | b) & 0x80)
                 score += pairs[sym[a] * 128 + sym[b]];
+            if (a & 0x80)
+                look(beforeA, a, sym[b], true);
+            beforeA = sym[a];
             a = b;
         }
-        if (ends && (a & 0x80)) // the last byte and the boundary after the text
-            score += pairScore(sym[a], Boundary);
+        if (a & 0x80) {
+            if (ends) // the last byte and the boundary after the text
+                score += pairs[sym[a] * 128 + Boundary];
+            look(beforeA, a, Boundary, ends);
+        }
         scores[e] = score;
     }
+    // Readings that give the text's characters alike are one reading, named by the first.
+    int same[EightBitCount];
+    for (int e = 0; e < EightBitCount; ++e) {
+        same[e] = e;
+        for (int f = 0; f < e && same[e] == e; ++f) {
+            bool alike = same[f] == f;
+            for (int c = 0; c < 128 && alike; ++c)
+                alike = !present[c] || tables.chars[e][c | 0x80] == tables.chars[f][c | 0x80];
+            if (alike)
+                same[e] = f;
+        }
+    }
+    // The best reading, unless one that holds nothing a Russian text does not reads not clearly
+    // worse: then the best of those, among those.
     int best = 0;
-    for (int e = 1; e < EightBitCount; ++e)
+    int bestFitting = -1;
+    for (int e = 0; e < EightBitCount; ++e) {
+        if (same[e] != e)
+            continue;
         if (scores[e] > scores[best])
             best = e;
-    qint64 runnerUp = std::numeric_limits<qint64>::min();
-    for (int e = 0; e < EightBitCount; ++e)
-        if (e != best)
+        if (misfit[e] == 0 && (bestFitting < 0 || scores[e] > scores[bestFitting]))
+            bestFitting = e;
+    }
+    const bool fittingOnly = bestFitting >= 0 && scores[bestFitting] + OtherEightBitMargin > scores[best];
+    if (fittingOnly)
+        best = bestFitting;
+    const auto candidate = [&](int e) { return same[e] == e && (!fittingOnly || misfit[e] == 0); };
+    qint64 runnerUp = scores[0]; // of the others but Windows-1251, or Windows-1251's
+    for (int e = 1; e < EightBitCount; ++e)
+        if (e != best && candidate(e))
             runnerUp = std::max(runnerUp, scores[e]);
 
-    if (valid > 0 && invalid * ValidPerInvalid <= valid) {
+    if (valid > 0 && (invalid * ValidPerInvalid <= valid || strays + (cut && ends) <= 1)) {
         // UTF-8 unless its reading shows mojibake (rare letters, controls) and scores low while
-        // an 8-bit reading is Russian.
+        // an 8-bit reading is Russian; where it holds few letters beside its one slip, unless an
+        // 8-bit reading holds nothing a Russian text does not and reads better.
         const bool over =
-            odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin;
+            invalid * ValidPerInvalid <= valid
+                ? odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin
+                : misfit[best] == 0 && scores[best] > std::max<qint64>(utf8Score, 0);
         encoding = over ? EightBit[best] : TextEncoding::Utf8;
         return;
     }
-    // Another 8-bit encoding only when it reads clearly better than every other one and as
-    // Russian; the items of a table (single letters, pairs of letters, signs) read as no Russian
-    // does in any encoding, and there by far more.
-    const qint64 lead = scores[best] - runnerUp;
-    const bool other = best != 0 && lead >= OtherEightBitMargin &&
-                       (scores[best] > 0 || (tableItems && lead >= NotRussianMargin));
+    // Windows-1251, as the program has always read such files, unless another reading holds
+    // nothing a Russian text does not while Windows-1251 does, reads not clearly worse and as
+    // Russian letters; or it reads clearly better than Windows-1251 and better than the rest,
+    // as Russian (the items of a table, single letters and signs, read as no Russian does in
+    // any encoding, and there by far more).
+    const qint64 overWindows = scores[best] - scores[0];
+    const bool other =
+        best != 0 &&
+        (candidate(0)
+             ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
+                   (scores[best] > 0 || (tableItems && overWindows >= NotRussianMargin))
+             : (scores[best] > 0 || letters[best] * 2 > high) && overWindows + OtherEightBitMargin > 0);
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 

@@ -25,16 +25,26 @@ inline constexpr qsizetype DecisionBytes = 64 * 1024;
 ///   or Cyrillic UTF-16 without a mark; an 8-bit text never holds NUL): UTF-16 of that byte order;
 /// - no byte above ASCII: UTF-8;
 /// - UTF-8 when it holds well-formed multi-byte sequences and at most one byte that begins none
-///   for every eight of them (a truncated last letter, a stray byte), unless its reading
-///   shows mojibake (rare letters, controls), scores as no Russian does, and an 8-bit reading is
-///   clearly plausible Russian. Each 8-bit Cyrillic reading is scored by how Russian its letter
-///   pairs are (a table built from a Russian corpus), with penalties for rare letters, Latin
-///   letters inside Cyrillic words, a capital after a small letter and characters no text holds
-///   (controls, box drawing). A sequence cut by a full window's end is left out; cut by the
+///   for every eight of them, or one alone however few they are (a truncated last letter, a stray
+///   byte), unless its reading shows mojibake (rare letters, controls), scores as no Russian
+///   does, and an 8-bit reading is clearly plausible Russian; with one slip among fewer than
+///   eight sequences, unless an 8-bit reading holds nothing a Russian text does not (below) and
+///   reads as Russian better. A sequence cut by a full window's end is left out; cut by the
 ///   text's end, it is invalid.
-/// - otherwise Windows-1251, unless another 8-bit encoding scores clearly better; where nothing
-///   decodes as plausible Cyrillic, or two readings score alike (short texts), Windows-1251, as
-///   the program has always read such files.
+/// - otherwise an 8-bit encoding (Windows-1251, KOI8-R, KOI8-U, CP866, ISO 8859-5, Mac Cyrillic).
+///   Readings that give the same characters (capitals in CP866 and Mac Cyrillic, Russian in
+///   KOI8-R and KOI8-U) are one, named by the first of that list. Each is scored by how Russian
+///   its letter pairs are (a table built from a Russian corpus, ё scored as е), with penalties
+///   for rare letters, Latin letters inside Cyrillic words, a capital after a small letter and
+///   characters no text holds (controls, box drawing but CP866's frames), and its characters
+///   that no Russian text holds where they stand are counted: controls, rare letters, a capital
+///   right after a small letter, signs glued to letters, dashes and closing quotes glued to the
+///   front of a word, a frame between two letters. Where readings that hold none of these read
+///   not clearly worse than the best, the best of them is taken; Windows-1251, as the program has
+///   always read such files, unless another reading reads clearly better than it and better
+///   than the rest as Russian, or Windows-1251 holds such characters and the other does not
+///   (read as Russian letters, or as Russian). So a short text whose bytes are all letters in
+///   one reading and not in Windows-1251 is read that way.
 /// The rest of the text is read in the encoding decided: in UTF-8 a byte that begins no
 /// well-formed sequence is its Windows-1251 letter (decodeLosslessUtf8); an 8-bit encoding reads
 /// every byte as one character.

@@ -98,8 +98,8 @@ void TestTextEncoding::piecesDecideAsTheWhole() {
             sniffer.feed(QByteArrayView(&c, 1));
         QCOMPARE(sniffer.result(), text::sniffEncoding(bytes));
     }
-    // A sequence cut off by the end of a one-letter text: no telling it is UTF-8.
-    QCOMPARE(text::sniffEncoding("\xD0\xB6\xD0"), TextEncoding::Windows1251);
+    // A sequence cut off by the end of a one-letter text keeps it UTF-8.
+    QCOMPARE(text::sniffEncoding("\xD0\xB6\xD0"), TextEncoding::Utf8);
 }
 
 void TestTextEncoding::shortTexts_data() {
@@ -221,7 +221,7 @@ void TestTextEncoding::decidedOnWhatHasArrived() {
     sniffer.feed("\xB6\xD0");
     QVERIFY(sniffer.canDecide());
     QCOMPARE(sniffer.result(true), TextEncoding::Utf8);
-    QCOMPARE(sniffer.result(), TextEncoding::Windows1251); // the text ends inside a letter
+    QCOMPARE(sniffer.result(), TextEncoding::Utf8); // the text ends inside a letter: a cut
 }
 
 void TestTextEncoding::piecesDecodeAsTheWhole() {
@@ -258,7 +258,7 @@ void TestTextEncoding::noCyrillicKeepsTheOldRule_data() {
     QTest::newRow("German in UTF-8") << QStringLiteral("Größe").toUtf8() << TextEncoding::Utf8;
     QTest::newRow("signs in UTF-8") << QStringLiteral("€ 5 — 20 °C").toUtf8() << TextEncoding::Utf8;
     QTest::newRow("Chinese in UTF-8") << QStringLiteral("你好，世界").toUtf8() << TextEncoding::Utf8;
-    QTest::newRow("binary junk") << QByteArray("\x80\x81\x82\x83\xFE", 5) << TextEncoding::Windows1251;
+    QTest::newRow("binary junk") << QByteArray("\xA4\xA6\xA7\xB5", 4) << TextEncoding::Windows1251;
     QTest::newRow("Latin-1 bytes") << QByteArray("caf\xE9", 4) << TextEncoding::Windows1251;
 }
 
