@@ -25,6 +25,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -93,6 +94,8 @@ private slots:
     void lineBreakInATableEntry();
     void slowProducerLineByLine_data();
     void slowProducerLineByLine();
+    void producerWritingAByteAtATime_data();
+    void producerWritingAByteAtATime();
     void piecesEndingAtLineEnds();
 
 private:
@@ -410,6 +413,39 @@ void TestStreaming::slowProducerLineByLine() {
                  err.contains(QByteArray("Исх. симв: " + QByteArray::number(characters) + ',')),
              err.constData());
     QCOMPARE(statusLine(err), statusLine(w.err));
+}
+
+void TestStreaming::producerWritingAByteAtATime_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString russian =
+        QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\nЖду ответа.\n");
+    const QString shortLine = QStringLiteral("ёлка и ёж\nЖду ответа, ёлка и ёж стоят у дома.\n");
+    for (const char* codec : {"UTF-8", "windows-1251", "KOI8-R", "IBM866", "ISO-8859-5", "x-mac-cyrillic"}) {
+        QStringEncoder encoder(codec);
+        QTest::addRow("%s", codec) << QByteArray(encoder.encode(russian)) << russian;
+        QTest::addRow("%s, a short first line", codec) << QByteArray(encoder.encode(shortLine)) << shortLine;
+    }
+}
+
+void TestStreaming::producerWritingAByteAtATime() {
+    // A producer that stalls after every byte: the encoding is decided on a line end or enough
+    // letters, never on the first byte, and the text read is the text written.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QProcess p;
+    startConverter(p);
+    QVERIFY(p.waitForStarted());
+    for (const char c : bytes) {
+        p.write(&c, 1);
+        QVERIFY(p.waitForBytesWritten(10'000));
+        QThread::msleep(5);
+    }
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30'000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QVERIFY2(out == text.toUtf8(), out.constData());
 }
 
 void TestStreaming::piecesEndingAtLineEnds() {

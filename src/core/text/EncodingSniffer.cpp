@@ -149,10 +149,12 @@ constexpr qint64 ValidPerInvalid = 8;
 struct EncodingSniffer::State {
     bool tableItems = false;
     qint64 fed = 0;
-    uchar first = 0;         // the first byte, where the window may start
-    uchar before = ' ';      // the plain byte before the window
-    qint64 windowStart = -1; // -1 while every byte fed is plain ASCII
-    QByteArray window;       // the bytes decided on
+    uchar first = 0;          // the first byte, where the window may start
+    uchar before = ' ';       // the plain byte before the window
+    qint64 windowStart = -1;  // -1 while every byte fed is plain ASCII
+    QByteArray window;        // the bytes decided on
+    qsizetype aboveAscii = 0; // bytes above ASCII in it
+    bool lineEnd = false;     // whether it holds a line end
     // Decided when result() is asked for, and again once more bytes went into the window.
     qsizetype decidedOn = -1;
     bool decidedWithMore = false;
@@ -188,8 +190,10 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
         if (at < 2) {
             // A byte-order mark or UTF-16 shows in the first two bytes: the window starts there.
             s.windowStart = 0;
-            if (s.fed == 1)
-                s.window.append(char(s.first));
+            if (s.fed == 1) {
+                s.window.append(char(s.first)); // plain ASCII
+                s.lineEnd = s.first == '\n' || s.first == '\r';
+            }
         } else {
             s.windowStart = at;
             from = plain;
@@ -197,7 +201,11 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
                 s.before = uchar(bytes[plain - 1]);
         }
     }
-    s.window.append(bytes.sliced(from).first(std::min(bytes.size() - from, DecisionBytes - s.window.size())));
+    const QByteArrayView added =
+        bytes.sliced(from).first(std::min(bytes.size() - from, DecisionBytes - s.window.size()));
+    s.window.append(added);
+    s.aboveAscii += std::count_if(added.begin(), added.end(), [](char c) { return uchar(c) >= 0x80; });
+    s.lineEnd = s.lineEnd || added.contains('\n') || added.contains('\r');
     s.fed += bytes.size();
 }
 
@@ -211,7 +219,8 @@ qint64 EncodingSniffer::windowStart() const {
 
 bool EncodingSniffer::canDecide() const {
     const QByteArrayView w(m->window);
-    if (m->windowStart < 0 || (m->windowStart == 0 && w.size() < 2))
+    if (m->windowStart < 0 || (m->windowStart == 0 && w.size() < 2) ||
+        (!m->lineEnd && m->aboveAscii < StallDecisionBytes))
         return false;
     // A UTF-8 sequence cut by the end of what arrived, at most three bytes, may be completed.
     qsizetype start = w.size() - 1;
@@ -330,14 +339,10 @@ void EncodingSniffer::State::decide(bool more) {
     qint64 scores[EightBitCount] = {};
     qint64 misfit[EightBitCount] = {};
     qint64 letters[EightBitCount] = {}; // bytes read as letters
-    qint64 high = 0;                    // bytes above ASCII
     bool present[128] = {};
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] & 0x80) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] & 0x80)
             present[p[i] & 0x7F] = true;
-            ++high;
-        }
-    }
     for (int e = 0; e < EightBitCount; ++e) {
         const Symbol* sym = tables.symbols[e];
         const char16_t* chars = tables.chars[e];
@@ -425,7 +430,7 @@ void EncodingSniffer::State::decide(bool more) {
         (candidate(0)
              ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
                    (scores[best] > 0 || (tableItems && overWindows >= NotRussianMargin))
-             : (scores[best] > 0 || letters[best] * 2 > high) && overWindows + OtherEightBitMargin > 0);
+             : (scores[best] > 0 || letters[best] * 2 > aboveAscii) && overWindows + OtherEightBitMargin > 0);
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 

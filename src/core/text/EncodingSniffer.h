@@ -12,6 +12,12 @@ namespace text {
 /// Bytes the encoding is decided on: this many from the first byte that is not plain ASCII.
 inline constexpr qsizetype DecisionBytes = 64 * 1024;
 
+/// Bytes above ASCII the window must hold before a text whose producer has stalled is decided on
+/// them, unless it holds a line end: on Debian's Russian documentation, 24 letters of Russian
+/// in any candidate read right in at least 99.7% of paragraphs (16 in 98.8%), and UTF-8 shows
+/// by its own sequences (12 letters in 24 bytes).
+inline constexpr qsizetype StallDecisionBytes = 24;
+
 /// Decides the encoding of a text from its bytes, which may be fed in slices of any size; it keeps
 /// no more than DecisionBytes of them.
 ///
@@ -72,8 +78,9 @@ public:
     bool full() const;
     /// Where the window starts in the text; -1 while every byte fed is plain ASCII.
     qint64 windowStart() const;
-    /// Whether the window holds a character to decide on before it is full: it has begun, and is
-    /// more than a UTF-8 sequence that the next bytes may complete (and two bytes at the start).
+    /// Whether the window holds enough to decide on before it is full (a pipe that stalled): a
+    /// line end or StallDecisionBytes bytes above ASCII, and more than a UTF-8 sequence that the
+    /// next bytes may complete (and two bytes at the start). One byte never decides.
     bool canDecide() const;
 
 private:

@@ -62,6 +62,7 @@ private slots:
     void utf8JudgedPerCharacter_data();
     void utf8JudgedPerCharacter();
     void decidedOnOneWindow();
+    void decidedOnWhatHasArrived_data();
     void decidedOnWhatHasArrived();
     void piecesDecodeAsTheWhole();
     void noCyrillicKeepsTheOldRule_data();
@@ -210,18 +211,49 @@ void TestTextEncoding::decidedOnOneWindow() {
     QCOMPARE(sniffer.result(), TextEncoding::Utf16LE);
 }
 
+void TestTextEncoding::decidedOnWhatHasArrived_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    const QString line = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю");
+    for (const Named& e : encodings)
+        if (e.encoding != TextEncoding::Utf16LE && e.encoding != TextEncoding::Utf16BE)
+            QTest::newRow(e.name) << encoded(line, e.codec) << e.encoding;
+    QTest::newRow("KOI8-U") << encoded(QStringLiteral("Київ, Мінськ і Львів: її пісні та вірші"), "KOI8-U")
+                            << TextEncoding::Koi8U;
+}
+
 void TestTextEncoding::decidedOnWhatHasArrived() {
-    // A pipe that stalls: a letter cut by the end of what arrived waits; with more to come it is
-    // no invalid byte.
+    // A pipe that stalls: what has arrived decides once it holds a line end or enough letters,
+    // never one byte; a letter cut by the end of what arrived waits.
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
     text::EncodingSniffer sniffer;
     sniffer.feed("privet ");
-    QVERIFY(!sniffer.canDecide());
-    sniffer.feed("\xD0");
-    QVERIFY(!sniffer.canDecide());
-    sniffer.feed("\xB6\xD0");
+    qsizetype above = 0;
+    for (const char c : bytes) {
+        QVERIFY(!sniffer.canDecide());
+        sniffer.feed(QByteArrayView(&c, 1));
+        above += uchar(c) >= 0x80;
+        if (above >= text::StallDecisionBytes && (encoding != TextEncoding::Utf8 || uchar(c) < 0xC0))
+            break;
+    }
     QVERIFY(sniffer.canDecide());
-    QCOMPARE(sniffer.result(true), TextEncoding::Utf8);
-    QCOMPARE(sniffer.result(), TextEncoding::Utf8); // the text ends inside a letter: a cut
+    QCOMPARE(sniffer.result(true), encoding);
+    // A line end decides a shorter text.
+    text::EncodingSniffer line;
+    line.feed(bytes.first(4));
+    QCOMPARE(line.canDecide(), false);
+    line.feed("\n");
+    QVERIFY(line.canDecide());
+    // A letter cut by the end of what arrived waits: with more to come it is no invalid byte,
+    // and a text that ends inside it is UTF-8 all the same.
+    text::EncodingSniffer cut;
+    cut.feed("privet \xD0");
+    QVERIFY(!cut.canDecide());
+    cut.feed(QByteArray("\xB6\xD0").repeated(12));
+    QVERIFY(cut.canDecide());
+    QCOMPARE(cut.result(true), TextEncoding::Utf8);
+    QCOMPARE(cut.result(), TextEncoding::Utf8);
 }
 
 void TestTextEncoding::piecesDecodeAsTheWhole() {
