@@ -484,6 +484,14 @@ void TestStreaming::growingFileIsOneText_data() {
     QTest::newRow("after its last line end") << prose(4 * Chunk) << QByteArray("shchuka\n");
     QTest::newRow("a last line of over a megabyte")
         << prose(4 * Chunk) + QByteArray("ja s").repeated(300'000) << QByteArray("hch");
+    // A file that was plain ASCII when it was opened: what is added decides, as it would in the
+    // whole file; what was decided takes what is added by its rule (UTF-8 losing no byte).
+    QStringEncoder koi8("KOI8-R");
+    const QByteArray russian = koi8.encode(QStringLiteral("Съешь же ещё этих мягких французских булок.\n"));
+    const QByteArray ascii = QByteArray("Privet, shchuka! Zhuk i jozh; SHCH Shch 'ja'\r\n").repeated(3000);
+    QTest::newRow("ASCII, then KOI8-R") << ascii << russian;
+    QTest::newRow("ASCII in its last line, then KOI8-R") << ascii + "privet " << russian;
+    QTest::newRow("UTF-8, then KOI8-R") << prose(4 * Chunk) << russian;
 }
 
 void TestStreaming::growingFileIsOneText() {
@@ -510,12 +518,14 @@ void TestStreaming::growingFileIsOneText() {
     bool grown = false;
     const auto decided = [&](std::optional<text::TextEncoding>) {
         QFile more(path);
-        grown = more.open(QIODevice::Append) && more.write(added) == added.size();
+        grown = grown || (more.open(QIODevice::Append) && more.write(added) == added.size());
     };
     const cli::StreamOutcome o = cli::streamText(file, settings, toOut, toOut, decided);
     QVERIFY(grown);
     QVERIFY(o.end == cli::StreamEnd::Finished);
-    QVERIFY(out == convert({QStringLiteral("-t")}, start + added).out);
+    const QByteArray whole = convert({QStringLiteral("-t")}, start + added).out;
+    qWarning("%s / %s", out.right(60).constData(), whole.right(60).constData());
+    QVERIFY2(out == whole, out.right(80).constData());
 }
 
 void TestStreaming::lineBreakInATableEntry_data() {

@@ -103,7 +103,8 @@ constexpr bool isPlainAscii(uchar c) {
     return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-/// How many bytes at the start are plain ASCII.
+} // namespace
+
 qsizetype plainAsciiLength(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -128,6 +129,8 @@ qsizetype plainAsciiLength(QByteArrayView bytes) {
     return n;
 }
 
+namespace {
+
 /// The symbol of a character of a UTF-8 reading. Box drawing and mathematical signs give away a
 /// KOI8-R or CP866 text read as another code page; in valid UTF-8 they were written as such.
 Symbol utf8Symbol(SymbolPages& symbols, char16_t c) {
@@ -149,6 +152,7 @@ constexpr qint64 ValidPerInvalid = 8;
 struct EncodingSniffer::State {
     bool tableItems = false;
     qint64 fed = 0;
+    bool atTextStart = true;  // a byte-order mark or UTF-16 may show in the first two bytes
     uchar first = 0;          // the first byte, where the window may start
     uchar before = ' ';       // the plain byte before the window
     qint64 windowStart = -1;  // -1 while every byte fed is plain ASCII
@@ -170,6 +174,10 @@ EncodingSniffer::EncodingSniffer(Judged judged) : m(std::make_unique<State>()) {
 }
 EncodingSniffer::~EncodingSniffer() = default;
 
+void EncodingSniffer::continuesText() {
+    m->atTextStart = false;
+}
+
 void EncodingSniffer::feed(QByteArrayView bytes) {
     State& s = *m;
     if (bytes.isEmpty() || s.window.size() >= DecisionBytes) {
@@ -187,7 +195,7 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
             return;
         }
         const qint64 at = s.fed + plain;
-        if (at < 2) {
+        if (at < 2 && s.atTextStart) {
             // A byte-order mark or UTF-16 shows in the first two bytes: the window starts there.
             s.windowStart = 0;
             if (s.fed == 1) {

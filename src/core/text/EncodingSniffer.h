@@ -67,6 +67,10 @@ public:
     EncodingSniffer(const EncodingSniffer&) = delete;
     EncodingSniffer& operator=(const EncodingSniffer&) = delete;
 
+    /// Tells the sniffer, before it is fed, that the text began before the bytes it will be fed
+    /// with plain ASCII: a byte-order mark or UTF-16 no longer shows in their first two bytes.
+    void continuesText();
+
     void feed(QByteArrayView bytes);
     /// The encoding decided on the window as fed so far, taken as all of the text unless more
     /// bytes are to come (a pipe that stalled): then a UTF-8 sequence cut by the end of what came
@@ -87,6 +91,10 @@ private:
     struct State;
     std::unique_ptr<State> m;
 };
+
+/// How many bytes at the start are plain ASCII: printable characters, tab, line feed, form
+/// feed, carriage return. They read alike in every candidate but UTF-16.
+qsizetype plainAsciiLength(QByteArrayView bytes);
 
 /// The encoding EncodingSniffer decides for these bytes.
 TextEncoding sniffEncoding(QByteArrayView bytes);
