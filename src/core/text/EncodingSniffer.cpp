@@ -341,46 +341,50 @@ void EncodingSniffer::State::decide(bool more) {
     if (ends && !cut)
         utf8Score += pairScore(prev, Boundary);
 
-    // The 8-bit readings, by the byte pairs that hold a byte above ASCII, and the characters
-    // of each that no Russian text holds where they stand.
+    // The 8-bit readings, by the byte pairs that hold a byte above ASCII; whether each holds a
+    // character no Russian text holds where it stands; how many bytes it reads as letters.
     const ByteTables& tables = byteTables();
-    qint64 scores[EightBitCount] = {};
-    qint64 misfit[EightBitCount] = {};
-    qint64 letters[EightBitCount] = {}; // bytes read as letters
-    bool present[128] = {};
+    qint64 count[256] = {};
     for (qsizetype i = 0; i < n; ++i)
-        if (p[i] & 0x80)
-            present[p[i] & 0x7F] = true;
+        ++count[p[i]];
+    qint64 scores[EightBitCount] = {};
+    bool misfit[EightBitCount] = {};
+    qint64 letters[EightBitCount] = {};
     for (int e = 0; e < EightBitCount; ++e) {
         const Symbol* sym = tables.symbols[e];
         const char16_t* chars = tables.chars[e];
         qint64 score = 0;
-        // The character of a byte above ASCII, between the symbols x and y (the pair it makes
-        // with y scored when `paired`).
-        const auto look = [&](Symbol x, uchar c, Symbol y, bool paired) {
-            const Symbol s = sym[c];
-            misfit[e] += misfits(x, s, y, chars[c]);
-            letters[e] += isRussian(s) || s == Minor;
-            // A table lists letters alone as keys and values, each as likely as another.
-            if (tableItems && isRussian(s) && !isLetter(x) && !isLetter(y))
-                score -= pairs[x * 128 + s] + (paired ? pairs[s * 128 + y] : 0);
-        };
         uchar a = before;
-        Symbol beforeA = Boundary; // the symbol before a
         for (qsizetype i = 0; i < n; ++i) {
             const uchar b = p[i];
             if ((a | b) & 0x80)
                 score += pairs[sym[a] * 128 + sym[b]];
-            if (a & 0x80)
-                look(beforeA, a, sym[b], true);
-            beforeA = sym[a];
             a = b;
         }
-        if (a & 0x80) {
-            if (ends) // the last byte and the boundary after the text
-                score += pairs[sym[a] * 128 + Boundary];
-            look(beforeA, a, Boundary, ends);
+        if (ends && (a & 0x80)) // the last byte and the boundary after the text
+            score += pairScore(sym[a], Boundary);
+        // Each byte above ASCII between the symbols of its neighbours (a boundary past the end).
+        Symbol x = sym[before];
+        for (qsizetype i = 0; i < n && !misfit[e]; ++i) {
+            const Symbol y = i + 1 < n ? sym[p[i + 1]] : Boundary;
+            if (p[i] & 0x80)
+                misfit[e] = misfits(x, sym[p[i]], y, chars[p[i]]);
+            x = sym[p[i]];
         }
+        // A table lists letters alone as keys and values, each as likely as another.
+        if (tableItems) {
+            x = sym[before];
+            for (qsizetype i = 0; i < n; ++i) {
+                const Symbol s = sym[p[i]];
+                const bool last = i + 1 == n;
+                const Symbol y = last ? Boundary : sym[p[i + 1]];
+                if ((p[i] & 0x80) && isRussian(s) && !isLetter(x) && !isLetter(y))
+                    score -= pairs[x * 128 + s] + (!last || ends ? pairs[s * 128 + y] : 0);
+                x = s;
+            }
+        }
+        for (int c = 0x80; c < 256; ++c)
+            letters[e] += isRussian(sym[c]) || sym[c] == Minor ? count[c] : 0;
         scores[e] = score;
     }
     // Readings that give the text's characters alike are one reading, named by the first.
@@ -389,8 +393,8 @@ void EncodingSniffer::State::decide(bool more) {
         same[e] = e;
         for (int f = 0; f < e && same[e] == e; ++f) {
             bool alike = same[f] == f;
-            for (int c = 0; c < 128 && alike; ++c)
-                alike = !present[c] || tables.chars[e][c | 0x80] == tables.chars[f][c | 0x80];
+            for (int c = 0x80; c < 256 && alike; ++c)
+                alike = count[c] == 0 || tables.chars[e][c] == tables.chars[f][c];
             if (alike)
                 same[e] = f;
         }
@@ -404,13 +408,13 @@ void EncodingSniffer::State::decide(bool more) {
             continue;
         if (scores[e] > scores[best])
             best = e;
-        if (misfit[e] == 0 && (bestFitting < 0 || scores[e] > scores[bestFitting]))
+        if (!misfit[e] && (bestFitting < 0 || scores[e] > scores[bestFitting]))
             bestFitting = e;
     }
     const bool fittingOnly = bestFitting >= 0 && scores[bestFitting] + OtherEightBitMargin > scores[best];
     if (fittingOnly)
         best = bestFitting;
-    const auto candidate = [&](int e) { return same[e] == e && (!fittingOnly || misfit[e] == 0); };
+    const auto candidate = [&](int e) { return same[e] == e && (!fittingOnly || !misfit[e]); };
     qint64 runnerUp = scores[0]; // of the others but Windows-1251, or Windows-1251's
     for (int e = 1; e < EightBitCount; ++e)
         if (e != best && candidate(e))
@@ -423,7 +427,7 @@ void EncodingSniffer::State::decide(bool more) {
         const bool over =
             invalid * ValidPerInvalid <= valid
                 ? odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin
-                : misfit[best] == 0 && scores[best] > std::max<qint64>(utf8Score, 0);
+                : !misfit[best] && scores[best] > std::max<qint64>(utf8Score, 0);
         encoding = over ? EightBit[best] : TextEncoding::Utf8;
         return;
     }
