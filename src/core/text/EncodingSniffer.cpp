@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace text {
 
@@ -21,6 +20,7 @@ namespace {
 constexpr qint64 OtherEightBitMargin = 8 * 16;
 constexpr qint64 OverUtf8Margin = 8 * 16;
 constexpr qint64 NotRussianMargin = 16 * 16;
+// How much better than each other reading but Windows-1251 the one taken must read.
 constexpr qint64 OverOtherMargin = 2 * 16;
 
 /// The 8-bit candidates, in the order ties are broken: Windows-1251 first; of two that read a
@@ -277,7 +277,7 @@ void EncodingSniffer::State::decide(bool more) {
     const QByteArrayView w(window);
     if (windowStart < 0)
         return; // plain ASCII
-    if (windowStart == 0) {
+    if (windowStart == 0 && atTextStart) {
         if (w.startsWith("\xEF\xBB\xBF")) {
             mark = 3;
             return;
@@ -415,7 +415,7 @@ void EncodingSniffer::State::decide(bool more) {
     if (fittingOnly)
         best = bestFitting;
     const auto candidate = [&](int e) { return same[e] == e && (!fittingOnly || !misfit[e]); };
-    qint64 runnerUp = scores[0]; // of the others but Windows-1251, or Windows-1251's
+    qint64 runnerUp = scores[0]; // the best of the other candidates but Windows-1251, if any
     for (int e = 1; e < EightBitCount; ++e)
         if (e != best && candidate(e))
             runnerUp = std::max(runnerUp, scores[e]);
@@ -439,10 +439,9 @@ void EncodingSniffer::State::decide(bool more) {
     const qint64 overWindows = scores[best] - scores[0];
     const bool other =
         best != 0 &&
-        (candidate(0)
-             ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
-                   (scores[best] > 0 || (tableItems && overWindows >= NotRussianMargin))
-             : (scores[best] > 0 || letters[best] * 2 > aboveAscii) && overWindows + OtherEightBitMargin > 0);
+        (candidate(0) ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
+                            (scores[best] > 0 || (tableItems && overWindows >= NotRussianMargin))
+                      : scores[best] > 0 || letters[best] * 2 > aboveAscii);
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 

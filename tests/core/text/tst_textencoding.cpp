@@ -202,6 +202,15 @@ void TestTextEncoding::decidedOnOneWindow() {
             }
         }
     }
+    // Bytes that continue a text (added to a file that was plain ASCII): a mark there is none.
+    text::EncodingSniffer added;
+    added.continuesText();
+    added.feed(QByteArray("\xFF\xFE"
+                          "a\0b\0",
+                          6));
+    QCOMPARE(added.windowStart(), 0);
+    QVERIFY(added.result() != TextEncoding::Utf16LE);
+    QCOMPARE(added.markLength(), 0);
     // A byte-order mark and UTF-16 show in the first two bytes: the window starts at the first.
     text::EncodingSniffer sniffer;
     sniffer.feed("a");
