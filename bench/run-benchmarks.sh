@@ -25,6 +25,8 @@ echo "== bench_codec"
 "$build/bench/bench_codec" --benchmark_min_time=0.5
 echo "== bench_sniff (the encoding decision and decoding, per MB)"
 "$build/bench/bench_sniff" --benchmark_min_time=0.5
+echo "== bench_wordcapitals (capitals by word on one word of 10^5 to 10^7 capitals, per MB)"
+"$build/bench/bench_wordcapitals" --benchmark_min_time=0.5
 echo "== bench_badinput (huge and hostile Symbols.ini files and documents)"
 "$build/bench/bench_badinput"
 echo "== table_memory (the heap of a compiled additional table, per pair)"
@@ -62,6 +64,15 @@ for kind in latin russian; do
     row "tavrolin-convert -d $direction, standard input" --in "$work/${kind}10" -- $convert -d "$direction"
     row "tavrolin-convert -d $direction --report FILE" -- $convert -d "$direction" -r "$work/report" "$work/${kind}10"
     rm -f "$work/report"
+    if command -v taskset >/dev/null; then
+        # One core, as `taskset -c N` gives it (the last this shell may use): the program then
+        # starts no thread. Its "x cat" is against cat on the same core.
+        core=$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')
+        read -r pinned_cat_s _ < <("$ptime" "$runs" -- taskset -c "$core" cat "$work/${kind}10")
+        read -r s kb < <("$ptime" "$runs" -- taskset -c "$core" $convert -d "$direction" "$work/${kind}10")
+        printf '%-44s %9s %9s %9s\n' "tavrolin-convert -d $direction, one core" "$s" "$((kb / 1024))" \
+            "$(awk "BEGIN{printf \"%.1f\", $s / $pinned_cat_s}")"
+    fi
     if command -v uconv >/dev/null; then
         transform=$([ "$kind" = latin ] && echo Latin-Russian/BGN || echo Russian-Latin/BGN)
         row "uconv -x $transform" -- uconv -x "$transform" "$work/${kind}10"

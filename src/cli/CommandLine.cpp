@@ -112,7 +112,8 @@ Step<QStringList> directionList(const QString& symbols) {
     if (symbols.isEmpty())
         return entries;
     if (hasInvalidBytes(symbols))
-        return failure(QStringLiteral("cannot read the symbols file %1: %2").arg(symbols, onlyInputs()));
+        return failure(
+            QStringLiteral("cannot read the symbols file %1: %2").arg(shownName(symbols), onlyInputs()));
     const tables::SymbolsReadStatus status =
         tables::readSymbolsFile(symbols, [&](const tables::SymbolsItem& item) {
             if (item.kind != tables::SymbolsItemKind::Header)
@@ -121,8 +122,8 @@ Step<QStringList> directionList(const QString& symbols) {
             entries.append(item.name + QStringLiteral(" <-"));
         });
     if (status != tables::SymbolsReadStatus::Ok)
-        return failure(
-            QStringLiteral("cannot read the symbols file %1: %2").arg(symbols, symbolsProblem(symbols)));
+        return failure(QStringLiteral("cannot read the symbols file %1: %2")
+                           .arg(shownName(symbols), symbolsProblem(symbols)));
     return entries;
 }
 
@@ -139,7 +140,7 @@ Step<QString> directionEntry(const QString& given, const QString& symbols, const
                 .arg(given));
     return failure(QStringLiteral("the direction \"%1\" is neither lr, rl nor an entry of %2 (see "
                                   "--list-directions)")
-                       .arg(given, symbols));
+                       .arg(given, shownName(symbols)));
 }
 
 } // namespace cli

@@ -2,12 +2,12 @@
 
 #include "FileChecks.h"
 #include "NativeNames.h"
-#include "StreamConvert.h"
 #include "dictionary/Dictionary.h"
 #include "files/TextDocuments.h"
 #include "run/ReportText.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "stream/StreamConvert.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
 #include "text/TextDecoding.h"
@@ -100,7 +100,7 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     engine::AdditionalTable additional;
     if (direction != run::NaTranslateLR && direction != run::NaTranslateRL)
         additional = tables::loadAdditionalTable(o.symbols, direction);
-    StreamSettings settings;
+    stream::StreamSettings settings;
     settings.direction = direction;
     settings.table = &table;
     settings.additional = &additional;
@@ -114,26 +114,27 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     // Each output keeps its own failure: the result goes on being written after the report failed.
     Step<void> writtenOut;
     Step<void> writtenReport;
-    const ByteOut toOut = [&](QByteArrayView bytes) {
+    const stream::ByteOut toOut = [&](QByteArrayView bytes) {
         writtenOut = writeAll(out, bytes, stdoutName);
         return writtenOut.has_value();
     };
-    const ByteOut toReport = [&](QByteArrayView bytes) {
+    const stream::ByteOut toReport = [&](QByteArrayView bytes) {
         writtenReport = report->write(bytes);
         return writtenReport.has_value();
     };
     const auto decided = [&](std::optional<text::TextEncoding> encoding) {
         sayEncoding(o, err, name, encoding ? text::encodingName(*encoding) : QString::fromLatin1(o.encoding));
     };
-    const StreamOutcome streamed = streamText(name == u"-" ? in : file, settings, toOut, toReport, decided);
+    const stream::StreamOutcome streamed =
+        stream::streamText(name == u"-" ? in : file, settings, toOut, toReport, decided);
     switch (streamed.end) {
-    case StreamEnd::Finished:
+    case stream::StreamEnd::Finished:
         break;
-    case StreamEnd::NotText:
+    case stream::StreamEnd::NotText:
         return inputFailure(fileErrorText({files::FileErrorKind::NotText, name, QString()}));
-    case StreamEnd::ReadFailed:
+    case stream::StreamEnd::ReadFailed:
         return inputFailure(fileErrorText({files::FileErrorKind::CannotRead, name, streamed.reason}));
-    case StreamEnd::WriteFailed:
+    case stream::StreamEnd::WriteFailed:
         return writtenOut ? writtenReport : writtenOut;
     }
     sayStatus(o, err, streamed.totals.empty, streamed.totals.status);
@@ -147,7 +148,8 @@ Step<void> convertWhole(const Options& o, const QString& direction, const QStrin
     reading.encoding = o.encoding;
     reading.keepLineEnds = true;
     if (hasInvalidBytes(name))
-        return inputFailure(QStringLiteral("cannot read %1 whole: %2 that stream").arg(name, onlyInputs()));
+        return inputFailure(
+            QStringLiteral("cannot read %1 whole: %2 that stream").arg(shownName(name), onlyInputs()));
     if (name != u"-") {
         // Refused here first with the system's reason (a link loop says so), as a stream is.
         QFile probe;

@@ -26,6 +26,8 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     const Step<QStringList> entries = directionList(o.symbols);
     if (!entries)
         return base::unexpected(entries.error());
+    if (Step<void> checked = checkNoInputIsWritten(o, in, out); !checked)
+        return base::unexpected(checked.error());
     const QString stdoutName = QStringLiteral("standard output");
     if (o.listDirections) {
         for (const QString& entry : *entries)
@@ -38,8 +40,8 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     const Step<QString> direction = directionEntry(o.direction, o.symbols, *entries);
     if (!direction)
         return base::unexpected(direction.error());
-    if (Step<void> checked = checkNoInputIsWritten(o, in, out); !checked)
-        return base::unexpected(checked.error());
+    if (Step<void> writable = checkWritable(out, stdoutName); !writable)
+        return base::unexpected(writable.error());
     std::shared_ptr<dictionary::Dictionary> dictionary;
     if (o.dictionary) {
         if (*direction != run::NaTranslateLR)

@@ -31,8 +31,11 @@ namespace cli {
 /// two-section text layout otherwise).
 /// --report and --save write by files::FileWriter's rules; a --report or --save name that is the
 /// file (or pipe) `out` or `err` writes goes into that stream instead, a report after each
-/// input's result. Nothing is written when --report or --save names an input file or `out`
-/// goes into one. Every write is checked, and `out` is flushed and closed at the end.
+/// input's result, its last line ended. Nothing is written when --report or --save names a file
+/// the run reads (an input, the tables file, a file of the settings store) or both name one
+/// file, or when `out` goes into a file read (checkNoInputIsWritten()). Every write is checked;
+/// `out` is checked before anything is written and again when it is flushed and closed at the
+/// end, so that a closed or full one fails even with nothing to write.
 /// Returns the exit status: 0 on success; 1 when an input could not be read, which is said in
 /// one line on `err` and skipped, the others being converted; 2 on bad usage or an output that
 /// cannot be written, with one line on `err` saying why and one pointing to --help.

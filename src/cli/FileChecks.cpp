@@ -1,14 +1,19 @@
 #include "FileChecks.h"
 
 #include "NativeNames.h"
+#include "settings/Reg.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -62,6 +67,54 @@ std::optional<FileId> fileId(QIODevice& stream) {
     return std::nullopt;
 }
 
+/// What a name leads to where outputs are compared: the regular file or FIFO it names (through
+/// links), or for a name of no file yet the path it would be made at, its folder's canonical
+/// path and its own name (through a dangling link, which writing follows). Nothing for a folder,
+/// a device or a socket, which two outputs may share, and for a name in no folder.
+using FileKey = std::variant<FileId, QByteArray>;
+
+std::optional<FileKey> fileKey(const QString& path) {
+#ifdef Q_OS_UNIX
+    QByteArray native = toNativeName(path);
+    for (int links = 0; links < 40; ++links) {
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0) {
+            if (const std::optional<FileId> id = fileIdOf(st))
+                return *id;
+            return std::nullopt;
+        }
+        if (errno != ENOENT || ::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(native.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length == target.size())
+            return std::nullopt;
+        target.truncate(length);
+        const qsizetype slash = native.lastIndexOf('/');
+        native = target.startsWith('/') || slash < 0 ? target : native.left(slash + 1) + target;
+    }
+    if (errno != ENOENT)
+        return std::nullopt;
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    char* real = ::realpath(folder.constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    QByteArray key(real);
+    ::free(real);
+    return key + '/' + native.sliced(slash + 1);
+#else
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() ? std::optional<FileKey>(info.canonicalFilePath().toLower().toUtf8())
+                             : std::nullopt;
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (folder.isEmpty())
+        return std::nullopt;
+    return QString(folder + u'/' + info.fileName()).toLower().toUtf8();
+#endif
+}
+
 } // namespace
 
 bool isFileOf(const QString& path, QIODevice& stream) {
@@ -100,23 +153,47 @@ Step<void> openInput(QFile& file, const QString& name, bool regularOnly) {
 }
 
 Step<void> checkNoInputIsWritten(const Options& o, QIODevice& in, QIODevice& out) {
-    std::vector<std::pair<QString, FileId>> inputs;
-    for (const QString& name : o.inputs)
-        if (const std::optional<FileId> id = name == u"-" ? fileId(in) : fileId(name); id && id->regular)
-            inputs.emplace_back(name, *id);
-    const auto inputOf = [&](const std::optional<FileId>& id) -> std::optional<QString> {
-        for (const auto& [name, input] : inputs)
-            if (id == input)
-                return name;
-        return std::nullopt;
+    // What the run reads, as the messages call it.
+    struct Read {
+        const char* kind;
+        QString name;
+        FileKey key;
     };
-    for (const auto& [option, path] : {std::pair{"--report", o.report}, std::pair{"--save", o.save}})
+    std::vector<Read> reads;
+    if (!o.listDirections)
+        for (const QString& name : o.inputs)
+            if (const std::optional<FileId> id = name == u"-" ? fileId(in) : fileId(name); id && id->regular)
+                reads.push_back({"input", shownName(name), *id});
+    if (!o.symbols.isEmpty())
+        if (const std::optional<FileKey> key = fileKey(o.symbols))
+            reads.push_back({"tables file", shownName(o.symbols), *key});
+    // The settings store, the standard table's section read by every run without -t: written
+    // over, the window would lose the table and its settings, so neither section is ever
+    // written, even by a run that does not read it.
+    for (const QString& section : {settings::SectionSymbols, settings::SectionApp})
+        if (const QString store = settings::sectionFileName(settings::Company, section); !store.isEmpty())
+            if (const std::optional<FileKey> key = fileKey(store))
+                reads.push_back({"settings file", shownName(store), *key});
+    const auto readAs = [&](const std::optional<FileKey>& key) -> const Read* {
+        for (const Read& read : reads)
+            if (key == read.key)
+                return &read;
+        return nullptr;
+    };
+    const std::pair<const char*, QString> targets[] = {{"--report", o.report}, {"--save", o.save}};
+    for (const auto& [option, path] : targets)
         if (!path.isEmpty())
-            if (const std::optional<QString> input = inputOf(fileId(path)))
-                return failure(QStringLiteral("%1 %2 is the input %3: it is never written over")
-                                   .arg(QLatin1String(option), path, shownName(*input)));
-    if (const std::optional<QString> input = inputOf(fileId(out)))
-        return failure(QStringLiteral("%1: input file is output file").arg(shownName(*input)));
+            if (const Read* read = readAs(fileKey(path)))
+                return failure(
+                    QStringLiteral("%1 %2 is the %3 %4: it is never written over")
+                        .arg(QLatin1String(option), shownName(path), QLatin1String(read->kind), read->name));
+    if (!o.report.isEmpty() && !o.save.isEmpty())
+        if (const std::optional<FileKey> report = fileKey(o.report); report && report == fileKey(o.save))
+            return failure(QStringLiteral("--report %1 and --save %2 name one file: the one would be lost")
+                               .arg(shownName(o.report), shownName(o.save)));
+    if (const std::optional<FileId> id = fileId(out))
+        if (const Read* read = readAs(FileKey(*id)))
+            return failure(QStringLiteral("%1: input file is output file").arg(read->name));
     return {};
 }
 

@@ -56,9 +56,15 @@ QByteArray toNativeName(const QString& name) {
     return bytes + QStringView(name).sliced(from).toUtf8();
 }
 
+int invalidByteAt(const QString& name, qsizetype at) {
+    if (!isEscape(name[at]) || (at > 0 && name[at - 1].isHighSurrogate()))
+        return -1;
+    return name[at].unicode() - EscapeBase;
+}
+
 bool hasInvalidBytes(const QString& name) {
     for (qsizetype at = 0; at < name.size(); ++at)
-        if (isEscape(name[at]) && (at == 0 || !name[at - 1].isHighSurrogate()))
+        if (invalidByteAt(name, at) >= 0)
             return true;
     return false;
 }

@@ -15,6 +15,9 @@ namespace cli {
 QString fromNativeName(const QByteArray& bytes);
 /// The bytes of a name that fromNativeName() gave, or of any text (UTF-8).
 QByteArray toNativeName(const QString& name);
+/// The byte of the name's bytes that are not valid UTF-8 which the unit at `at` stands for, or -1
+/// when it is a character of the name.
+int invalidByteAt(const QString& name, qsizetype at);
 /// Whether the name holds bytes that are not valid UTF-8, which only the console's own opening
 /// of inputs takes (the other file operations go through Qt's conversions).
 bool hasInvalidBytes(const QString& name);

@@ -9,6 +9,11 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace cli {
 
@@ -27,6 +32,9 @@ template <class Write> Step<void> writeInUtf8Slices(QStringView text, const Writ
     return {};
 }
 
+/// The line end of the report's lines.
+constexpr QByteArrayView LineEnd("\r\n");
+
 } // namespace
 
 Step<void> writeAll(QIODevice& out, QByteArrayView bytes, const QString& what) {
@@ -43,17 +51,34 @@ Step<void> writeUtf8(QIODevice& out, QStringView text, const QString& what) {
     return writeInUtf8Slices(text, [&](QByteArrayView bytes) { return writeAll(out, bytes, what); });
 }
 
+Step<void> checkWritable(QIODevice& out, const QString& what) {
+    // A write of nothing reaches the system, which refuses it on a closed descriptor or a full
+    // device (/dev/full) and lets it pass on a file, a pipe or a terminal: the output fails
+    // there whether or not anything is written to it.
+    if (out.write("", 0) < 0)
+        return failure(QStringLiteral("cannot write %1: %2").arg(what, out.errorString()));
+#ifdef Q_OS_UNIX
+    if (auto* file = qobject_cast<QFileDevice*>(&out); file && file->handle() >= 0)
+        if (::write(file->handle(), "", 0) < 0)
+            return failure(QStringLiteral("cannot write %1: %2").arg(what, qt_error_string(errno)));
+#endif
+    return {};
+}
+
 Step<void> closeOutput(QIODevice& out, const QString& what) {
     auto* file = qobject_cast<QFileDevice*>(&out);
     if (file && !file->flush())
         return failure(QStringLiteral("cannot write %1: %2").arg(what, file->errorString()));
+    if (Step<void> writable = checkWritable(out, what); !writable)
+        return writable;
     out.close();
     if (file && file->error() != QFileDevice::NoError)
         return failure(QStringLiteral("cannot write %1: %2").arg(what, file->errorString()));
     return {};
 }
 
-Target::Target(const QString& path, QIODevice& out, QIODevice& err, bool gathered) : m_path(path) {
+Target::Target(const QString& path, QIODevice& out, QIODevice& err, bool gathered)
+    : m_path(path), m_said(shownName(path)) {
     if (isFileOf(path, out))
         m_stream = &out;
     else if (isFileOf(path, err))
@@ -62,13 +87,14 @@ Target::Target(const QString& path, QIODevice& out, QIODevice& err, bool gathere
         m_file.emplace(path, files::FileWriter::Fifo::WaitForReader);
     if (m_stream && gathered) {
         m_gathered.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("tavrolin-convert-XXXXXX")));
-        m_gatheredName = QStringLiteral("a temporary file in %1 for %2").arg(QDir::tempPath(), path);
+        m_gatheredName =
+            QStringLiteral("a temporary file in %1 for %2").arg(shownName(QDir::tempPath()), shownName(path));
     }
 }
 
 Step<void> Target::open() {
     if (m_file && hasInvalidBytes(m_path))
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_path, onlyInputs()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_said, onlyInputs()));
     if (m_gathered && !m_gathered->open())
         return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
     if (!m_file)
@@ -81,17 +107,30 @@ Step<void> Target::write(QByteArrayView bytes) {
     if (m_gathered)
         return writeAll(*m_gathered, bytes, m_gatheredName);
     if (m_stream)
-        return writeAll(*m_stream, bytes, m_path);
+        return writeAll(*m_stream, bytes, m_said);
+    if (m_lineEndDue && !bytes.isEmpty()) {
+        m_lineEndDue = false;
+        if (files::FileResult<void> written = m_file->write(LineEnd); !written)
+            return failure(fileErrorText(written.error()));
+    }
+    m_written = m_written || !bytes.isEmpty();
     files::FileResult<void> written = m_file->write(bytes);
     return written ? Step<void>() : failure(fileErrorText(written.error()));
 }
 
 Step<void> Target::endInput() {
+    if (m_file) {
+        // Reports of several inputs in one file: each begins on a line of its own.
+        m_lineEndDue = m_lineEndDue || m_written;
+        m_written = false;
+        return {};
+    }
     if (!m_gathered)
         return {};
     if (!m_gathered->flush() || !m_gathered->seek(0))
         return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
     QByteArray block(256 * 1024, Qt::Uninitialized);
+    bool ended = true; // nothing written, or a line end last
     for (;;) {
         const qint64 got = m_gathered->read(block.data(), block.size());
         if (got < 0)
@@ -99,9 +138,15 @@ Step<void> Target::endInput() {
                 QStringLiteral("cannot read %1: %2").arg(m_gatheredName, m_gathered->errorString()));
         if (got == 0)
             break;
-        if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_path); !written)
+        if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_said); !written)
             return written;
+        ended = false;
     }
+    // The report's last line has no line end of its own: what follows in the stream (the next
+    // result, a prompt) would go on on it.
+    if (!ended)
+        if (Step<void> written = writeAll(*m_stream, LineEnd, m_said); !written)
+            return written;
     if (!m_gathered->resize(0) || !m_gathered->seek(0))
         return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
     return {};

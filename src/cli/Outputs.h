@@ -21,7 +21,12 @@ Step<void> writeAll(QIODevice& out, QByteArrayView bytes, const QString& what);
 /// Writes `text` as UTF-8.
 Step<void> writeUtf8(QIODevice& out, QStringView text, const QString& what);
 
-/// Flushes and closes the output; a failure of either is a failure to write.
+/// Whether the output can be written at all: a closed standard output or a full device fails
+/// here, before anything is written.
+Step<void> checkWritable(QIODevice& out, const QString& what);
+
+/// Flushes and closes the output; a failure of either, or an output that checkWritable()
+/// refuses, is a failure to write, even when nothing was written.
 Step<void> closeOutput(QIODevice& out, const QString& what);
 
 /// Where the report or the saved document goes: a file by the save rules, or one of the
@@ -35,16 +40,20 @@ public:
     Step<void> write(QByteArrayView bytes);
     /// Writes `text` as UTF-8.
     Step<void> writeUtf8(QStringView text);
-    /// Writes into the stream what was gathered for the input that ended.
+    /// The input ended: what was gathered for it is written into the stream, its last line
+    /// ended. In a file, what the next input writes begins on a new line.
     Step<void> endInput();
     Step<void> commit();
 
 private:
     QString m_path;
+    QString m_said; // in messages
     QIODevice* m_stream = nullptr;
     std::optional<files::FileWriter> m_file;
     std::optional<QTemporaryFile> m_gathered;
-    QString m_gatheredName; // for messages
+    QString m_gatheredName;    // for messages
+    bool m_written = false;    // into the file, since the last input ended
+    bool m_lineEndDue = false; // before what the next input writes into the file
 };
 
 /// Writes the document of Save as into the target, which is then put in place.

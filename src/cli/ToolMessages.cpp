@@ -1,6 +1,7 @@
 #include "ToolMessages.h"
 
 #include "NativeNames.h"
+#include "QuotedName.h"
 #include "files/TextDocuments.h"
 
 #include <QIODevice>
@@ -22,7 +23,7 @@ void writeLine(QIODevice& err, const QString& line) {
 }
 
 QString shownName(const QString& path) {
-    return path == u"-" ? QStringLiteral("standard input") : path;
+    return path == u"-" ? QStringLiteral("standard input") : quotedName(path);
 }
 
 QString fileErrorText(const files::FileError& e) {

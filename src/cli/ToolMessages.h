@@ -28,7 +28,8 @@ base::Unexpected<Failure> inputFailure(const QString& text);
 /// Writes one line of text; the file names in it come out as the system's bytes.
 void writeLine(QIODevice& err, const QString& line);
 
-/// The name of an input in a message: "standard input" for -.
+/// A file name in a message, on one line as coreutils say it (quotedName()): "standard input"
+/// for -.
 QString shownName(const QString& path);
 
 /// The console's text for a document that could not be read or written.

@@ -8,13 +8,16 @@
 #include "files/TranslationText.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
+#include <map>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -48,6 +51,22 @@ bool makeDevice(const QString& path, unsigned major, unsigned minor) {
 }
 #endif
 
+/// Every file and link under the folder, by its path in it: a file's bytes, a link's target.
+std::map<QString, QByteArray> filesUnder(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            files[name] = "link to " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isFile())
+            files[name] = readFile(info.filePath());
+    }
+    return files;
+}
+
 const QByteArray tryHelp = "Try 'tavrolin-convert --help' for more information.\n";
 
 } // namespace
@@ -68,7 +87,11 @@ private slots:
     void oddNames();
     void inputsAreNeverWrittenOver_data();
     void inputsAreNeverWrittenOver();
+    void readFilesAreNeverWrittenOver_data();
+    void readFilesAreNeverWrittenOver();
     void reportIntoStandardOutputFollowsTheResult();
+    void reportsEndTheirLastLine_data();
+    void reportsEndTheirLastLine();
     void fullFileSystem();
 };
 
@@ -113,7 +136,24 @@ void TestBadConsole::streams_data() {
         "cannot write standard output: No space left on device");
     row("standard output closed", {"@a.txt"}, none, none, true, 2,
         "tavrolin-convert: cannot write standard output: Bad file descriptor\n");
-    row("standard output closed, nothing to write", {"@empty.txt"}, none, none, true, 0, "");
+    // A closed or full standard output fails whether or not anything is written to it (as
+    // `cat` fails on a closed one).
+    row("standard output closed, nothing to write", {"@empty.txt"}, none, none, true, 2,
+        "tavrolin-convert: cannot write standard output: Bad file descriptor\n");
+    row("standard output closed, empty standard input", {}, QStringLiteral("/dev/null"), none, true, 2,
+        "tavrolin-convert: cannot write standard output: Bad file descriptor\n");
+    row("standard output closed, --help", {"--help"}, none, none, true, 2,
+        "cannot write standard output: Bad file descriptor");
+    row("standard output closed, --list-directions", {"-l"}, none, none, true, 2,
+        "cannot write standard output: Bad file descriptor");
+    row("standard output closed, with a report file", {"-r", "@r.txt", "@empty.txt"}, none, none, true, 2,
+        "cannot write standard output: Bad file descriptor");
+    row("standard output is /dev/full, nothing to write", {"@empty.txt"}, none, QStringLiteral("/dev/full"),
+        false, 2, "tavrolin-convert: cannot write standard output: No space left on device\n");
+    row("standard output is /dev/full, empty standard input", {}, QStringLiteral("/dev/null"),
+        QStringLiteral("/dev/full"), false, 2, "cannot write standard output: No space left on device");
+    row("standard output is /dev/full, empty .txt input with a report", {"-r", "@r.txt", "@empty.txt"}, none,
+        QStringLiteral("/dev/full"), false, 2, "cannot write standard output: No space left on device");
     row("--symbols /dev/zero", {"-s", "/dev/zero", "@a.txt"}, none, none, false, 2,
         "cannot read the symbols file /dev/zero: not a regular file");
     row("--symbols FIFO: no wait", {"-s", "@fifo", "@a.txt"}, none, none, false, 2,
@@ -171,6 +211,7 @@ void TestBadConsole::streams() {
     if (exitCode == 2) {
         QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
         QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(at + QStringLiteral("r.txt"))); // no report of a run that failed
     }
     if (exitCode == 1) {
         QCOMPARE(r.err.count('\n'), 1);
@@ -190,18 +231,60 @@ void TestBadConsole::oddNames_data() {
     QTest::newRow("a name that starts with a dash")
         << QByteArray("./-d") << QByteArray() << 0 << QByteArray();
     QTest::newRow("a Windows-1251 .txt") << QByteArray("\xef.txt") << QByteArray() << 0 << QByteArray();
-    QTest::newRow("a missing Windows-1251 name: said in its bytes")
+    // A name is said on one line, quoted as coreutils quote it (`cat`: shell-escape with ':'
+    // quoted), plain names as they are.
+    QTest::newRow("a missing Windows-1251 name: its bytes as escapes")
         << QByteArray("\xef\xe8") << QByteArray() << 1
-        << QByteArray("tavrolin-convert: cannot read @\xef\xe8: No such file or directory\n");
+        << QByteArray("tavrolin-convert: cannot read ''$'\\357\\350': No such file or directory\n");
     QTest::newRow("a Windows-1251 .rtf is not read whole")
-        << QByteArray("\xef.rtf") << QByteArray() << 1 << QByteArray("cannot read @\xef.rtf whole: ");
+        << QByteArray("\xef.rtf") << QByteArray() << 1 << QByteArray("cannot read ''$'\\357''.rtf' whole: ");
+    QTest::newRow("a missing name: as it is")
+        << QByteArray("missing.lat") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read missing.lat: No such file or directory\n");
+    QTest::newRow("a missing name with a line break")
+        << QByteArray("a\nb.lat") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read 'a'$'\\n''b.lat': No such file or directory\n");
+    QTest::newRow("a missing .txt with a line break")
+        << QByteArray("a\nb.txt") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read 'a'$'\\n''b.txt': No such file or directory\n");
+    QTest::newRow("a missing .rtf that ends in a line break")
+        << QByteArray("a.rtf\n") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read 'a.rtf'$'\\n': No such file or directory\n");
+    QTest::newRow("a missing name with a terminal's escape sequence")
+        << QByteArray("\x1b[2J\rok") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read ''$'\\033''[2J'$'\\r''ok': No such file or directory\n");
+    QTest::newRow("a missing name with a quote")
+        << QByteArray("it's") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read \"it's\": No such file or directory\n");
+    QTest::newRow("a missing name with a quote and a line break")
+        << QByteArray("'\n") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read ''\\'''$'\\n': No such file or directory\n");
+    QTest::newRow("a missing name with signs of the shell")
+        << QByteArray("a b:$c") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read 'a b:$c': No such file or directory\n");
+    QTest::newRow("a missing Cyrillic name: as it is")
+        << QByteArray("привет") << QByteArray() << 1
+        << QByteArray("tavrolin-convert: cannot read привет: No such file or directory\n");
+    QTest::newRow("a missing symbols file with a line break")
+        << QByteArray("t\n.ini") << QByteArray("-s") << 2
+        << QByteArray("tavrolin-convert: cannot read the symbols file 't'$'\\n''.ini': No such file or "
+                      "directory\n");
+    QTest::newRow("a report into a missing folder, with a line break")
+        << QByteArray("no/r\n.txt") << QByteArray("-r") << 2
+        << QByteArray("tavrolin-convert: cannot write 'no/r'$'\\n''.txt': No such file or directory\n");
+    QTest::newRow("a saved file into a missing folder, with a tab")
+        << QByteArray("no/s\t.txt") << QByteArray("-o") << 2
+        << QByteArray("tavrolin-convert: cannot write 'no/s'$'\\t''.txt': No such file or directory\n");
     // Only inputs take them: a report or a symbols file so named is refused, never written
     // under another name.
     QTest::newRow("--report") << cp1251 + ".log" << QByteArray("-r") << 2
-                              << QByteArray("cannot write @" + cp1251 +
-                                            ".log: a name that is not valid UTF-8");
-    QTest::newRow("--symbols") << cp1251 << QByteArray("-s") << 2
-                               << QByteArray("cannot read the symbols file @" + cp1251 + ": a name");
+                              << QByteArray(
+                                     "cannot write ''$'\\357\\350\\361\\374\\354\\356''.lat.log': a name "
+                                     "that is not valid UTF-8");
+    QTest::newRow("--symbols")
+        << cp1251 << QByteArray("-s") << 2
+        << QByteArray("cannot read the symbols file ''$'\\357\\350\\361\\374\\354\\356''.lat': "
+                      "a name");
 }
 
 void TestBadConsole::oddNames() {
@@ -219,16 +302,17 @@ void TestBadConsole::oddNames() {
         QCOMPARE(::write(fd, "privet", 6), ssize_t(6));
         ::close(fd);
     }
-    err.replace('@', at);
-    // The name goes to the program as its bytes, through the shell's printf.
+    // The name goes to the program as its bytes, through the shell's printf, in the folder, so
+    // that the folder's own name is not said.
     QByteArray octal;
-    for (const char c : path)
+    for (const char c : name)
         octal += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
     const QByteArray run = "n=$(printf '" + octal + "x'); n=${n%x}; exec \"$0\" -t " + option + " \"$n\"" +
                            (option.isEmpty() ? "" : " -");
     p.start(QStringLiteral("/bin/sh"),
@@ -321,6 +405,119 @@ void TestBadConsole::inputsAreNeverWrittenOver() {
 #endif
 }
 
+void TestBadConsole::readFilesAreNeverWrittenOver_data() {
+    QTest::addColumn<QStringList>("args"); ///< "{in}" stands for the input
+    QTest::addColumn<QString>("appendTo"); ///< the file standard output appends to, or none
+    QTest::addColumn<bool>("ownTables");   ///< the program has a Symbols.ini beside it
+    QTest::addColumn<QByteArray>("err");
+    auto row = [](const char* name, std::initializer_list<const char*> args, const char* out, bool own,
+                  const QByteArray& err) {
+        QStringList list;
+        for (const char* a : args)
+            list << QString::fromUtf8(a);
+        QTest::newRow(name) << list << QString::fromUtf8(out) << own << err;
+    };
+    // The tables file, given or the user's own, and the settings store (the standard table's
+    // section and the window's): read, or kept for the window, so never written.
+    row("--report names the tables file", {"-s", "@t.ini", "-d", "Id", "-r", "@t.ini", "{in}"}, "", false,
+        "--report @t.ini is the tables file @t.ini: it is never written over");
+    row("--save names the tables file", {"-s", "@t.ini", "-d", "Id", "-o", "@t.ini", "{in}"}, "", false,
+        "--save @t.ini is the tables file @t.ini: it is never written over");
+    row("--save names a .txt tables file through a link", {"-s", "@tables.txt", "-o", "@tables-link", "{in}"},
+        "", false, "--save @tables-link is the tables file @tables.txt");
+    row("--report names the tables file by another path", {"-s", "@t.ini", "-r", "@sub/../t.ini", "{in}"}, "",
+        false, "--report @sub/../t.ini is the tables file @t.ini");
+    row("--report names the user's own Symbols.ini", {"-d", "Own", "-r", "@program/Symbols.ini", "{in}"}, "",
+        true, "--report @program/Symbols.ini is the tables file @program/Symbols.ini");
+    row("--save names the stored standard table", {"-o", "@config/Kestrovar_soft/Symbols.conf", "{in}"}, "",
+        false, "is the settings file '@config/Kestrovar soft/Symbols.conf': it is never written over");
+    row("--report names the stored standard table with -t",
+        {"-t", "-r", "@config/Kestrovar_soft/Symbols.conf", "{in}"}, "", false,
+        "is the settings file '@config/Kestrovar soft/Symbols.conf'");
+    row("--save names the window's settings", {"-o", "@config/Kestrovar_soft/Tavrolin.conf", "{in}"}, "",
+        false, "is the settings file '@config/Kestrovar soft/Tavrolin.conf'");
+    // Two outputs in one file: the one would replace the other.
+    row("--report and --save name one new file", {"-r", "@o.txt", "-o", "@o.txt", "{in}"}, "", false,
+        "--report @o.txt and --save @o.txt name one file");
+    row("--report and --save name one file", {"-r", "@old.txt", "-o", "@old.txt", "{in}"}, "", false,
+        "--report @old.txt and --save @old.txt name one file");
+    row("--report and --save name one new file by two paths", {"-r", "@sub/../o.txt", "-o", "@o.txt", "{in}"},
+        "", false, "--report @sub/../o.txt and --save @o.txt name one file");
+    row("--report names a dangling link, --save its target", {"-r", "@dangling", "-o", "@made.txt", "{in}"},
+        "", false, "--report @dangling and --save @made.txt name one file");
+    row("--report and --save name standard output's file", {"-r", "@out.txt", "-o", "/dev/stdout", "{in}"},
+        "out.txt", false, "--report @out.txt and --save /dev/stdout name one file");
+    // Standard output going into a file read, as `cat` refuses it.
+    row("standard output appends to the tables file", {"-s", "@t.ini", "{in}"}, "t.ini", false,
+        "@t.ini: input file is output file");
+    row("standard output appends to the tables file, --list-directions", {"-s", "@t.ini", "-l"}, "t.ini",
+        false, "@t.ini: input file is output file");
+    row("standard output appends to the user's own Symbols.ini", {"{in}"}, "program/Symbols.ini", true,
+        "@program/Symbols.ini: input file is output file");
+    row("standard output appends to the stored standard table", {"{in}"},
+        "config/Kestrovar_soft/Symbols.conf", false,
+        "'@config/Kestrovar soft/Symbols.conf': input file is output file");
+}
+
+void TestBadConsole::readFilesAreNeverWrittenOver() {
+    // Refused with status 2 before anything is written, whatever the input: a .txt, another
+    // name, standard input. Every file stays as it was, and none is made.
+    QFETCH(QStringList, args);
+    QFETCH(QString, appendTo);
+    QFETCH(bool, ownTables);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    const QByteArray tables = "LNG Id\r\nab=cd\r\n";
+    QVERIFY(writeFile(at + QStringLiteral("t.ini"), tables));
+    QVERIFY(writeFile(at + QStringLiteral("tables.txt"), tables));
+    QVERIFY(QFile::link(at + QStringLiteral("tables.txt"), at + QStringLiteral("tables-link")));
+    QVERIFY(writeFile(at + QStringLiteral("a.txt"), "ab\n"));
+    QVERIFY(writeFile(at + QStringLiteral("a.lat"), "ab\n"));
+    QVERIFY(writeFile(at + QStringLiteral("old.txt"), "old\n"));
+    QVERIFY(writeFile(at + QStringLiteral("out.txt"), "out\n"));
+    QVERIFY(QFile::link(at + QStringLiteral("made.txt"), at + QStringLiteral("dangling")));
+    QVERIFY(QDir(at).mkpath(QStringLiteral("sub")));
+    // The store of a test run is in the config folder of its environment. The rows name it
+    // through a link to the company's folder, whose own name (with a space) is said quoted.
+    QVERIFY(QDir(at).mkpath(QStringLiteral("config/Kestrovar soft")));
+    QVERIFY(QFile::link(at + QStringLiteral("config/Kestrovar soft"),
+                        at + QStringLiteral("config/Kestrovar_soft")));
+    QVERIFY(writeFile(at + QStringLiteral("config/Kestrovar soft/Symbols.conf"),
+                      QStringLiteral("[General]\nа=a\n").toUtf8()));
+    QVERIFY(writeFile(at + QStringLiteral("config/Kestrovar soft/Tavrolin.conf"), "[General]\nFontSize=8\n"));
+    QVERIFY(QDir(at).mkpath(QStringLiteral("program")));
+    const QString program = convertprocess::programIn(at + QStringLiteral("program"));
+    if (ownTables)
+        QVERIFY(writeFile(at + QStringLiteral("program/Symbols.ini"), "LNG Own\r\nab=cd\r\n"));
+    for (QString& a : args)
+        a.replace(u'@', at);
+    err.replace('@', QFile::encodeName(at));
+    const std::map<QString, QByteArray> before = filesUnder(dir.path());
+
+    for (const char* input : {"@a.txt", "@a.lat", "-"}) {
+        const QString in = QString::fromLatin1(input).replace(u'@', at);
+        QStringList withInput = args;
+        withInput.replaceInStrings(QStringLiteral("{in}"), in);
+        convertprocess::Run run = convertprocess::withInput(withInput);
+        run.program = program;
+        run.environment = QStringList{QStringLiteral("XDG_CONFIG_HOME=") + at + QStringLiteral("config")};
+        if (in == u"-")
+            run.inputFile = at + QStringLiteral("a.lat");
+        if (!appendTo.isEmpty()) {
+            run.outputFile = at + appendTo;
+            run.appendOutput = true;
+        }
+        const convertprocess::Result r = convertprocess::run(run);
+        QVERIFY(!r.crashed);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(err), r.err.constData());
+        QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(filesUnder(dir.path()) == before, input);
+    }
+}
+
 void TestBadConsole::reportIntoStandardOutputFollowsTheResult() {
     // The report named as the file standard output goes to is written into it after the result
     // of each input, never in between (the first input is long enough to stream in many blocks).
@@ -345,9 +542,69 @@ void TestBadConsole::reportIntoStandardOutputFollowsTheResult() {
     // The second input's result "я" right after the first report's end line.
     const qsizetype firstEnd = written.indexOf(end);
     const qsizetype second = written.indexOf(report, firstEnd);
+    // The report's end line ends (in the report's own CR LF) before what follows it.
     QCOMPARE(written.mid(firstEnd + end.size() + 8, second - firstEnd - end.size() - 8),
-             QStringLiteral("я\n"));
-    QVERIFY(written.sliced(written.lastIndexOf(end)).size() == end.size() + 8);
+             QStringLiteral("\r\nя\n"));
+    QCOMPARE(written.sliced(written.lastIndexOf(end) + end.size() + 8), QStringLiteral("\r\n"));
+}
+
+void TestBadConsole::reportsEndTheirLastLine_data() {
+    QTest::addColumn<QStringList>("inputs"); ///< "-" reads a.lat through standard input
+    QTest::addColumn<bool>("intoOutput");    ///< the report named as standard output's file
+    auto row = [](const char* name, std::initializer_list<const char*> inputs, bool intoOutput) {
+        QStringList list;
+        for (const char* i : inputs)
+            list << QString::fromLatin1(i);
+        QTest::newRow(name) << list << intoOutput;
+    };
+    row("into standard output's file: another name and a .txt", {"@a.lat", "@b.txt"}, true);
+    row("into standard output's file: standard input and a .txt", {"-", "@b.txt"}, true);
+    row("into standard output's file: one input", {"@a.lat"}, true);
+    row("into a file: another name and a .txt", {"@a.lat", "@b.txt"}, false);
+    row("into a file: standard input, a .txt read whole and another name", {"-", "@saved.txt", "@a.lat"},
+        false);
+    row("into a file: one input", {"@b.txt"}, false);
+}
+
+void TestBadConsole::reportsEndTheirLastLine() {
+    // In standard output's file each report ends its last line before the next result (it read
+    // "Окончание: 15:30:10мир"); in a file of its own each report begins on a line of its own,
+    // and the last ends as the window's report does, without a line end.
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, intoOutput);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    QVERIFY(writeFile(at + QStringLiteral("a.lat"), "ab\n"));
+    QVERIFY(writeFile(at + QStringLiteral("b.txt"), "mir"));
+    QVERIFY(writeFile(at + QStringLiteral("saved.txt"), files::translationTextBytes(u"ja", u"я")));
+    const QString report = at + QStringLiteral("report.txt");
+    for (QString& i : inputs)
+        i.replace(u'@', at);
+    convertprocess::Run run =
+        convertprocess::withInput(QStringList{QStringLiteral("-t"), QStringLiteral("-r"), report} + inputs);
+    if (inputs.contains(QStringLiteral("-")))
+        run.inputFile = at + QStringLiteral("a.lat");
+    if (intoOutput)
+        run.outputFile = report;
+    const convertprocess::Result r = convertprocess::run(run);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QString written = QString::fromUtf8(readFile(report));
+    const QString end = QStringLiteral("Окончание: ");
+    QCOMPARE(written.count(end), inputs.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const qsizetype time = written.indexOf(end, from) + end.size();
+        QVERIFY(QTime::fromString(written.mid(time, 8), QStringLiteral("HH:mm:ss")).isValid());
+        from = time + 8;
+        const QStringView next = QStringView(written).sliced(from);
+        if (intoOutput || i + 1 < inputs.size())
+            QVERIFY2(next.startsWith(u"\r\n"), qPrintable(next.left(20).toString()));
+        else
+            QVERIFY(next.isEmpty());
+    }
+    if (intoOutput)
+        QVERIFY(written.endsWith(u"\r\n"));
 }
 
 void TestBadConsole::devicesAreWrittenInto_data() {

@@ -8,9 +8,9 @@
 #include "TempSettings.h"
 
 #include "ConvertTool.h"
-#include "StreamConvert.h"
 #include "run/TranslationRun.h"
 #include "settings/Reg.h"
+#include "stream/StreamConvert.h"
 #include "tables/StandardTableStore.h"
 #include "text/EncodingSniffer.h"
 #include "text/TextDecoding.h"
@@ -63,9 +63,9 @@ QByteArray prose(qsizetype bytes) {
     return text;
 }
 
-constexpr qsizetype Block = cli::StreamBlockBytes;
+constexpr qsizetype Block = stream::StreamBlockBytes;
 constexpr qsizetype SniffBytes = text::DecisionBytes;
-constexpr qsizetype Chunk = qsizetype(cli::FileChunkBytes);
+constexpr qsizetype Chunk = qsizetype(stream::FileChunkBytes);
 
 /// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
 QByteArray atBlockEnd(const QByteArray& middle, qsizetype before) {
@@ -505,12 +505,12 @@ void TestStreaming::growingFileIsOneText() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const engine::StandardTable table = engine::defaultStandardTable();
     const engine::AdditionalTable additional;
-    cli::StreamSettings settings;
+    stream::StreamSettings settings;
     settings.direction = run::NaTranslateLR;
     settings.table = &table;
     settings.additional = &additional;
     QByteArray out;
-    const cli::ByteOut toOut = [&](QByteArrayView bytes) {
+    const stream::ByteOut toOut = [&](QByteArrayView bytes) {
         out += bytes;
         return true;
     };
@@ -520,11 +520,10 @@ void TestStreaming::growingFileIsOneText() {
         QFile more(path);
         grown = grown || (more.open(QIODevice::Append) && more.write(added) == added.size());
     };
-    const cli::StreamOutcome o = cli::streamText(file, settings, toOut, toOut, decided);
+    const stream::StreamOutcome o = stream::streamText(file, settings, toOut, toOut, decided);
     QVERIFY(grown);
-    QVERIFY(o.end == cli::StreamEnd::Finished);
+    QVERIFY(o.end == stream::StreamEnd::Finished);
     const QByteArray whole = convert({QStringLiteral("-t")}, start + added).out;
-    qWarning("%s / %s", out.right(60).constData(), whole.right(60).constData());
     QVERIFY2(out == whole, out.right(80).constData());
 }
 

@@ -322,6 +322,29 @@ void TestExampleTables::capitalsByWord_data() {
     QTest::newRow("standard: mixed case, a capital of two letters")
         << rl << QStringLiteral("ЖелДорЧас") << QStringLiteral("ZHelDorCHas")
         << QStringLiteral("ZhelDorChas");
+    // A word's case is decided on its first 64 letters, a word of one letter's on the next word
+    // that begins within 256 units after it: a look-ahead that stays short on a word or a line
+    // of any length.
+    const QString capitals63 = QStringLiteral("У").repeated(63);
+    QTest::newRow("standard: a small letter among a word's first 64")
+        << rl << QString(u"Ж" + capitals63.left(62) + u"к") << QString(u"ZH" + QString(62, u'U') + u'k')
+        << QString(u"Zh" + QString(62, u'U') + u'k');
+    QTest::newRow("standard: a small letter after a word's first 64")
+        << rl << QString(u"Ж" + capitals63 + u"к") << QString(u"ZH" + QString(63, u'U') + u'k')
+        << QString(u"ZH" + QString(63, u'U') + u'k');
+    QTest::newRow("standard: a capital after a word's first 64 letters")
+        << rl << QString(u"к" + capitals63 + u"Ж") << QString(u'k' + QString(63, u'U') + u"ZH")
+        << QString(u'k' + QString(63, u'U') + u"Zh");
+    QTest::newRow("standard: one letter, the next word 256 units on")
+        << rl << QString(u"Я" + QString(255, u' ') + u"ЗНАЮ")
+        << QString(u"JA" + QString(255, u' ') + u"ZNAJU") << QString(u"JA" + QString(255, u' ') + u"ZNAJU");
+    QTest::newRow("standard: one letter, the next word 257 units on")
+        << rl << QString(u"Я" + QString(256, u' ') + u"ЗНАЮ")
+        << QString(u"JA" + QString(256, u' ') + u"ZNAJU") << QString(u"Ja" + QString(256, u' ') + u"ZNAJU");
+    QTest::newRow("standard: letters alone up to a word, some too far from it")
+        << rl << QString(QStringLiteral("Я ").repeated(130) + u"ЗНАЮ")
+        << QString(QStringLiteral("JA ").repeated(130) + u"ZNAJU")
+        << QString(QStringLiteral("Ja ").repeated(2) + QStringLiteral("JA ").repeated(128) + u"ZNAJU");
     QTest::newRow("standard: Latin to Cyrillic needs none")
         << run::NaTranslateLR << QStringLiteral("ZHUK") << QStringLiteral("ЖУК") << QStringLiteral("ЖУК");
     QTest::newRow("passport: a word of capitals")

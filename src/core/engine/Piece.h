@@ -11,7 +11,7 @@ namespace engine {
 //   piece  a step packed into one 64-bit word, as below (engine::piece); nothing else;
 //   span   units of text given as a pointer and a count (run::walk::Span: a report line's group
 //          and result);
-//   part   the text one worker of the console program converts (cli::StreamWorkers);
+//   part   the text one worker of the console program converts (stream::StreamWorkers);
 //   slice  a stretch of a longer text taken one after the other: what the decoders give ICU at
 //          once, what the window reads from or writes into a text box at once;
 //   block  the 64 units a walk's block kernel takes at once (kernels/WalkBounds.h), or the bytes

@@ -276,6 +276,15 @@ struct PlainBlocks {
         return tableAsciiRun(s, pos, until, table, out);
     }
 
+    /// Cyrillic to Latin, whose every step consumes its unit: the steps from `i` on, up to `end`
+    /// or the first ToMatch unit, of the table whose units() are `units`, counted into `count`
+    /// with the last one's position in `last`; returns where they stopped. Four units at a time.
+    TAVROLIN_KERNEL_INLINE static qsizetype cyrillicRun(const char16_t* s, qsizetype i, qsizetype end,
+                                                        const std::uint64_t* units, char16_t*& out,
+                                                        qint64& count, qsizetype& last) {
+        return runFastCounted(s, i, end, units, out, count, last);
+    }
+
 private:
     template <class Table>
     static AsciiRun tableAsciiRun(const char16_t* s, qsizetype pos, qsizetype until, const Table& table,

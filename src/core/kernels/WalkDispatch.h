@@ -2,6 +2,10 @@
 
 // The one place that chooses the walk's block kernels: the set of them that kernels::chosen()
 // allows, once per chunk of the walk, which then runs a copy of its loops built for that set.
+// Every direction walks through a set: Latin to Cyrillic and the additional tables by blocks of
+// units and runs of ASCII blocks, Cyrillic to Latin by runs of one-unit steps (cyrillicRun; its
+// plain form, four units at a time, is faster there than the blocks, which would resolve
+// every letter that becomes two).
 //
 // The sets: PlainBlocks (WalkBlocks.h), the reference, which every build has; Sse2Blocks
 // (WalkSse2.h); Avx2Blocks (WalkAvx2.h, built in WalkAvx2.cpp). Each derives from the one it

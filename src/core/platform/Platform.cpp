@@ -8,13 +8,17 @@
 
 #ifdef Q_OS_WIN
 #include <QTemporaryFile>
+#include <windows.h>
 #endif
 
 #if defined(Q_OS_LINUX)
+#include <sched.h>
 #include <sys/mman.h>
 #endif
 
+#include <bit>
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 
@@ -122,6 +126,22 @@ void adviseHugePages(void* data, std::size_t bytes) {
     (void)data;
     (void)bytes;
 #endif
+}
+
+int usableCores() {
+#if defined(Q_OS_LINUX)
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return CPU_COUNT(&mask);
+#elif defined(Q_OS_WIN)
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+        return std::popcount(std::uint64_t(process));
+#endif
+    const int cores = int(std::thread::hardware_concurrency());
+    return cores > 0 ? cores : 1;
 }
 
 } // namespace platform

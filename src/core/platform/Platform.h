@@ -55,4 +55,9 @@ QString runtimeFolder();
 /// madvise MADV_HUGEPAGE), so writing it takes far fewer page faults; elsewhere nothing happens.
 void adviseHugePages(void* data, std::size_t bytes);
 
+/// The processors this process may run on: those of its affinity mask (as `taskset` or
+/// `start /affinity` gives it; sched_getaffinity on Linux, GetProcessAffinityMask on Windows),
+/// else as many as the system has (std::thread::hardware_concurrency); at least 1.
+int usableCores();
+
 } // namespace platform

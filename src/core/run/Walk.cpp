@@ -43,9 +43,11 @@ void Walker::chunk(Position& w, qsizetype chunkEnd, Text t, TextBuffer& result, 
         return;
     case Direction::CyrillicToLatin:
         if (report)
-            cyrillicChunk<true>(w, chunkEnd, t, *m_cyrillic, result, report);
+            cyrillicChunk<true, PlainBlocks>(w, chunkEnd, t, *m_cyrillic, result, report);
         else
-            cyrillicChunk<false>(w, chunkEnd, t, *m_cyrillic, result, nullptr);
+            withBlocks([&]<class Blocks>(Blocks) {
+                cyrillicChunk<false, Blocks>(w, chunkEnd, t, *m_cyrillic, result, nullptr);
+            });
         return;
     case Direction::Additional:
         if (report)

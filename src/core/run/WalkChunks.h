@@ -111,12 +111,14 @@ inline qsizetype generalStep(const engine::Step& st, qsizetype i, const char16_t
 // contract: it makes room for bounds::result / bounds::report of the units up to chunkEnd +
 // ChunkOverrun before it writes through raw pointers, and again after anything of any length.
 
-/// The Cyrillic-to-Latin kernel: one step a unit. Capacity: before writing, the result has room
+/// The Cyrillic-to-Latin kernel: one step a unit, the runs of steps that need no matcher by
+/// `Blocks`' cyrillicRun (without report). Capacity: before writing, the result has room
 /// for bounds::result(D, n) and the report for bounds::report(n), n = chunkEnd + ChunkOverrun -
 /// w.pos; a step of any length goes through ResultWriter::append / anyLine, which restore it.
-template <bool Report>
-void cyrillicChunk(Position& w, qsizetype chunkEnd, Text t, const engine::CompiledCyrillicTable& table,
-                   TextBuffer& resultBuffer, ReportWriter* report) {
+template <bool Report, class Blocks>
+TAVROLIN_CHUNK_NOINLINE void cyrillicChunk(Position& w, qsizetype chunkEnd, Text t,
+                                           const engine::CompiledCyrillicTable& table,
+                                           TextBuffer& resultBuffer, ReportWriter* report) {
     constexpr Direction D = Direction::CyrillicToLatin;
     const qsizetype roomEnd = chunkEnd + bounds::ChunkOverrun;
     ResultWriter result(resultBuffer);
@@ -132,7 +134,7 @@ void cyrillicChunk(Position& w, qsizetype chunkEnd, Text t, const engine::Compil
     qsizetype last = w.last;
     while (i < chunkEnd) {
         if constexpr (!Report) {
-            i = runFastCounted(s, i, chunkEnd, units, out, count, last);
+            i = Blocks::cyrillicRun(s, i, chunkEnd, units, out, count, last);
             if (i >= chunkEnd)
                 break;
         }

@@ -1,12 +1,12 @@
 #include "text/EncodingSniffer.h"
 
+#include "kernels/PlainAscii.h"
 #include "text/RussianScore.h"
 #include "text/Utf8Sequence.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstring>
 
 namespace text {
 
@@ -97,36 +97,10 @@ constexpr bool isControl(uchar c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0;
 }
 
-/// Bytes every candidate reads alike as the same character, and that UTF-16 never starts with
-/// two of: tab, line feed, form feed, carriage return and the printable ASCII characters.
-constexpr bool isPlainAscii(uchar c) {
-    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 } // namespace
 
 qsizetype plainAsciiLength(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    constexpr quint64 ones = 0x0101010101010101u;
-    constexpr quint64 highs = 0x8080808080808080u;
-    while (i < n) {
-        // Eight bytes a step while none is below 0x20 or above 0x7E; a tab or a line end is
-        // passed a byte at a time.
-        for (; i + 8 <= n; i += 8) {
-            quint64 x;
-            std::memcpy(&x, p + i, 8);
-            const quint64 low = (x - 0x20 * ones) & ~x; // a byte below 0x20
-            const quint64 top = (x + ones) | x;         // a byte of 0x7F or above
-            if ((low | top) & highs)
-                break;
-        }
-        for (const qsizetype stop = std::min(n, i + 8); i < stop; ++i)
-            if (!isPlainAscii(p[i]))
-                return i;
-    }
-    return n;
+    return kernels::plainAsciiLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size());
 }
 
 namespace {

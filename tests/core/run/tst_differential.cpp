@@ -98,6 +98,7 @@ private slots:
     void streamedAtEverySplitPoint();
     void streamedWithCapitalsByWord_data();
     void streamedWithCapitalsByWord();
+    void streamedCapitalsByWordHoldBackLittle();
     void streamedEmptyTextEmitsNothing();
     void streamedOutputComesPieceByPiece();
 };
@@ -222,14 +223,49 @@ void TestDifferential::streamedWithCapitalsByWord() {
     in.wordCapitals = true;
     // Words whose case is known only at their end, words of one letter that wait for the next
     // word, and a line end that decides without one.
-    in.srcText = u"ЖУК Жук Я ЗНАЮ, Щ. И Я знаю\r\nЯ\r\nЩУКИНА Ж"_s;
+    // Then words longer than the look-ahead (decided on their first 64 letters), and words of one
+    // letter farther than it from the next word or from each other.
+    const QString texts[] = {
+        u"ЖУК Жук Я ЗНАЮ, Щ. И Я знаю\r\nЯ\r\nЩУКИНА Ж"_s,
+        u"Ж"_s + u"У"_s.repeated(70) + u"к Ж"_s + u"у"_s.repeated(63) + u"ЖЖ, кк"_s + u"Ж"_s.repeated(64) +
+            u"Жк"_s,
+        u"Я"_s + QString(300, u' ') + u"ЗНАЮ Я"_s + QString(256, u'.') + u"ЖУК\nЯ "_s.repeated(200) +
+            u"ЗНАЮ"_s,
+    };
     const engine::StandardTable table = engine::defaultStandardTable();
-    for (qsizetype cut = 0; cut <= in.srcText.size(); ++cut)
-        compareStreamed(in, table, additional, {cut}, "cut at " + QByteArray::number(cut));
-    QList<qsizetype> every;
-    for (qsizetype cut = 1; cut < in.srcText.size(); ++cut)
-        every << cut;
-    compareStreamed(in, table, additional, every, "one unit a slice");
+    for (const QString& text : texts) {
+        in.srcText = text;
+        for (qsizetype cut = 0; cut <= in.srcText.size(); ++cut)
+            compareStreamed(in, table, additional, {cut}, "cut at " + QByteArray::number(cut));
+        QList<qsizetype> every;
+        for (qsizetype cut = 1; cut < in.srcText.size(); ++cut)
+            every << cut;
+        compareStreamed(in, table, additional, every, "one unit a slice");
+    }
+}
+
+// Capitals by word hold back only a bounded look-ahead, so a filter writes as it reads even in a
+// word or a line without end: one word of capitals, then a line of words of one letter.
+void TestDifferential::streamedCapitalsByWordHoldBackLittle() {
+    run::RunInput in;
+    in.direction = run::NaTranslateRL;
+    in.wordCapitals = true;
+    in.srcText = u"Ж"_s.repeated(100'000) + u" "_s + u"Я "_s.repeated(50'000) + u"жук"_s;
+    const engine::StandardTable table = engine::defaultStandardTable();
+    engine::EngineState state;
+    const auto clock = [] { return QTime(1, 0); };
+    const run::RunResult whole = run::convertLoaded(in, QTime(1, 0), table, {}, state, nullptr, clock);
+    run::StreamingRun streaming(in.direction, table, {}, false, clock, true);
+    GatherSink sink;
+    const QStringView source(in.srcText);
+    for (qsizetype from = 0; from < source.size(); from += 4096) {
+        streaming.feed(source.mid(from, 4096), sink);
+        QVERIFY(whole.endText.startsWith(sink.text));
+        // Every unit converts to at least one: all but the look-ahead has come out.
+        QVERIFY(sink.text.size() >= std::min(source.size(), from + 4096) - 400);
+    }
+    streaming.finish(sink);
+    QCOMPARE(sink.text, whole.endText);
 }
 
 void TestDifferential::streamedEmptyTextEmitsNothing() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "StreamConvert.h"
+#include "stream/StreamConvert.h"
 
 #include <QTime>
 
 #include <memory>
 
-namespace cli {
+namespace stream {
 
 /// The runs over one input: one, or with line-wise output one per part that ends a line, and
 /// those made on the worker threads (StreamWorkers), which are counted here. The first run's
@@ -50,4 +50,4 @@ private:
     bool m_timedHere = false;
 };
 
-} // namespace cli
+} // namespace stream

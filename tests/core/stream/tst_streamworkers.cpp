@@ -6,24 +6,33 @@
 // ended with parts in flight write nothing more. Then streamText() over files and streams: the
 // same result as the serial run with the report on. Built and run under ThreadSanitizer by
 // tools/test-threads.sh.
-#include "BlockReader.h"
 #include "GatherSink.h"
-#include "StreamConvert.h"
-#include "StreamRuns.h"
-#include "StreamWorkers.h"
 #include "TestFiles.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamConvert.h"
+#include "stream/StreamRuns.h"
+#include "stream/StreamWorkers.h"
 
 #include "engine/StandardTable.h"
+#include "platform/Platform.h"
 #include "run/TranslationRun.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -86,17 +95,17 @@ struct Workers {
                 break;
             case Handing::Bytes:
                 workers->addBytes(utf8);
-                workers->giveBytes(cli::Rest::All);
+                workers->giveBytes(stream::Rest::All);
                 break;
             case Handing::TextGathered:
                 text.insert(text.end(), part.utf16(), part.utf16() + part.size());
-                workers->giveText(text, cli::Rest::Stays);
+                workers->giveText(text, stream::Rest::Stays);
                 break;
             case Handing::BytesInSlices:
                 for (qsizetype at = 0; at < utf8.size();) {
                     const qsizetype n = std::min(utf8.size() - at, qsizetype(1 + random.bounded(20000)));
                     workers->addBytes(QByteArrayView(utf8).sliced(at, n));
-                    workers->giveBytes(cli::Rest::Stays);
+                    workers->giveBytes(stream::Rest::Stays);
                     at += n;
                 }
                 break;
@@ -104,20 +113,20 @@ struct Workers {
             if (++given % 7 == 0)
                 workers->writeReady();
         }
-        workers->giveText(text, cli::Rest::All);
-        workers->giveBytes(cli::Rest::All);
+        workers->giveText(text, stream::Rest::All);
+        workers->giveBytes(stream::Rest::All);
     }
 
     engine::StandardTable table = engine::defaultStandardTable();
     engine::AdditionalTable additional;
-    cli::StreamSettings settings;
+    stream::StreamSettings settings;
     GatherSink runsSink; // the workers' runs emit nothing here: they are only counted
-    cli::StreamRuns runs{settings, runsSink};
+    stream::StreamRuns runs{settings, runsSink};
     QByteArray out;
     qsizetype refuseAfter;
     bool refused = false;
     int callsAfterRefusal = 0;
-    const cli::ByteOut toOut = [this](QByteArrayView bytes) {
+    const stream::ByteOut toOut = [this](QByteArrayView bytes) {
         if (refused)
             ++callsAfterRefusal;
         if (refuseAfter >= 0 && out.size() + bytes.size() > refuseAfter) {
@@ -127,7 +136,7 @@ struct Workers {
         out += bytes;
         return true;
     };
-    std::optional<cli::StreamWorkers> workers;
+    std::optional<stream::StreamWorkers> workers;
 };
 
 enum class Source { File, Stream };
@@ -151,14 +160,15 @@ QByteArray lines(qsizetype bytes, int longest, quint32 seed) {
 }
 
 struct Run {
-    cli::StreamOutcome outcome;
+    stream::StreamOutcome outcome;
     QByteArray out;
 };
 
 /// `bytes` converted by the console program's streaming, from a file or a stream; with the
 /// report on, in one run on this thread, which the workers' result must equal.
-Run stream(const QByteArray& bytes, Source source, const QString& direction, bool report,
-           qsizetype refuseAfter = -1) {
+/// `whileWriting` is called at every output.
+Run streamed(const QByteArray& bytes, Source source, const QString& direction, bool report,
+             qsizetype refuseAfter = -1, const std::function<void()>& whileWriting = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.dat"));
     QByteArray copy = bytes;
@@ -174,22 +184,31 @@ Run stream(const QByteArray& bytes, Source source, const QString& direction, boo
     }
     const engine::StandardTable table = engine::defaultStandardTable();
     const engine::AdditionalTable additional;
-    cli::StreamSettings settings;
+    stream::StreamSettings settings;
     settings.direction = direction;
     settings.table = &table;
     settings.additional = &additional;
     settings.report = report;
     Run r;
-    const cli::ByteOut toOut = [&](QByteArrayView out) {
+    const stream::ByteOut toOut = [&](QByteArrayView out) {
         if (refuseAfter >= 0 && r.out.size() + out.size() > refuseAfter)
             return false;
+        if (whileWriting)
+            whileWriting();
         r.out += out;
         return true;
     };
-    const cli::ByteOut toReport = [](QByteArrayView) { return true; };
-    r.outcome = cli::streamText(*in, settings, toOut, toReport, [](std::optional<text::TextEncoding>) {});
+    const stream::ByteOut toReport = [](QByteArrayView) { return true; };
+    r.outcome = stream::streamText(*in, settings, toOut, toReport, [](std::optional<text::TextEncoding>) {});
     return r;
 }
+
+#if defined(Q_OS_LINUX)
+/// The threads of this process.
+int threadsNow() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+#endif
 
 } // namespace
 
@@ -210,6 +229,8 @@ private slots:
     void resultsInOrder();
     void refusedOutputStopsTheWorkers_data();
     void refusedOutputStopsTheWorkers();
+    void oneCoreStartsNoThread_data();
+    void oneCoreStartsNoThread();
 };
 
 void TestStreamWorkers::partsInOrder_data() {
@@ -243,6 +264,9 @@ void TestStreamWorkers::partsInOrder_data() {
         << tiny << int(Handing::Text) << 12 << run::NaTranslateLR;
     QTest::newRow("two threads, many parts waiting for each")
         << small << int(Handing::Bytes) << 2 << run::NaTranslateLR;
+    QTest::newRow("one thread: each part converted as it is given, as UTF-8")
+        << small << int(Handing::BytesInSlices) << 1 << run::NaTranslateLR;
+    QTest::newRow("one thread, as text") << any << int(Handing::TextGathered) << 1 << run::NaTranslateRL;
 }
 
 void TestStreamWorkers::partsInOrder() {
@@ -376,29 +400,29 @@ void TestStreamWorkers::fileReadByTheWorkers() {
     QVERIFY(testfiles::writeFile(path, bytes));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const cli::BlockReader reader(file);
+    const stream::BlockReader reader(file);
     QVERIFY(reader.canReadAt());
     Workers w(run::NaTranslateLR);
     w.give(partsBefore, Handing::Text);
     QByteArray serialBytes;
     int serialParts = 0;
-    const cli::SerialPart serial = [&](QByteArrayView slice, bool endsPart) {
+    const stream::SerialPart serial = [&](QByteArrayView slice, bool endsPart) {
         serialBytes += slice;
         if (endsPart) {
             w.out += converted(QString::fromUtf8(serialBytes), run::NaTranslateLR);
             serialBytes.clear();
             ++serialParts;
         }
-        return cli::StreamEnd::Finished;
+        return stream::StreamEnd::Finished;
     };
     QString reason;
-    const cli::StreamEnd end = w.workers->convertFile(reader, from, bytes.size(), serial, reason);
+    const stream::StreamEnd end = w.workers->convertFile(reader, from, bytes.size(), serial, reason);
     w.workers->drain();
     QVERIFY(reason.isEmpty());
     QByteArray text = partsBefore.join(QString()).toUtf8() + bytes.sliced(from);
     if (nul) {
         // The lines before the NUL's part are written, nothing of it or after it.
-        QVERIFY(end == cli::StreamEnd::NotText);
+        QVERIFY(end == stream::StreamEnd::NotText);
         text.replace('\0', '\n');
         const QByteArray expected = converted(QString::fromUtf8(text), run::NaTranslateLR);
         QVERIFY(expected.startsWith(w.out));
@@ -406,7 +430,7 @@ void TestStreamWorkers::fileReadByTheWorkers() {
         QVERIFY(w.out.size() > expected.size() / 3);
         return;
     }
-    QVERIFY(end == cli::StreamEnd::Finished);
+    QVERIFY(end == stream::StreamEnd::Finished);
     QCOMPARE(serialParts > 0, longLines);
     QVERIFY(w.out == converted(QString::fromUtf8(text), run::NaTranslateLR));
 }
@@ -439,12 +463,12 @@ void TestStreamWorkers::resultsInOrder() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, source);
     QFETCH(QString, direction);
-    const Run serial = stream(bytes, Source(source), direction, true);
-    QVERIFY(serial.outcome.end == cli::StreamEnd::Finished);
+    const Run serial = streamed(bytes, Source(source), direction, true);
+    QVERIFY(serial.outcome.end == stream::StreamEnd::Finished);
     QVERIFY(serial.out.size() > bytes.size() / 2);
     for (int round = 0; round < 3; ++round) { // the workers finish in another order each time
-        const Run workers = stream(bytes, Source(source), direction, false);
-        QVERIFY(workers.outcome.end == cli::StreamEnd::Finished);
+        const Run workers = streamed(bytes, Source(source), direction, false);
+        QVERIFY(workers.outcome.end == stream::StreamEnd::Finished);
         QVERIFY2(workers.out == serial.out, qPrintable(QStringLiteral("round %1").arg(round)));
     }
 }
@@ -462,11 +486,50 @@ void TestStreamWorkers::refusedOutputStopsTheWorkers() {
     QFETCH(int, source);
     QFETCH(qsizetype, refuseAfter);
     const QByteArray bytes = lines(3 << 20, 40, 5);
-    const Run serial = stream(bytes, Source(source), run::NaTranslateLR, true);
-    const Run workers = stream(bytes, Source(source), run::NaTranslateLR, false, refuseAfter);
-    QVERIFY(workers.outcome.end == cli::StreamEnd::WriteFailed);
+    const Run serial = streamed(bytes, Source(source), run::NaTranslateLR, true);
+    const Run workers = streamed(bytes, Source(source), run::NaTranslateLR, false, refuseAfter);
+    QVERIFY(workers.outcome.end == stream::StreamEnd::WriteFailed);
     QVERIFY(workers.out.size() <= refuseAfter);
     QVERIFY(serial.out.startsWith(workers.out));
+}
+
+void TestStreamWorkers::oneCoreStartsNoThread_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("file, Latin to Cyrillic") << int(Source::File) << run::NaTranslateLR;
+    QTest::newRow("stream, Cyrillic to Latin") << int(Source::Stream) << run::NaTranslateRL;
+}
+
+// Given one core (as `taskset -c 3` gives it), the conversion runs on the thread that asked for
+// it: no thread is started while it writes, and the output is the same bytes.
+void TestStreamWorkers::oneCoreStartsNoThread() {
+#if !defined(Q_OS_LINUX)
+    QSKIP("the affinity mask is set with sched_setaffinity");
+#else
+    QFETCH(int, source);
+    QFETCH(QString, direction);
+    const QByteArray bytes = lines(3 << 20, 40, 6);
+    const Run serial = streamed(bytes, Source(source), direction, true);
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    QVERIFY(sched_getaffinity(0, sizeof all, &all) == 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    const auto restore = qScopeGuard([&] { sched_setaffinity(0, sizeof all, &all); });
+    QCOMPARE(platform::usableCores(), 1);
+    const int before = threadsNow();
+    int most = 0;
+    const Run pinned =
+        streamed(bytes, Source(source), direction, false, -1, [&] { most = std::max(most, threadsNow()); });
+    QVERIFY(pinned.outcome.end == stream::StreamEnd::Finished);
+    QCOMPARE(most, before);
+    QVERIFY(pinned.out == serial.out);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStreamWorkers)

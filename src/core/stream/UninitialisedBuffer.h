@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 /// An allocator whose vectors leave new elements uninitialised: the streaming's buffers are
 /// written before they are read, and the pages of a buffer's room that are never written are
@@ -20,4 +20,4 @@ template <class T> struct Uninitialised : std::allocator<T> {
 };
 template <class T> using Buffer = std::vector<T, Uninitialised<T>>;
 
-} // namespace cli
+} // namespace stream

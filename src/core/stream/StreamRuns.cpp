@@ -1,6 +1,6 @@
-#include "StreamRuns.h"
+#include "stream/StreamRuns.h"
 
-namespace cli {
+namespace stream {
 
 StreamRuns::StreamRuns(const StreamSettings& settings, run::StreamSink& sink)
     : m_settings(settings), m_sink(sink) {
@@ -55,4 +55,4 @@ run::StreamTotals StreamRuns::finish() {
     return totals;
 }
 
-} // namespace cli
+} // namespace stream

@@ -1,10 +1,11 @@
-#include "StreamConvert.h"
+#include "stream/StreamConvert.h"
 
-#include "BlockReader.h"
-#include "StreamRuns.h"
-#include "StreamWorkers.h"
-#include "UninitialisedBuffer.h"
 #include "kernels/Utf8Blocks.h"
+#include "platform/Platform.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamRuns.h"
+#include "stream/StreamWorkers.h"
+#include "stream/UninitialisedBuffer.h"
 #include "text/TextDecoding.h"
 
 #include <QStringDecoder>
@@ -13,12 +14,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 using kernels::LosslessUtf8Decoder;
 using kernels::Utf8Encoder;
@@ -186,8 +186,9 @@ public:
         // With the report off, the standard directions convert on several threads, in parts cut
         // at line ends; a text without line ends goes on in one run. So do the line-wise runs
         // of a pipe. Neither cuts where an entry of the table may match across a line end.
-        const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 12);
-        if (!settings.report && threads > 1 && m_cutsAtLineEnds &&
+        // The threads follow the cores the process may use: one core, no thread of its own.
+        const int threads = std::min(platform::usableCores(), 12);
+        if (!settings.report && m_cutsAtLineEnds &&
             (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
             m_workers.emplace(settings, result, m_runs, threads);
     }
@@ -518,4 +519,4 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
     return TextStream(in, settings, result, report, decided).run();
 }
 
-} // namespace cli
+} // namespace stream

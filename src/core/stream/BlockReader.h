@@ -5,7 +5,7 @@
 
 class QIODevice;
 
-namespace cli {
+namespace stream {
 
 /// Reads a device a block at a time. A file device is read through its descriptor, so that a
 /// read from a pipe returns what has arrived instead of waiting for a whole block; a regular
@@ -54,4 +54,4 @@ private:
     QString m_reason;
 };
 
-} // namespace cli
+} // namespace stream

@@ -1,14 +1,14 @@
-#include "StreamWorkers.h"
+#include "stream/StreamWorkers.h"
 
-#include "BlockReader.h"
-#include "StreamRuns.h"
 #include "kernels/Utf8Blocks.h"
+#include "stream/BlockReader.h"
+#include "stream/StreamRuns.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-namespace cli {
+namespace stream {
 
 using kernels::LosslessUtf8Decoder;
 using kernels::Utf8Encoder;
@@ -65,7 +65,7 @@ private:
 
 StreamWorkers::StreamWorkers(const StreamSettings& settings, const ByteOut& out, StreamRuns& runs,
                              int threads)
-    : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(2 * threads) {}
+    : m_settings(settings), m_out(out), m_runs(runs), m_threadCount(threads), m_inFlight(threads + 2) {}
 
 StreamWorkers::~StreamWorkers() {
     {
@@ -248,6 +248,14 @@ void StreamWorkers::give(std::shared_ptr<Job> job) {
         m_order.push_back(job);
         m_todo.push_back(std::move(job));
     }
+    if (m_threadCount == 1) {
+        // One core: the part is converted here, as it is given, and no thread is started.
+        Job& now = *m_todo.back();
+        m_todo.pop_back();
+        convertJob(now, m_ownBuffers);
+        now.done = true;
+        return;
+    }
     // A worker more for each part given, up to the count: a short input starts few threads
     // (each costs a stack and a heap of its own).
     if (qsizetype(m_threads.size()) < m_threadCount)
@@ -256,12 +264,9 @@ void StreamWorkers::give(std::shared_ptr<Job> job) {
 }
 
 void StreamWorkers::work() {
-    // The workers' runs are timed by the caller's clock, on its thread.
-    const run::Clock untimed = [] { return QTime(0, 0); };
     // What a part is read and decoded into is the worker's: only its result waits for the
     // caller's thread, so many parts can be in flight in little memory.
-    Buffer<char> chunk;
-    Buffer<char16_t> decoded;
+    WorkerBuffers buffers;
     for (;;) {
         std::shared_ptr<Job> job;
         {
@@ -272,38 +277,44 @@ void StreamWorkers::work() {
             job = m_todo.front();
             m_todo.pop_front();
         }
-        QStringView text;
-        if (job->chunk >= 0 || job->utf8) {
-            QByteArrayView bytes(job->bytes.data(), job->length);
-            if (job->chunk >= 0)
-                bytes = readChunk(*job, chunk);
-            if (!bytes.isEmpty()) {
-                // In UTF-8 the byte 0 is NUL and nothing else.
-                job->notText = std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
-                const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(bytes.size()));
-                if (decoded.size() < need)
-                    decoded.resize(need);
-                LosslessUtf8Decoder decoder;
-                text = QStringView(decoded.data(), decoder.decode(bytes, decoded.data(), true));
-            }
-        } else {
-            text = QStringView(job->text.data(), qsizetype(job->text.size()));
-            job->notText = text.contains(u'\0');
-        }
-        JobSink sink(job->out, job->used);
-        if (!job->notText && !text.isEmpty()) {
-            run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false,
-                                  untimed, m_settings.wordCapitals);
-            run.useDictionary(m_settings.words);
-            job->totals = run.convert(text, sink);
-        }
-        sink.finish();
+        convertJob(*job, buffers);
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             job->done = true;
         }
         m_done.notify_all();
     }
+}
+
+void StreamWorkers::convertJob(Job& job, WorkerBuffers& buffers) const {
+    // The workers' runs are timed by the caller's clock, on its thread.
+    const run::Clock untimed = [] { return QTime(0, 0); };
+    QStringView text;
+    if (job.chunk >= 0 || job.utf8) {
+        QByteArrayView bytes(job.bytes.data(), job.length);
+        if (job.chunk >= 0)
+            bytes = readChunk(job, buffers.chunk);
+        if (!bytes.isEmpty()) {
+            // In UTF-8 the byte 0 is NUL and nothing else.
+            job.notText = std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
+            const size_t need = size_t(LosslessUtf8Decoder::requiredSpace(bytes.size()));
+            if (buffers.decoded.size() < need)
+                buffers.decoded.resize(need);
+            LosslessUtf8Decoder decoder;
+            text = QStringView(buffers.decoded.data(), decoder.decode(bytes, buffers.decoded.data(), true));
+        }
+    } else {
+        text = QStringView(job.text.data(), qsizetype(job.text.size()));
+        job.notText = text.contains(u'\0');
+    }
+    JobSink sink(job.out, job.used);
+    if (!job.notText && !text.isEmpty()) {
+        run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false, untimed,
+                              m_settings.wordCapitals);
+        run.useDictionary(m_settings.words);
+        job.totals = run.convert(text, sink);
+    }
+    sink.finish();
 }
 
 /// Reads the part of the job's chunk of the file into `buffer`, as convertFile() cuts them;
@@ -413,4 +424,4 @@ void StreamWorkers::writeOldest() {
     recycle(std::move(job));
 }
 
-} // namespace cli
+} // namespace stream

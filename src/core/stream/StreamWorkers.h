@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StreamConvert.h"
-#include "UninitialisedBuffer.h"
+#include "stream/StreamConvert.h"
+#include "stream/UninitialisedBuffer.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace stream {
 
 class BlockReader;
 class StreamRuns;
@@ -34,12 +34,13 @@ using SerialPart = std::function<StreamEnd(QByteArrayView bytes, bool endsPart)>
 /// Converts parts that end at line ends on worker threads, each by a run of its own, and
 /// writes their results to `out` in the order they were given, whatever order the workers end
 /// them in. A run that starts after a line end converts what follows as the run over the whole
-/// text does, so the output is the same bytes. At most twice as many parts as threads are in
-/// flight: giving one more first writes the oldest. Each run made is counted in `runs`, which
-/// also notes the time as parts are given. A part that holds NUL, or an output that refuses
-/// its bytes, stops the writing: nothing of it or after it is written.
+/// text does, so the output is the same bytes. At most two parts more than threads are in
+/// flight (each holds its result): giving one more first writes the oldest. Each run made is
+/// counted in `runs`, which also notes the time as parts are given. A part that holds NUL, or
+/// an output that refuses its bytes, stops the writing: nothing of it or after it is written.
 ///
-/// Everything but the workers' own reading and converting runs on the thread that made it.
+/// Everything but the workers' own reading and converting runs on the thread that made it. With
+/// one thread there are no workers: each part is converted on that thread as it is given.
 class StreamWorkers {
 public:
     StreamWorkers(const StreamSettings& settings, const ByteOut& out, StreamRuns& runs, int threads);
@@ -99,12 +100,18 @@ public:
 
 private:
     struct Job;
+    /// What a thread reads a file's part and decodes it into.
+    struct WorkerBuffers {
+        Buffer<char> chunk;
+        Buffer<char16_t> decoded;
+    };
 
     Job& gathering();
     std::shared_ptr<Job> nextJob();
     std::shared_ptr<Job> freeJob();
     void give(std::shared_ptr<Job> job);
     void work();
+    void convertJob(Job& job, WorkerBuffers& buffers) const;
     QByteArrayView readChunk(Job& job, Buffer<char>& buffer) const;
     StreamEnd convertLongPart(Job& job, const SerialPart& serial, QString& reason);
     std::shared_ptr<Job> takeOldest();
@@ -118,6 +125,7 @@ private:
     const qsizetype m_threadCount;
     const qsizetype m_inFlight;
     std::vector<std::thread> m_threads;
+    WorkerBuffers m_ownBuffers; // with one thread
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_done;
@@ -136,4 +144,4 @@ private:
     bool m_notText = false;
 };
 
-} // namespace cli
+} // namespace stream

@@ -1,7 +1,7 @@
-#include "BlockReader.h"
+#include "stream/BlockReader.h"
 
-#include "StreamConvert.h"
-#include "UninitialisedBuffer.h"
+#include "stream/StreamConvert.h"
+#include "stream/UninitialisedBuffer.h"
 
 #include <QFileDevice>
 
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace cli {
+namespace stream {
 
 BlockReader::BlockReader(QIODevice& device) : m_device(device) {
 #ifdef Q_OS_UNIX
@@ -124,4 +124,4 @@ qint64 BlockReader::position() const {
 #endif
 }
 
-} // namespace cli
+} // namespace stream

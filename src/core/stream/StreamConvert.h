@@ -16,13 +16,14 @@
 
 class QIODevice;
 
-namespace cli {
+namespace stream {
 
 /// Bytes of a block read at once from a file or a stream.
 inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
 /// Bytes of a chunk of a UTF-8 file, from the start of its text: the worker threads read and
-/// convert a part for each.
-inline constexpr qint64 FileChunkBytes = 32 * 1024;
+/// convert a part for each. Large enough that handing parts on costs little (about 800 parts for
+/// 100 MB), small enough that twelve threads' parts in flight stay within 32 MiB.
+inline constexpr qint64 FileChunkBytes = 128 * 1024;
 
 /// Takes the next bytes of the result or of the report; returns false to stop (the caller keeps
 /// the reason).
@@ -74,7 +75,8 @@ struct StreamOutcome {
 /// key or value of the table in use holds a line break, the input is one run whatever it is
 /// read from, and the workers below are not used.
 ///
-/// With the report off, the two standard directions convert on up to twelve worker threads, in
+/// With the report off, the two standard directions convert on a worker thread for each core the
+/// process may use (platform::usableCores(), up to twelve; on this thread with one core), in
 /// parts of about 64 Ki units (UTF-8 bytes, decoded by the worker) cut at line ends, their
 /// results written in order; a text without line ends goes on in one run. A regular file in
 /// UTF-8 longer than text::DecisionBytes, whose size holds what was read by then (a file of /proc
@@ -91,4 +93,4 @@ StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const By
                          const ByteOut& report,
                          const std::function<void(std::optional<text::TextEncoding>)>& decided);
 
-} // namespace cli
+} // namespace stream
