@@ -150,6 +150,14 @@ inline QList<Fixture> fixtures(bool big) {
                                         "║  3. Выход        ║\r\n"
                                         "╚══════════════════╝\r\n");
     add(QStringLiteral("a DOS menu in CP866"), encoded(menu, "IBM866"), menu);
+    const QString menus[] = {
+        QStringLiteral("╔════╗\n║ Меню ║\n╚════╝\n"),
+        QStringLiteral("┌────┐\n│Файл│\n└────┘\n"),
+        QStringLiteral("│Файл│Правка│Вид│Справка│\n"),
+        QStringLiteral("░░▒▒▓▓ Загрузка ▓▓▒▒░░\n"),
+    };
+    for (const QString& m : menus)
+        add(QStringLiteral("CP866 frames: %1").arg(m.section(u'\n', 0, 1)), encoded(m, "IBM866"), m);
     const QString ukrainian =
         QStringLiteral("Київ - столиця України. Їжак їсть яблука, а ґава сидить на гілці.\n");
     const QString belarusian = QStringLiteral("Мінск, сталіца. Дзе ты жывеш? Я жыву ў Гродне.\n");

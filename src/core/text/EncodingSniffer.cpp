@@ -20,6 +20,7 @@ namespace {
 constexpr qint64 OtherEightBitMargin = 8 * 16;
 constexpr qint64 OverUtf8Margin = 8 * 16;
 constexpr qint64 NotRussianMargin = 16 * 16;
+constexpr qint64 NearlyRussianPerByte = 16;
 // How much better than each other reading but Windows-1251 the one taken must read.
 constexpr qint64 OverOtherMargin = 2 * 16;
 
@@ -69,10 +70,10 @@ constexpr bool isLetter(Symbol s) {
 /// Whether the character c, of symbol s, standing after `a` with `b` after it, is one no Russian
 /// text holds there: a character of no text (controls, rare letters, box drawing but as a
 /// frame), a capital right after a small letter, a sign glued to a letter (but the degree sign
-/// of "20°С"), punctuation that never begins a word glued to the front of one, or a frame
-/// between two letters.
+/// of "20°С"), punctuation that never begins a word glued to the front of one, or a letter
+/// alone between two frames (UTF-8 read as CP866).
 bool misfits(Symbol a, Symbol s, Symbol b, char16_t c) {
-    if (isCapitalAfterSmall(a, s) || isCapitalAfterSmall(s, b))
+    if (isCapitalAfterSmall(a, s) || isCapitalAfterSmall(s, b) || (isRussian(s) && a == Frame && b == Frame))
         return true;
     switch (s) {
     case Rare:
@@ -84,8 +85,6 @@ bool misfits(Symbol a, Symbol s, Symbol b, char16_t c) {
         return isRussian(a) || isRussian(b);
     case Closing:
         return isRussian(b);
-    case Frame:
-        return isRussian(a) && isRussian(b);
     case Boundary:
         return c == u'’' && !isRussian(a) && isRussian(b); // an apostrophe at a word's start
     default:
@@ -411,11 +410,14 @@ void EncodingSniffer::State::decide(bool more) {
     // as Russian (the items of a table, single letters and signs, read as no Russian does in
     // any encoding, and there by far more).
     const qint64 overWindows = scores[best] - scores[0];
+    // Nearly Russian: at most a bit against it for each byte above ASCII (words in frames).
+    const bool nearlyRussian = !misfit[best] && scores[best] + NearlyRussianPerByte * aboveAscii > 0;
     const bool other =
         best != 0 &&
-        (candidate(0) ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
-                            (scores[best] > 0 || (tableItems && overWindows >= NotRussianMargin))
-                      : scores[best] > 0 || letters[best] * 2 > aboveAscii);
+        (candidate(0)
+             ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
+                   (scores[best] > 0 || ((tableItems || nearlyRussian) && overWindows >= NotRussianMargin))
+             : scores[best] + OtherEightBitMargin > 0 || letters[best] * 2 > aboveAscii);
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 

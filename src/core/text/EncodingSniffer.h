@@ -43,14 +43,15 @@ inline constexpr qsizetype StallDecisionBytes = 24;
 ///   its letter pairs are (a table built from a Russian corpus, ё scored as е), with penalties
 ///   for rare letters, Latin letters inside Cyrillic words, a capital after a small letter and
 ///   characters no text holds (controls, box drawing but CP866's frames), and its characters
-///   that no Russian text holds where they stand are counted: controls, rare letters, a capital
-///   right after a small letter, signs glued to letters, dashes and closing quotes glued to the
-///   front of a word, a frame between two letters. Where readings that hold none of these read
-///   not clearly worse than the best, the best of them is taken; Windows-1251, as the program has
-///   always read such files, unless another reading reads clearly better than it and better
-///   than the rest as Russian, or Windows-1251 holds such characters and the other does not
-///   (read as Russian letters, or as Russian). So a short text whose bytes are all letters in
-///   one reading and not in Windows-1251 is read that way.
+///   that no Russian text holds where they stand are looked for: controls, rare letters, a
+///   capital right after a small letter, signs glued to letters, dashes and closing quotes
+///   glued to the front of a word, a letter alone between two frames. Where readings that hold
+///   none of these read not clearly worse than the best, the best of them is taken.
+///   Windows-1251, as the program has always read such files, unless another reading reads
+///   clearly better than it and better than the rest, as Russian (or nearly, holding none of
+///   those characters: words in frames); or Windows-1251 holds such characters and the other
+///   does not, and reads as Russian letters or nearly as Russian. So a short text whose bytes
+///   are all letters in one reading and not in Windows-1251 is read that way.
 /// The rest of the text is read in the encoding decided: in UTF-8 a byte that begins no
 /// well-formed sequence is its Windows-1251 letter (decodeLosslessUtf8); an 8-bit encoding reads
 /// every byte as one character.
