@@ -160,10 +160,9 @@ inline QList<Fixture> fixtures(bool big) {
         add(QStringLiteral("CP866 frames: %1").arg(m.section(u'\n', 0, 1)), encoded(m, "IBM866"), m);
     const QString ukrainian =
         QStringLiteral("Київ - столиця України. Їжак їсть яблука, а ґава сидить на гілці.\n");
-    const QString belarusian = QStringLiteral("Мінск, сталіца. Дзе ты жывеш? Я жыву ў Гродне.\n");
+    const QString belarusian = QStringLiteral("Мінск - сталіца Беларусі. Дзе ты жывеш? Я тут жыву.\n");
     add(QStringLiteral("Ukrainian in KOI8-U"), encoded(ukrainian, "KOI8-U"), ukrainian);
-    add(QStringLiteral("Belarusian in KOI8-U"), encoded(QString(belarusian).replace(u'ў', u'у'), "KOI8-U"),
-        QString(belarusian).replace(u'ў', u'у'));
+    add(QStringLiteral("Belarusian in KOI8-U"), encoded(belarusian, "KOI8-U"), belarusian);
     // UTF-8 of up to eight letters, its last letter cut or one stray byte among them.
     const QString word = QStringLiteral("Приветствую");
     for (qsizetype letters = 1; letters <= 8; ++letters) {
