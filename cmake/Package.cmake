@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Only the Russian captions of Qt's own dialogs come from here; the program runs without them.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-translations-l10n")
 # The Russian dictionary of the check against the dictionary (--dictionary); without it the check
-# is unavailable and says so.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-ru")
+# is unavailable and says so. The English one tells English words to keep as written; without it
+# only their letters do.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-ru, hunspell-en-us")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Files of the package alone, added to the staged tree before it is packed.

@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libgl-dev libxkbcommon-dev libx11-dev
-    libhunspell-dev hunspell-ru
+    libhunspell-dev hunspell-ru hunspell-en-us
 )
 case "${1:-all}" in
     run) ;;
@@ -17,9 +17,13 @@ case "${1:-all}" in
             libbenchmark-dev wamerican icu-devtools
             clang libclang-rt-14-dev clang-format clang-tidy
             xvfb xauth xdotool xclip x11-utils imagemagick
+            dbus-x11 at-spi2-core python3-pyatspi
             desktop-file-utils appstream
             groff-base man-db
             dpkg-dev lintian
+            # The completion's shell; glibc's locale sources (the tests make ru_RU.UTF-8 with
+            # localedef) and its messages in Russian, for the system's reasons in the user's language.
+            bash-completion locales libc-l10n
         )
         ;;
     *)

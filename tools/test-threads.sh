@@ -2,13 +2,14 @@
 # Builds what runs threads with ThreadSanitizer into build-tsan/ and runs its tests there: the
 # console program's worker threads (test_streamworkers works them hard; test_streaming runs the
 # library and the program itself on files, pipes and standard input; test_dictionaryoption runs
-# it with the dictionary, whose caches and speller the workers share). Only these targets are
+# it with the dictionary, whose caches and speller the workers share; test_keepoption with the
+# tokens decided, whose sorter and word lists they share). Only these targets are
 # built, with the windows off. Any report of a data race, of a lock misused or of a thread leaked
 # fails the test that made it. Arguments go to cmake (CI passes -DTAVROLIN_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup-debian.sh
-tests=(test_streamworkers test_streaming test_dictionaryoption)
+tests=(test_streamworkers test_streaming test_dictionaryoption test_keepoption)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTAVROLIN_TSAN=ON \
     -DTAVROLIN_BUILD_GUI=OFF -DTAVROLIN_BUILD_BENCH=OFF "$@" >/dev/null
 cmake --build build-tsan --parallel --target tavrolin-convert "${tests[@]}"

@@ -17,8 +17,9 @@
 namespace {
 
 /// Answers --help and --version (-h, -v) on standard output, before any window system is
-/// touched, so they work without a display. Returns true when it answered. Every other argument,
-/// unknown ones included, is left to the program, which ignores them as it always has.
+/// touched, so they work without a display. Returns true when it answered. Every other argument
+/// is left to the program: the files it opens, and unknown options, which it ignores as it
+/// always has.
 bool answerInformationOptions(int& argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVROLIN_VERSION));
@@ -107,6 +108,7 @@ int main(int argc, char* argv[]) {
     if (answerInformationOptions(argc, argv))
         return 0;
     const std::unique_ptr<QApplication> qtApp = openWindowSystem(argc, argv);
-    application::Application application([] { return application::createMainWindow(); });
+    const QStringList files = application::filesOfCommandLine(QCoreApplication::arguments().sliced(1));
+    application::Application application([files] { return application::createMainWindow(files); });
     return application.run();
 }

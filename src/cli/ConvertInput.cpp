@@ -105,8 +105,10 @@ Step<void> convertStreamed(const Options& o, const QString& direction, const QSt
     settings.table = &table;
     settings.additional = &additional;
     settings.report = report.has_value();
-    if (dictionary)
+    if (dictionary) {
         settings.words = dictionary->reader(table);
+        settings.tokens = dictionary->tokens();
+    }
     settings.encoding = o.encoding;
     settings.wordCapitals = o.wordCapitals;
 

@@ -30,9 +30,14 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
         return base::unexpected(checked.error());
     const QString stdoutName = QStringLiteral("standard output");
     if (o.listDirections) {
-        for (const QString& entry : *entries)
-            if (Step<void> written = writeUtf8(out, QString(entry + u'\n'), stdoutName); !written)
+        // Three fields parted by tabs: cut -f2 gives the entries, as the window's list names them.
+        for (qsizetype i = 0; i < entries->size(); ++i) {
+            const QString& entry = (*entries)[i];
+            const QString line =
+                QStringLiteral("%1\t%2\t%3\n").arg(QString::number(i + 1), entry, latinName(entry));
+            if (Step<void> written = writeUtf8(out, line, stdoutName); !written)
                 return base::unexpected(written.error());
+        }
         if (Step<void> closed = closeOutput(out, stdoutName); !closed)
             return base::unexpected(closed.error());
         return false;
@@ -45,12 +50,16 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     std::shared_ptr<dictionary::Dictionary> dictionary;
     if (o.dictionary) {
         if (*direction != run::NaTranslateLR)
-            return failure(QStringLiteral("--dictionary reads Latin words: it needs -d lr"));
+            return usageFailure(QStringLiteral("--dictionary reads Latin words: it needs -d lr"));
         dictionary = dictionary::Dictionary::openInstalled();
         if (!dictionary)
             return failure(
                 QStringLiteral("--dictionary needs the Russian hunspell dictionary ru_RU, and none "
                                "is installed (Debian: apt-get install hunspell-ru)"));
+        Step<std::shared_ptr<const dictionary::KeepList>> keep = keepList(o.keep);
+        if (!keep)
+            return base::unexpected(keep.error());
+        dictionary->setKeepList(std::move(*keep));
     }
 
     // Both targets are opened before anything is converted, so that one that cannot be written
@@ -95,6 +104,17 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
     return skipped;
 }
 
+/// --version as GNU programs give it.
+QString versionText() {
+    return QStringLiteral("%1 (Tavrolin) %2\n"
+                          "Copyright (C) 2026 Kestrovar soft\n"
+                          "License GPLv2+: GNU GPL version 2 or later "
+                          "<https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QLatin1String(Program), QLatin1String(TAVROLIN_VERSION));
+}
+
 } // namespace
 
 int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, QIODevice& err) {
@@ -108,9 +128,7 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
     } else if (*parsed == Parsed::Help) {
         done = writeUtf8(out, line.helpText(), QStringLiteral("standard output"));
     } else if (*parsed == Parsed::Version) {
-        done = writeUtf8(
-            out, QStringLiteral("%1 %2\n").arg(QLatin1String(Program), QLatin1String(TAVROLIN_VERSION)),
-            QStringLiteral("standard output"));
+        done = writeUtf8(out, versionText(), QStringLiteral("standard output"));
     } else {
         const Step<bool> converted = convert(o, in, out, err);
         if (converted)
@@ -123,7 +141,8 @@ int runConvertTool(const QStringList& arguments, QIODevice& in, QIODevice& out, 
     if (done)
         return skipped ? 1 : 0;
     writeLine(err, QStringLiteral("%1: %2").arg(QLatin1String(Program), done.error().text));
-    writeLine(err, QStringLiteral("Try '%1 --help' for more information.").arg(QLatin1String(Program)));
+    if (done.error().usage)
+        writeLine(err, QStringLiteral("Try '%1 --help' for more information.").arg(QLatin1String(Program)));
     return 2;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileChecks.h"
 #include "NativeNames.h"
+#include "base/SystemReason.h"
 #include "files/TextDocuments.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ Step<void> writeAll(QIODevice& out, QByteArrayView bytes, const QString& what) {
     while (!bytes.isEmpty()) {
         const qint64 written = out.write(bytes.data(), bytes.size());
         if (written <= 0)
-            return failure(QStringLiteral("cannot write %1: %2").arg(what, out.errorString()));
+            return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(out)));
         bytes = bytes.sliced(written);
     }
     return {};
@@ -56,11 +57,11 @@ Step<void> checkWritable(QIODevice& out, const QString& what) {
     // device (/dev/full) and lets it pass on a file, a pipe or a terminal: the output fails
     // there whether or not anything is written to it.
     if (out.write("", 0) < 0)
-        return failure(QStringLiteral("cannot write %1: %2").arg(what, out.errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(out)));
 #ifdef Q_OS_UNIX
     if (auto* file = qobject_cast<QFileDevice*>(&out); file && file->handle() >= 0)
         if (::write(file->handle(), "", 0) < 0)
-            return failure(QStringLiteral("cannot write %1: %2").arg(what, qt_error_string(errno)));
+            return failure(QStringLiteral("cannot write %1: %2").arg(what, base::systemReason(errno)));
 #endif
     return {};
 }
@@ -68,12 +69,12 @@ Step<void> checkWritable(QIODevice& out, const QString& what) {
 Step<void> closeOutput(QIODevice& out, const QString& what) {
     auto* file = qobject_cast<QFileDevice*>(&out);
     if (file && !file->flush())
-        return failure(QStringLiteral("cannot write %1: %2").arg(what, file->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(*file)));
     if (Step<void> writable = checkWritable(out, what); !writable)
         return writable;
     out.close();
     if (file && file->error() != QFileDevice::NoError)
-        return failure(QStringLiteral("cannot write %1: %2").arg(what, file->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(what, reasonOf(*file)));
     return {};
 }
 
@@ -96,7 +97,7 @@ Step<void> Target::open() {
     if (m_file && hasInvalidBytes(m_path))
         return failure(QStringLiteral("cannot write %1: %2").arg(m_said, onlyInputs()));
     if (m_gathered && !m_gathered->open())
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
     if (!m_file)
         return {};
     files::FileResult<void> opened = m_file->open();
@@ -128,14 +129,13 @@ Step<void> Target::endInput() {
     if (!m_gathered)
         return {};
     if (!m_gathered->flush() || !m_gathered->seek(0))
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
     QByteArray block(256 * 1024, Qt::Uninitialized);
     bool ended = true; // nothing written, or a line end last
     for (;;) {
         const qint64 got = m_gathered->read(block.data(), block.size());
         if (got < 0)
-            return failure(
-                QStringLiteral("cannot read %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+            return failure(QStringLiteral("cannot read %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
         if (got == 0)
             break;
         if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_said); !written)
@@ -148,7 +148,7 @@ Step<void> Target::endInput() {
         if (Step<void> written = writeAll(*m_stream, LineEnd, m_said); !written)
             return written;
     if (!m_gathered->resize(0) || !m_gathered->seek(0))
-        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, m_gathered->errorString()));
+        return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
     return {};
 }
 

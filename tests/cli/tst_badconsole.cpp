@@ -116,7 +116,7 @@ void TestBadConsole::streams_data() {
         "cannot read /dev/zero: not a regular file");
     row("/dev/urandom as input file", {"/dev/urandom"}, none, none, false, 1,
         "cannot read /dev/urandom: not a regular file");
-    row("folder as input file", {"@"}, none, none, false, 1, "not a regular file");
+    row("folder as input file: said as cat says it", {"@"}, none, none, false, 1, "Is a directory\n");
     // Streamed without bound, so these end at the first NUL, before any output.
     row("/dev/zero as standard input: stops at its NUL", {}, QStringLiteral("/dev/zero"), none, false, 1,
         "standard input is not a text file: it holds NUL characters");
@@ -164,7 +164,7 @@ void TestBadConsole::streams_data() {
     row("--symbols a link loop", {"-s", "@loop", "@a.txt"}, none, none, false, 2,
         "cannot read the symbols file @loop: Too many levels of symbolic links");
     row("--direction of no table", {"-s", "@Symbols.ini", "-d", "Nope", "@a.txt"}, none, none, false, 2,
-        "neither lr, rl nor an entry of @Symbols.ini");
+        "neither lr, rl nor an entry of @Symbols.ini (see --list-directions)\n" + tryHelp);
     row("--report into a missing folder", {"-r", "@missing/r.txt", "@a.txt"}, none, none, false, 2,
         "cannot write @missing/r.txt: ");
     row("--save into a missing folder", {"-o", "@missing/s.txt", "@a.txt"}, none, none, false, 2,
@@ -208,8 +208,9 @@ void TestBadConsole::streams() {
     qInfo("%lld ms", timer.elapsed());
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(err), r.err.constData());
+    // Only bad usage points to --help.
+    QVERIFY2(r.err.contains(tryHelp) == err.endsWith(tryHelp), r.err.constData());
     if (exitCode == 2) {
-        QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
         QVERIFY(r.out.isEmpty());
         QVERIFY(!QFile::exists(at + QStringLiteral("r.txt"))); // no report of a run that failed
     }
@@ -396,7 +397,7 @@ void TestBadConsole::inputsAreNeverWrittenOver() {
     QVERIFY(!result.crashed);
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.startsWith(QByteArray("tavrolin-convert: " + err)), result.err.constData());
-    QVERIFY2(result.err.endsWith(tryHelp), result.err.constData());
+    QVERIFY2(!result.err.contains(tryHelp), result.err.constData());
     QVERIFY(result.out.isEmpty());
     for (const char* name : {"in.lat", "in.txt", "b"})
         QCOMPARE(readFile(at + QString::fromLatin1(name)), content);
@@ -512,7 +513,8 @@ void TestBadConsole::readFilesAreNeverWrittenOver() {
         QVERIFY(!r.crashed);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(err), r.err.constData());
-        QVERIFY2(r.err.endsWith(tryHelp), r.err.constData());
+        // A refusal to write over a file is no bad usage (as cat's "input file is output file").
+        QVERIFY2(!r.err.contains(tryHelp), r.err.constData());
         QVERIFY(r.out.isEmpty());
         QVERIFY2(filesUnder(dir.path()) == before, input);
     }

@@ -6,6 +6,10 @@
 #include "files/TranslationText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +21,27 @@ using testfiles::writeFile;
 
 const QByteArray tryHelp = "Try 'tavrolin-convert --help' for more information.\n";
 
+/// The text after the last ": " of the first line: the system's reason.
+QString reasonIn(const QByteArray& err) {
+    const QString line = QString::fromUtf8(err).section(u'\n', 0, 0);
+    return line.mid(line.lastIndexOf(QStringLiteral(": ")) + 2);
+}
+
+/// A folder holding the locale `name` made by localedef (the locales package), or empty when
+/// it cannot be made: the test needs no locale installed system-wide, only glibc's sources.
+QString madeLocale(const QString& name) {
+    static QTemporaryDir folder;
+    if (QFileInfo::exists(folder.filePath(name)))
+        return folder.path();
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), name.section(u'.', 0, 0), QStringLiteral("-f"),
+                     name.section(u'.', 1), folder.filePath(name)});
+    if (!localedef.waitForFinished(60'000) || localedef.exitCode() != 0)
+        return {};
+    return folder.path();
+}
+
 } // namespace
 
 class TestConvertProgram : public QObject {
@@ -27,6 +52,8 @@ private slots:
     void helpGoesToStandardOutput();
     void usesTheUsersOwnTables_data();
     void usesTheUsersOwnTables();
+    void reasonsAsCatSaysThem_data();
+    void reasonsAsCatSaysThem();
 
 private:
     QTemporaryDir m_dir;
@@ -55,8 +82,13 @@ void TestConvertProgram::rows_data() {
     QStringEncoder koi8("KOI8-R");
     const QByteArray koi8Privet = koi8.encode(u"привет");
 
-    row("--version", {"--version"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
-    row("-v", {"-v"}, none, 0, "tavrolin-convert " TAVROLIN_VERSION "\n", none);
+    row("--version", {"--version"}, none, 0,
+        "tavrolin-convert (Tavrolin) " TAVROLIN_VERSION "\nCopyright (C) 2026 Kestrovar soft\n"
+        "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n",
+        none);
+    row("-v is --verbose", {"-v"}, "privet", 0, privet, "tavrolin-convert: standard input: UTF-8\n");
     row("default: Latin to Cyrillic", {}, "privet", 0, privet, none);
     row("-d lr", {"-d", "lr"}, "privet", 0, privet, none);
     row("--direction rl", {"--direction", "rl"}, privet, 0, "privet", none);
@@ -66,9 +98,17 @@ void TestConvertProgram::rows_data() {
     row("-s with a table's entry", {"-s", "@Symbols.ini", "-d", "Alpha"}, "ab", 0, "бb", none);
     row("--symbols= with a reverse entry", {"--symbols=@Symbols.ini", "--direction=Alpha <-"}, "бb", 0, "ab",
         none);
-    row("-l", {"-l"}, none, 0, "Латиница - Русский\nРусский - Латиница\n", none);
+    row("-d by the Latin name", {"-s", "@Symbols.ini", "-d", "alpha"}, "ab", 0, "бb", none);
+    row("-d by the Latin name of a Cyrillic one, reversed", {"-s", "@Symbols.ini", "-d", "BETA <-"}, "ав", 0,
+        "аb", none);
+    row("-d by the number", {"-s", "@Symbols.ini", "-d", "3"}, "ab", 0, "бb", none);
+    row("-d by the number, glued", {"-s@Symbols.ini", "-d5"}, "ab", 0, "aв", none);
+    row("-l", {"-l"}, none, 0,
+        "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n", none);
     row("--list-directions --symbols", {"--list-directions", "--symbols", "@Symbols.ini"}, none, 0,
-        "Латиница - Русский\nРусский - Латиница\nAlpha\nAlpha <-\n", none);
+        "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+        "Latinica\n3\tAlpha\tAlpha\n4\tAlpha <-\tAlpha <-\n5\tБета\tBeta\n6\tБета <-\tBeta <-\n",
+        none);
     row("-r", {"-r", "@report.txt"}, "a", 0, "а", none, "@report.txt", none);
     row("--report=", {"--report=@report.txt"}, "a", 0, "а", none, "@report.txt", none);
     row("-o", {"-o", "@saved.txt"}, "ja\r\n", 0, "я\r\n", none, "@saved.txt",
@@ -88,16 +128,21 @@ void TestConvertProgram::rows_data() {
     row("file holding NUL: skipped", {"--default-table", "@nul.bin", "@a.txt"}, none, 1, "я",
         "tavrolin-convert: @nul.bin is not a text file: it holds NUL characters\n");
     row("unknown option", {"--bogus"}, none, 2, none,
-        "tavrolin-convert: Unknown option 'bogus'.\n" + tryHelp);
+        "tavrolin-convert: unrecognized option '--bogus'\n" + tryHelp);
     row("missing input: skipped, the others converted", {"@a.txt", "@missing", "@b.dat"}, none, 1,
         QStringLiteral("яю").toUtf8(), "tavrolin-convert: cannot read @missing: No such file or directory\n");
     row("unknown encoding", {"--encoding", "nope"}, none, 2, none,
         "tavrolin-convert: unknown encoding nope\n" + tryHelp);
     row("missing symbols file", {"--symbols", "@missing.ini", "--direction", "T"}, "text", 2, none,
-        "tavrolin-convert: cannot read the symbols file @missing.ini: No such file or directory\n" + tryHelp);
+        "tavrolin-convert: cannot read the symbols file @missing.ini: No such file or directory\n");
     row("direction of no table", {"-s", "@Symbols.ini", "-d", "Nope"}, "text", 2, none,
-        "neither lr, rl nor an entry of @Symbols.ini");
-    row("direction without symbols", {"--direction", "Nope"}, "text", 2, none, "needs --symbols FILE");
+        "tavrolin-convert: the direction \"Nope\" is neither lr, rl nor an entry of @Symbols.ini (see "
+        "--list-directions)\n" +
+            tryHelp);
+    row("direction without symbols", {"--direction", "Nope"}, "text", 2, none,
+        "tavrolin-convert: the direction \"Nope\" is neither lr nor rl; a table's entry needs --symbols "
+        "FILE\n" +
+            tryHelp);
 }
 
 void TestConvertProgram::rows() {
@@ -110,7 +155,8 @@ void TestConvertProgram::rows() {
     QFETCH(QByteArray, fileHas);
 
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("Symbols.ini")), "LNG Alpha\r\nTra=б\r\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Symbols.ini")),
+                      "LNG Alpha\r\nTra=б\r\nLNG Бета\r\nTrb=в\r\n"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("a.txt")), "ja"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("b.dat")), "ju"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("nul.bin")), QByteArray("ab\0c\n", 5)));
@@ -125,12 +171,13 @@ void TestConvertProgram::rows() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.contains(err), r.err.constData());
-    // Bad usage says why and points to --help; a skipped input says why; success is silent.
-    if (exitCode == 2)
-        QVERIFY2(r.err.endsWith(tryHelp) && r.err.count('\n') == 2, r.err.constData());
-    else if (exitCode == 1)
+    // Bad usage says why and points to --help; any other failure, and a skipped input, only
+    // say why; success is silent.
+    if (exitCode == 2 && err.endsWith(tryHelp))
+        QVERIFY2(r.err.count('\n') == 2 && r.err.endsWith(tryHelp), r.err.constData());
+    else if (exitCode != 0)
         QCOMPARE(r.err, err);
-    else if (!args.contains(QStringLiteral("--verbose")))
+    else if (!args.contains(QStringLiteral("--verbose")) && !args.contains(QStringLiteral("-v")))
         QVERIFY2(r.err.isEmpty(), r.err.constData());
     if (!file.isEmpty()) {
         QVERIFY(QFile::exists(file));
@@ -157,12 +204,14 @@ void TestConvertProgram::usesTheUsersOwnTables_data() {
     QTest::addColumn<QByteArray>("out");
     QTest::newRow("its directions listed")
         << QStringList{QStringLiteral("-l")}
-        << QByteArray("Латиница - Русский\nРусский - Латиница\nAlpha\nAlpha <-\n");
+        << QByteArray("1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+                      "Latinica\n3\tAlpha\tAlpha\n4\tAlpha <-\tAlpha <-\n");
     QTest::newRow("a direction of it")
         << QStringList{QStringLiteral("-d"), QStringLiteral("Alpha")} << QStringLiteral("бb").toUtf8();
     QTest::newRow("--symbols instead of it")
         << QStringList{QStringLiteral("-s"), QStringLiteral("@other.ini"), QStringLiteral("-l")}
-        << QByteArray("Латиница - Русский\nРусский - Латиница\nBeta\nBeta <-\n");
+        << QByteArray("1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+                      "Latinica\n3\tBeta\tBeta\n4\tBeta <-\tBeta <-\n");
 }
 
 void TestConvertProgram::usesTheUsersOwnTables() {
@@ -181,6 +230,66 @@ void TestConvertProgram::usesTheUsersOwnTables() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
+}
+
+void TestConvertProgram::reasonsAsCatSaysThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("output"); ///< standard output's file, or empty
+    for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8"}) {
+        const QString name = QString::fromLatin1(locale);
+        QTest::addRow("%s: a missing file", locale)
+            << name << QStringList{QStringLiteral("@missing")} << QString();
+        QTest::addRow("%s: a folder", locale) << name << QStringList{QStringLiteral("@")} << QString();
+        QTest::addRow("%s: a full disk", locale)
+            << name << QStringList{QStringLiteral("@a.txt")} << QStringLiteral("/dev/full");
+    }
+}
+
+// The system's reasons come in the user's language, word for word as cat gives them.
+void TestConvertProgram::reasonsAsCatSaysThem() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    if (QStandardPaths::findExecutable(QStringLiteral("cat")).isEmpty())
+        QSKIP("no cat here to compare with");
+    if (output == u"/dev/full" && !QFileInfo::exists(output))
+        QSKIP("no /dev/full here");
+    QStringList environment{QStringLiteral("LANG=") + locale, QStringLiteral("LC_ALL=") + locale,
+                            QStringLiteral("LANGUAGE=")};
+    const bool russian = locale.startsWith(u"ru");
+    if (russian) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/locale/ru/LC_MESSAGES/libc.mo")))
+            QSKIP("the C library's Russian messages are not installed (Debian: libc-l10n)");
+        const QString made = madeLocale(locale);
+        if (made.isEmpty())
+            QSKIP("localedef could not make ru_RU.UTF-8 (Debian: the package locales)");
+        environment << QStringLiteral("LOCPATH=") + made;
+    }
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("a.txt")), "ja"));
+    for (QString& a : args)
+        a.replace(u'@', dir.path() + u'/');
+    convertprocess::Run run = convertprocess::withInput(args);
+    run.environment = environment;
+    run.outputFile = output;
+    const convertprocess::Result r = convertprocess::run(run);
+    QVERIFY(!r.crashed);
+    QCOMPARE(r.exitCode, output.isEmpty() ? 1 : 2);
+
+    QProcess cat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    cat.setProcessEnvironment(env);
+    if (!output.isEmpty())
+        cat.setStandardOutputFile(output);
+    cat.start(QStringLiteral("cat"), args);
+    QVERIFY(cat.waitForFinished(30'000));
+    const QString expected = reasonIn(cat.readAllStandardError());
+    QVERIFY2(!expected.isEmpty(), "cat said nothing");
+    QCOMPARE(reasonIn(r.err), expected);
+    QCOMPARE(expected.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))), russian);
 }
 
 QTEST_GUILESS_MAIN(TestConvertProgram)

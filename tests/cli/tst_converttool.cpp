@@ -249,41 +249,65 @@ void TestConvertTool::savesAsSaveAsDoes() {
 void TestConvertTool::badArguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("usage"); ///< a usage error, after which the help is pointed to
     const QString symbols = QStringLiteral("@symbols");
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << "Unknown option 'bogus'";
-    QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << "Unknown option 'x'";
-    QTest::newRow("direction without value") << QStringList{QStringLiteral("--direction")} << "Missing value";
+    // As getopt_long words them.
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
+                                    << "unrecognized option '--bogus'" << true;
+    QTest::newRow("unknown short option")
+        << QStringList{QStringLiteral("-x")} << "invalid option -- 'x'" << true;
+    QTest::newRow("unknown short option among known ones")
+        << QStringList{QStringLiteral("-tlx")} << "invalid option -- 'x'" << true;
+    QTest::newRow("direction without value")
+        << QStringList{QStringLiteral("--direction")} << "option '--direction' requires an argument" << true;
+    QTest::newRow("short direction without value")
+        << QStringList{QStringLiteral("-d")} << "option requires an argument -- 'd'" << true;
+    QTest::newRow("a value for an option without one")
+        << QStringList{QStringLiteral("--verbose=yes")} << "option '--verbose' doesn't allow an argument"
+        << true;
+    QTest::newRow("an ambiguous start of an option")
+        << QStringList{QStringLiteral("--ver")}
+        << "option '--ver' is ambiguous; possibilities: '--version' '--verbose'" << true;
     QTest::newRow("table entry without a symbols file")
-        << QStringList{QStringLiteral("--direction"), QStringLiteral("Alpha")} << "needs --symbols";
+        << QStringList{QStringLiteral("--direction"), QStringLiteral("Alpha")} << "needs --symbols" << true;
     QTest::newRow("direction that is no entry of the symbols file")
         << QStringList{QStringLiteral("-s"), symbols, QStringLiteral("--direction=Nope")}
-        << "neither lr, rl nor an entry of";
+        << "neither lr, rl nor an entry of" << true;
+    QTest::newRow("a number past the list")
+        << QStringList{QStringLiteral("-s"), symbols, QStringLiteral("-d5")}
+        << "the direction 5 is not a number of --list-directions (1 to 4)" << true;
+    QTest::newRow("number nought") << QStringList{QStringLiteral("-s"), symbols, QStringLiteral("-d0")}
+                                   << "not a number of --list-directions" << true;
     QTest::newRow("missing symbols file")
         << QStringList{QStringLiteral("--symbols"), QStringLiteral("/nonexistent/Symbols.ini"),
                        QStringLiteral("-d"), QStringLiteral("T")}
-        << "cannot read the symbols file /nonexistent/Symbols.ini: No such file or directory";
+        << "cannot read the symbols file /nonexistent/Symbols.ini: No such file or directory" << false;
     QTest::newRow("symbols file is a folder")
-        << QStringList{QStringLiteral("--symbols"), QStringLiteral("@dir")} << "Is a directory";
+        << QStringList{QStringLiteral("--symbols"), QStringLiteral("@dir")} << "Is a directory" << false;
     QTest::newRow("symbols file is a device")
-        << QStringList{QStringLiteral("--symbols"), QStringLiteral("/dev/zero")} << "not a regular file";
+        << QStringList{QStringLiteral("--symbols"), QStringLiteral("/dev/zero")} << "not a regular file"
+        << false;
     QTest::newRow("list of a missing symbols file")
         << QStringList{QStringLiteral("-l"), QStringLiteral("-s"), QStringLiteral("/nonexistent/Symbols.ini")}
-        << "No such file or directory";
-    QTest::newRow("save without a name") << QStringList{QStringLiteral("--save")} << "Missing value";
-    QTest::newRow("save with an empty name") << QStringList{QStringLiteral("--save=")} << "empty file name";
+        << "No such file or directory" << false;
+    QTest::newRow("save without a name")
+        << QStringList{QStringLiteral("--save")} << "option '--save' requires an argument" << true;
+    QTest::newRow("save with an empty name")
+        << QStringList{QStringLiteral("--save=")} << "empty file name" << true;
     QTest::newRow("save into a missing folder")
         << QStringList{QStringLiteral("--save"), QStringLiteral("/nonexistent/out.txt")}
-        << "/nonexistent/out.txt";
+        << "/nonexistent/out.txt" << false;
     QTest::newRow("report into a missing folder")
         << QStringList{QStringLiteral("-r"), QStringLiteral("/nonexistent/report.txt")}
-        << "/nonexistent/report.txt";
+        << "/nonexistent/report.txt" << false;
     QTest::newRow("unknown encoding") << QStringList{QStringLiteral("-e"), QStringLiteral("no-such-encoding")}
-                                      << "unknown encoding no-such-encoding";
+                                      << "unknown encoding no-such-encoding" << true;
 }
 
 void TestConvertTool::badArguments() {
     QFETCH(QStringList, args);
     QFETCH(QString, says);
+    QFETCH(bool, usage);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir")));
     const QString symbols = dir.filePath(QStringLiteral("Symbols.ini"));
@@ -300,10 +324,11 @@ void TestConvertTool::badArguments() {
     QCOMPARE(o.status, 2);
     QVERIFY(o.out.isEmpty());
     const QList<QByteArray> lines = o.err.split('\n');
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), usage ? 3 : 2);
     QVERIFY2(lines[0].startsWith("tavrolin-convert: "), o.err.constData());
     QVERIFY2(QString::fromUtf8(lines[0]).contains(says.replace(u'@', dir.path() + u'/')), o.err.constData());
-    QCOMPARE(lines[1], QByteArray("Try 'tavrolin-convert --help' for more information."));
+    if (usage)
+        QCOMPARE(lines[1], QByteArray("Try 'tavrolin-convert --help' for more information."));
 }
 
 void TestConvertTool::nativeNamesComeBackWhole_data() {
@@ -337,7 +362,7 @@ void TestConvertTool::unreadableInputsAreSkipped_data() {
     QTest::newRow("missing .txt") << "@missing.txt"
                                   << "cannot read @missing.txt: No such file or directory";
     QTest::newRow("a folder") << "@dir"
-                              << "cannot read @dir: not a regular file (give - to read standard input)";
+                              << "cannot read @dir: Is a directory";
     QTest::newRow("an endless device")
         << "/dev/zero"
         << "cannot read /dev/zero: not a regular file (give - to read standard input)";
@@ -392,9 +417,15 @@ void TestConvertTool::helpAndVersion_data() {
     QTest::newRow("-h") << "-h"
                         << "Usage: tavrolin-convert [options] [FILE...]\n";
     QTest::newRow("--version") << "--version"
-                               << "tavrolin-convert " TAVROLIN_VERSION "\n";
-    QTest::newRow("-v") << "-v"
-                        << "tavrolin-convert " TAVROLIN_VERSION "\n";
+                               << "tavrolin-convert (Tavrolin) " TAVROLIN_VERSION "\n"
+                                  "Copyright (C) 2026 Kestrovar soft\n"
+                                  "License GPLv2+: GNU GPL version 2 or later "
+                                  "<https://gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+                                  "This is free software: you are free to change and redistribute it.\n"
+                                  "There is NO WARRANTY, to the extent permitted by law.\n";
+    QTest::newRow("an unambiguous start of --version")
+        << "--vers"
+        << "tavrolin-convert (Tavrolin) " TAVROLIN_VERSION "\n";
     QTest::newRow("help wins over a bad direction") << "-h"
                                                     << "Usage: ";
 }
@@ -405,20 +436,25 @@ void TestConvertTool::helpAndVersion() {
     const Outcome o = convert({option, QStringLiteral("-d"), QStringLiteral("Nope")}, "ja");
     QCOMPARE(o.status, 0);
     QVERIFY2(QString::fromUtf8(o.out).startsWith(output), o.out.constData());
+    if (option == u"--version")
+        QCOMPARE(QString::fromUtf8(o.out), output);
     QVERIFY(o.err.isEmpty());
     if (option.contains(u'h'))
-        for (const char* each :
-             {"--direction", "-d,", "--default-table", "-t,", "--symbols", "-s,", "--report", "-r,", "--save",
-              "-o,", "--list-directions", "-l,", "--encoding", "-e,", "--verbose", "--help", "--version"})
+        for (const char* each : {"--direction", "-d,", "--default-table", "-t,", "--symbols", "-s,",
+                                 "--report", "-r,", "--save", "-o,", "--list-directions", "-l,", "--encoding",
+                                 "-e,", "-v, --verbose", "--help", "  --version"})
             QVERIFY2(o.out.contains(each), each);
 }
 
 void TestConvertTool::listsDirections_data() {
     QTest::addColumn<bool>("withSymbols");
     QTest::addColumn<QString>("output");
-    QTest::newRow("the standard two alone") << false << "Латиница - Русский\nРусский - Латиница\n";
+    QTest::newRow("the standard two alone")
+        << false << "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - Latinica\n";
     QTest::newRow("two per table of the file, in file order")
-        << true << "Латиница - Русский\nРусский - Латиница\nBeta\nBeta <-\nAlpha\nAlpha <-\n";
+        << true
+        << "1\tЛатиница - Русский\tLatinica - Russkij\n2\tРусский - Латиница\tRusskij - "
+           "Latinica\n3\tБета\tBeta\n4\tБета <-\tBeta <-\n5\tAlpha\tAlpha\n6\tAlpha <-\tAlpha <-\n";
 }
 
 void TestConvertTool::listsDirections() {
@@ -426,16 +462,27 @@ void TestConvertTool::listsDirections() {
     QFETCH(QString, output);
     QTemporaryDir dir;
     const QString symbols = dir.filePath(QStringLiteral("Symbols.ini"));
-    QVERIFY(writeFile(symbols, "LNG Beta\r\nTra=b\r\nLNG Alpha\r\n"));
+    QVERIFY(writeFile(symbols, "LNG Бета\r\nTra=b\r\nLNG Alpha\r\n"));
     QStringList args{QStringLiteral("--list-directions")};
     if (withSymbols)
         args << QStringLiteral("--symbols=") + symbols;
     const Outcome o = convert(args, "ignored");
     QCOMPARE(o.status, 0);
     QCOMPARE(QString::fromUtf8(o.out), output);
-    // Each line listed is a direction the program takes.
-    for (const QString& entry : output.split(u'\n', Qt::SkipEmptyParts))
-        QCOMPARE(convert(QStringList(args.mid(1)) << QStringLiteral("-d") << entry, "ja").status, 0);
+    // Each line names one direction three ways, and the program takes each of them, the Latin
+    // name in any case.
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 3);
+        const QStringList rest = args.mid(1);
+        const Outcome byEntry = convert(QStringList(rest) << QStringLiteral("-d") << fields[1], "ja");
+        QCOMPARE(byEntry.status, 0);
+        for (const QString& name : {fields[0], fields[2], fields[2].toUpper(), fields[2].toLower()}) {
+            const Outcome other = convert(QStringList(rest) << QStringLiteral("-d") << name, "ja");
+            QCOMPARE(other.status, 0);
+            QCOMPARE(other.out, byEntry.out);
+        }
+    }
 }
 
 void TestConvertTool::joinsSeveralInputs() {

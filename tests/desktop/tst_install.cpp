@@ -4,10 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -71,6 +76,7 @@ private slots:
     void metainfoNamesThisRelease();
     void manualPages_data();
     void manualPages();
+    void consoleReadsTheShippedTables();
 
 private:
     QString installed(const QString& relative) const { return m_prefix.path() + u'/' + relative; }
@@ -142,9 +148,12 @@ void TestInstall::programsAreExecutable() {
 void TestInstall::desktopEntryNamesInstalledFiles() {
     if (!hasDesktopProgram())
         QSKIP("no desktop program on this platform or in this build");
+    // The files a file manager opens it with: any number, as local paths.
     const QString exec = desktopValue(desktopFile(), QStringLiteral("Exec"));
-    QCOMPARE(exec, QStringLiteral("tavrolin"));
-    QVERIFY(QFileInfo(installed(BinDir + u'/' + exec)).isExecutable());
+    QCOMPARE(exec, QStringLiteral("tavrolin %F"));
+    QVERIFY(QFileInfo(installed(BinDir + u'/' + exec.section(u' ', 0, 0))).isExecutable());
+    QCOMPARE(desktopValue(desktopFile(), QStringLiteral("MimeType")),
+             QStringLiteral("text/plain;text/rtf;application/rtf;"));
     const QString icon = desktopValue(desktopFile(), QStringLiteral("Icon"));
     QVERIFY(QFileInfo::exists(installed(DataDir + QStringLiteral("/icons/hicolor/scalable/apps/") + icon +
                                         QStringLiteral(".svg"))));
@@ -253,6 +262,58 @@ void TestInstall::manualPages() {
         QVERIFY2(r.output.contains(QStringLiteral("\"") + name + QStringLiteral(" - ")),
                  qPrintable(r.output));
     }
+}
+
+// A new user's console program, installed where the user cannot write, knows the shipped tables
+// without --symbols and says nothing of it; by name, by Latin name and by number.
+void TestInstall::consoleReadsTheShippedTables() {
+#ifdef Q_OS_UNIX
+    if (!TAVROLIN_HAS_CONVERT)
+        QSKIP("no console program in this build");
+    const QString program = installed(BinDir + QStringLiteral("/tavrolin-convert"));
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        // Root may write anywhere: the program runs as nobody, who may not.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv to run as another user");
+        prefix = {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("--")};
+        QFile::setPermissions(m_prefix.path(), QFile::permissions(m_prefix.path()) | QFile::ReadOther |
+                                                   QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    } else {
+        QFile::setPermissions(installed(BinDir), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    const auto writableAgain = qScopeGuard([&] {
+        QFile::setPermissions(installed(BinDir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    QTemporaryDir home;
+    QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ReadOther |
+                                           QFile::WriteOther | QFile::ExeOther);
+    const auto runAsUser = [&](const QStringList& args, const QByteArray& input) {
+        QStringList command = prefix;
+        command << QStringLiteral("env") << QStringLiteral("HOME=") + home.path()
+                << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/.config")
+                << QStringLiteral("XDG_DATA_HOME=") + home.path() + QStringLiteral("/.local/share")
+                << QStringLiteral("XDG_DATA_DIRS=/nonexistent") << program;
+        const QString first = command.takeFirst();
+        return runTool(first, command + args, input);
+    };
+    const ToolRun listed = runAsUser({QStringLiteral("-l")}, {});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
+    QString number;
+    for (const QString& line : listed.output.split(u'\n'))
+        if (line.section(u'\t', 1) == QStringLiteral("Раскладка\tRaskladka"))
+            number = line.section(u'\t', 0, 0);
+    QVERIFY2(!number.isEmpty(), qPrintable(listed.output));
+    for (const QString& direction : {QStringLiteral("Раскладка"), QStringLiteral("Raskladka"), number}) {
+        const ToolRun converted = runAsUser({QStringLiteral("-d"), direction}, "ghbdtn");
+        QCOMPARE(converted.exitCode, 0);
+        QCOMPARE(converted.output, QStringLiteral("привет"));
+    }
+#else
+    QSKIP("the shipped tables are found by the Unix layout");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

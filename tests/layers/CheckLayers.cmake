@@ -5,7 +5,10 @@
 #     use gui and core), or of a folder of its own layer that is not below its folder;
 #   - a core file includes a Qt Gui or Widgets header (FORBIDDEN_HEADERS: their bare names);
 #   - anything includes a main.cpp, the console program's headers from outside cli/, or the
-#     tests' reference code.
+#     tests' reference code;
+#   - in a folder of `behind_interfaces`, a file other than the window's own (frmName*.cpp)
+#     includes the window's header frmName.h: the folder's other parts reach the window through
+#     interfaces.
 cmake_minimum_required(VERSION 3.21)
 
 # Folders of each layer, bottom up: a folder may include folders of a lower rank, and itself.
@@ -31,6 +34,8 @@ set(below_core "")
 set(below_gui core)
 set(below_cli core)
 set(below_app core gui)
+# Folders whose parts reach their window through interfaces, never through its header.
+set(behind_interfaces gui_mainwindow gui_widgets)
 
 string(REPLACE "|" ";" FORBIDDEN_HEADERS "${FORBIDDEN_HEADERS}")
 if(NOT ROOT)
@@ -64,6 +69,15 @@ foreach(source IN LISTS sources)
             endif()
             if(EXISTS "${ROOT}/${layer}/${header}")
                 string(REGEX MATCH "^[^/]+" target_folder "${header}")
+                if(target_folder STREQUAL folder AND "${layer}_${folder}" IN_LIST behind_interfaces
+                   AND header MATCHES "/(frm[A-Za-z0-9]+)\\.h$")
+                    set(window "${CMAKE_MATCH_1}")
+                    get_filename_component(own_name "${source}" NAME)
+                    if(NOT own_name MATCHES "^${window}")
+                        string(APPEND problems "${source}: ${line} (the window's header, in its folder)\n")
+                    endif()
+                    continue()
+                endif()
                 if(layer STREQUAL "cli" OR layer STREQUAL "app" OR target_folder STREQUAL folder)
                     continue()
                 endif()

@@ -94,6 +94,14 @@ if [ "$has_convert" = 1 ]; then
         "$convert" --symbols "$root/usr/share/tavrolin/Symbols.ini" --direction 'Знаки' 2> "$root/status") ||
         fail "conversion with the example tables exited with $?: $(cat "$root/status")"
     [ "$result" = "© 2026 – Tavrolin…" ] || fail "conversion with the example tables gave: $result"
+    # A new user, who cannot write the program's folder, gets them without --symbols, by a
+    # table's Latin name; root may write anywhere, so it runs as nobody.
+    as_user=()
+    [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    chmod 755 "$root"
+    result=$(printf 'ghbdtn' | "${as_user[@]}" "$convert" -d Raskladka 2>&1) ||
+        fail "conversion by the shipped tables exited with $?: $result"
+    [ "$result" = "привет" ] || fail "conversion by the shipped tables gave: $result"
     echo "conversions: ok"
 fi
 

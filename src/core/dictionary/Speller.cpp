@@ -32,9 +32,13 @@ QStringList Speller::standardFolders() {
 }
 
 std::shared_ptr<Speller> Speller::open(const QStringList& folders) {
+    return openLanguage(DictionaryName, folders);
+}
+
+std::shared_ptr<Speller> Speller::openLanguage(const QString& language, const QStringList& folders) {
     for (const QString& folder : folders) {
-        const QString aff = QDir(folder).filePath(DictionaryName + QStringLiteral(".aff"));
-        const QString dic = QDir(folder).filePath(DictionaryName + QStringLiteral(".dic"));
+        const QString aff = QDir(folder).filePath(language + QStringLiteral(".aff"));
+        const QString dic = QDir(folder).filePath(language + QStringLiteral(".dic"));
         if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile())
             continue;
         // Read beside hunspell's own loading, which takes longer.

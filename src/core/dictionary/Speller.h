@@ -15,7 +15,7 @@ namespace dictionary {
 
 class WordForms;
 
-/// A Russian spelling dictionary (hunspell's ru_RU), loaded once and shared: check() may be
+/// A spelling dictionary (hunspell's ru_RU, or another language's), loaded once and shared: check() may be
 /// called from any thread.
 class Speller {
 public:
@@ -28,6 +28,10 @@ public:
     /// Opens ru_RU.aff with ru_RU.dic from the first of `folders` that holds both; null when none
     /// does (the dictionary-guided conversion is then unavailable).
     static std::shared_ptr<Speller> open(const QStringList& folders = standardFolders());
+
+    /// The same for the dictionary `language` (the name of its .aff and .dic files: "en_US").
+    static std::shared_ptr<Speller> openLanguage(const QString& language,
+                                                 const QStringList& folders = standardFolders());
 
     ~Speller();
     Speller(const Speller&) = delete;

@@ -11,11 +11,14 @@ namespace engine {
 //   piece  a step packed into one 64-bit word, as below (engine::piece); nothing else;
 //   span   units of text given as a pointer and a count (run::walk::Span: a report line's group
 //          and result);
-//   part   the text one worker of the console program converts (stream::StreamWorkers);
+//   part   the text one worker of the streaming converts (stream::StreamWorkers); nothing else;
 //   slice  a stretch of a longer text taken one after the other: what the decoders give ICU at
-//          once, what the window reads from or writes into a text box at once;
-//   block  the 64 units a walk's block kernel takes at once (kernels/WalkBounds.h), or the bytes
-//          the console program reads at once.
+//          once, what a streaming run is fed at once, what the window reads from or writes into
+//          a text box at once, the bytes the streaming reads at once;
+//   block  the 64 units a walk's block kernel takes at once (kernels/WalkBounds.h), and the
+//          ASCII text such kernels walk; in the window, Qt's block of a text box's document
+//          (QTextBlock). The bytes the streaming reads at once are a slice (BlockReader and
+//          StreamBlockBytes keep the older word).
 // And for the flags below: a unit is ToResolve when its step may be other than one unit of
 // output (a block kernel resolves it), ToMatch when only the full matcher knows its step (the
 // general way), and ConsumedBefore when the step before it took it in; a table's

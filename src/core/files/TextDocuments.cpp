@@ -169,7 +169,7 @@ QString withDefaultExtension(const QString& fileName, int filterIndex) {
 
 QStringList fileNameFilters() {
     return {QStringLiteral("Текстовые документы (*.txt)"), QStringLiteral("Документ RTF (*.rtf)"),
-            QStringLiteral("Все файлы (*.*)")};
+            QStringLiteral("Все файлы (*)")};
 }
 
 } // namespace files

@@ -42,8 +42,8 @@ bool writeTranslationText(QStringView source, QStringView result, const ByteSink
     const QString head = QStringView(sourceHeading) % crLf % crLf;
     const QString separator = crLf % crLf % QStringView(resultHeading) % crLf % crLf;
     bool fits = text::fitsWindows1251(head) && text::fitsWindows1251(separator);
-    for (QStringView part : {source, result})
-        forEachSlice(part,
+    for (QStringView section : {source, result})
+        forEachSlice(section,
                      [&fits](QStringView slice) { return fits = fits && text::fitsWindows1251(slice); });
 
     // Windows-1251 would turn other characters into "?": UTF-8 keeps them, and the byte-order
@@ -54,9 +54,9 @@ bool writeTranslationText(QStringView source, QStringView result, const ByteSink
         const QByteArray bytes = fits ? text::encodeWindows1251(text) : QByteArray(utf8.encode(text));
         return sink(bytes);
     };
-    const auto putWithCrLf = [&](QStringView part) {
+    const auto putWithCrLf = [&](QStringView section) {
         bool ok = true;
-        forEachSlice(part, [&](QStringView slice) {
+        forEachSlice(section, [&](QStringView slice) {
             converted.clear();
             appendWithCrLfLineBreaks(converted, slice);
             return ok = put(converted);
@@ -86,7 +86,7 @@ TranslationText parseTranslationText(QStringView input) {
     // lines; only the separator is ambiguous. We split at the LAST line "Перевод:" that has an
     // empty line on each side: S is where other documents land (an opened RTF or foreign file
     // brings its headings along), so S may hold anything, and only an R that itself holds such
-    // a line is split wrongly (its front part then ends up in S). Nothing is lost either way.
+    // a line is split wrongly (its start then ends up in S). Nothing is lost either way.
     // The heading's empty line and the final line end are two line ends, even in a file of no more.
     if (all.size() >= head.size() + crLf.size() && all.startsWith(head) && all.endsWith(crLf)) {
         const QStringView body = all.sliced(head.size(), all.size() - head.size() - crLf.size());

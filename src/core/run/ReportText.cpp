@@ -51,6 +51,24 @@ QString dictionaryLine(QStringView tableReading, QStringView chosen, const QStri
     return line;
 }
 
+QString keptLine(QStringView token, dictionary::KeepReason reason) {
+    QString line = toString(texts::KeptStart);
+    line += token;
+    line += texts::KeptOpen;
+    line += texts::KeptReasons[size_t(reason)];
+    line += texts::KeptClose;
+    return line;
+}
+
+QString layoutLine(QStringView token, QStringView reading) {
+    QString line = toString(texts::LayoutStart);
+    line += token;
+    line += texts::DictionaryArrow;
+    line += reading;
+    line += texts::LineEnd;
+    return line;
+}
+
 QString finishedStatus(qsizetype sourceLength, qsizetype resultLength, const QTime& start, const QTime& end) {
     return toString(texts::FinishedStart) + QString::number(sourceLength) + toString(texts::FinishedResult) +
            QString::number(resultLength) + toString(texts::FinishedTime) + elapsedText(start, end) +

@@ -4,6 +4,8 @@
 // lines, its end) and the run's status. A change of their wording is made here and nowhere else;
 // the report writer's copy lengths and bounds are derived from these (ReportWriter.h).
 
+#include "dictionary/TokenSorter.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -39,6 +41,30 @@ inline constexpr std::u16string_view DictionaryArrow = u" -> ";
 inline constexpr std::u16string_view DictionaryOthers = u", другие: ";
 inline constexpr std::u16string_view DictionarySeparator = u", ";
 
+/// The line of a token the dictionary-guided conversion kept as written: KeptStart, the token's
+/// core, KeptOpen, its reason (KeptReasons, by dictionary::KeepReason), KeptClose.
+inline constexpr std::u16string_view KeptStart = u"Оставлено как написано: ";
+inline constexpr std::u16string_view KeptOpen = u" (";
+inline constexpr std::u16string_view KeptClose = u")\r\n";
+inline constexpr std::u16string_view KeptReasons[] = {
+    u"список слов пользователя",
+    u"веб-адрес",
+    u"адрес почты",
+    u"путь",
+    u"имя файла",
+    u"параметр команды",
+    u"с цифрами",
+    u"сочетание клавиш",
+    u"римское число",
+    u"аббревиатура",
+    u"имя без русского прочтения",
+    u"английское слово",
+};
+static_assert(std::size(KeptReasons) == size_t(dictionary::KeepReason::English) + 1);
+/// The line of a token typed with the US layout on: LayoutStart, the token, DictionaryArrow, its
+/// reading by the layout, LineEnd.
+inline constexpr std::u16string_view LayoutStart = u"Раскладка: ";
+
 /// The finished status: FinishedStart, source length, FinishedResult, result length,
 /// FinishedTime, hh:mm:ss, FinishedEnd.
 inline constexpr std::u16string_view FinishedStart = u"Завершено. Исх. симв: ";
@@ -65,6 +91,11 @@ QString reportEnd(const QTime& end);
 /// The report's line of a word the dictionary read as `chosen` where the table gave
 /// `tableReading`; `others` are the other valid readings.
 QString dictionaryLine(QStringView tableReading, QStringView chosen, const QStringList& others);
+
+/// The report's line of a token kept as written: `token` is its core (dictionary::coreOf).
+QString keptLine(QStringView token, dictionary::KeepReason reason);
+/// The report's line of a token read by the US layout as `reading`.
+QString layoutLine(QStringView token, QStringView reading);
 
 /// The status text a finished run ends with: "Завершено. Исх. симв: " L ", кон. символов: " M
 /// " за " hh:mm:ss " сек.", the time being `end` minus `start` in whole seconds (over midnight too).

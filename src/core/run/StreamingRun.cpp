@@ -1,5 +1,7 @@
 #include "run/StreamingRun.h"
 
+#include "dictionary/KeyboardLayout.h"
+#include "dictionary/TokenSorter.h"
 #include "dictionary/WordReader.h"
 #include "run/TextBuffer.h"
 #include "run/Walk.h"
@@ -16,6 +18,15 @@ namespace {
 constexpr qsizetype StepsPerChunk = 4096;
 // Output is handed to the sink when this much has gathered, and at the end of every slice.
 constexpr qsizetype EmitUnits = 16384;
+
+bool isSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v' || c == 0xA0 ||
+           c == 0x2028 || c == 0x2029 || (c >= 0x2000 && c <= 0x200A) || c == 0x3000;
+}
+
+bool endsSentence(QStringView token) {
+    return !token.isEmpty() && dictionary::among(token.back(), u".!?…");
+}
 
 } // namespace
 
@@ -68,10 +79,31 @@ struct StreamingRun::State {
     }
 
     /// walk() with the dictionary: the text between words as the table says, each word by the
-    /// reader. A word is read only when all of it and the units its last steps may read are
-    /// here (or the text ends), so a streaming walk stops before a word that may go on.
+    /// reader, and with the tokens decided, each token as its kind says. A word (a token) is read
+    /// only when all of it and the units its last steps may read are here (or the text ends), so
+    /// a streaming walk stops before a word that may go on.
     qsizetype walkWords(const walk::Text& text, qsizetype end, StreamSink& sink) {
         const bool last = end >= text.length;
+        if (tokens)
+            walkTokens(text, end, last, sink);
+        else
+            wordsTo(text, end, last, sink);
+        flush(sink);
+        const char16_t* s = text.s;
+        const qsizetype n = text.length;
+        const qsizetype consumed = std::min(w.pos, n);
+        if (consumed > 0) {
+            afterWordUnit = dictionary::isWordUnit(s[consumed - 1]);
+            inToken = !isSpace(s[consumed - 1]);
+        }
+        w.pos -= consumed;
+        w.last = 0;
+        return consumed;
+    }
+
+    /// The words from w.pos to `end`; `last`: the text ends at its length. Inside a token
+    /// (`inTokenWords`) nothing is handed on, so that the token may still be written otherwise.
+    void wordsTo(const walk::Text& text, qsizetype end, bool last, StreamSink& sink) {
         const char16_t* s = text.s;
         const qsizetype n = text.length;
         while (w.pos < end) {
@@ -89,7 +121,7 @@ struct StreamingRun::State {
                 ++q;
             if (q > p) {
                 steps(text, q);
-                if (result.size() >= EmitUnits || log.size() >= EmitUnits)
+                if (!inTokenWords && (result.size() >= EmitUnits || log.size() >= EmitUnits))
                     flush(sink);
                 continue;
             }
@@ -97,6 +129,7 @@ struct StreamingRun::State {
             while (r < n && dictionary::isWordUnit(s[r]) && r - q <= dictionary::MaxWordUnits)
                 ++r;
             if (r - q > dictionary::MaxWordUnits) {
+                unreadWord = true;
                 steps(text, std::min(r, end));
                 continue;
             }
@@ -112,22 +145,119 @@ struct StreamingRun::State {
                 continue;
             }
             steps(text, a);
-            if (w.pos != a)
+            // At the text's end the walk may stand past it, as the last step's reading left it.
+            if (std::min(w.pos, n) != a) {
+                unreadWord = true;
                 continue; // a step reached into the word: the rest goes by the table
+            }
             const qsizetype from = result.size();
             steps(text, b);
-            if (w.pos == b)
+            if (std::min(w.pos, n) == b)
                 readWord(QStringView(s + a, b - a), from, sink);
+            else
+                unreadWord = true;
             if (w.pos < r)
                 steps(text, r);
         }
-        flush(sink);
-        const qsizetype consumed = std::min(w.pos, n);
-        if (consumed > 0)
-            afterWordUnit = dictionary::isWordUnit(s[consumed - 1]);
-        w.pos -= consumed;
-        w.last = 0;
-        return consumed;
+    }
+
+    /// The tokens from w.pos to `end`: spaces by the table, each token as a whole.
+    void walkTokens(const walk::Text& text, qsizetype end, bool last, StreamSink& sink) {
+        const char16_t* s = text.s;
+        const qsizetype n = text.length;
+        while (w.pos < end) {
+            const qsizetype p = w.pos;
+            if (isSpace(s[p])) {
+                qsizetype q = p;
+                while (q < end && isSpace(s[q])) {
+                    context.sentenceStart |= s[q] == u'\n' || s[q] == u'\r';
+                    ++q;
+                }
+                steps(text, q);
+            } else {
+                qsizetype t = p;
+                while (t < n && !isSpace(s[t]) && t - p <= MaxTokenUnits)
+                    ++t;
+                if ((p == 0 && inToken) || (p > 0 && !isSpace(s[p - 1])) || t - p > MaxTokenUnits) {
+                    // The rest of a token not decided as a whole (or begun by a step before it).
+                    qsizetype q = p;
+                    while (q < end && !isSpace(s[q]))
+                        ++q;
+                    wordsTo(text, q, last, sink);
+                    if (w.pos < q)
+                        break;
+                    context.sentenceStart = false;
+                } else {
+                    if (!last && t > end)
+                        break; // the token may go on in the next slice
+                    token(text, p, t, sink);
+                }
+            }
+            if (result.size() >= EmitUnits || log.size() >= EmitUnits)
+                flush(sink);
+        }
+    }
+
+    /// Writes the token from `p` to `t` as its kind says.
+    void token(const walk::Text& text, qsizetype p, qsizetype t, StreamSink& sink) {
+        using dictionary::TokenChoice;
+        const char16_t* s = text.s;
+        const QStringView source(s + p, t - p);
+        const qsizetype from = result.size();
+        if (std::none_of(s + p, s + t, dictionary::isLatinLetter)) {
+            wordsTo(text, t, true, sink);
+            context.sentenceStart = endsSentence(source);
+            return;
+        }
+        const dictionary::TokenCore c = dictionary::coreOf(source);
+        const QStringView core = source.sliced(c.from, c.to - c.from);
+        TokenChoice choice;
+        QString reading; // what the reader made of it
+        if (const std::optional<dictionary::KeepReason> reason = tokens->byForm(core)) {
+            choice = {TokenChoice::Kind::Keep, *reason};
+        } else {
+            const walk::Position before = w;
+            const qsizetype logFrom = log.size();
+            tokenWords.clear();
+            inTokenWords = true;
+            wordsRead = 0;
+            unreadWord = false;
+            wordsTo(text, t, true, sink);
+            inTokenWords = false;
+            const bool known = !unreadWord && wordsRead > 0;
+            const QStringView readingView(result.data() + from, result.size() - from);
+            choice = tokens->byWords(source, core, known, readingView, context);
+            context.layoutBefore = dictionary::TokenSorter::layoutAfter(choice, context.layoutBefore);
+            if (choice.kind == TokenChoice::Kind::Russian) {
+                for (const TokenWord& r : tokenWords)
+                    sink.word(resultLength + r.position, r.reading);
+                sink.token(resultLength + from, readingView.size(), choice, source, readingView);
+                context.sentenceStart = endsSentence(source);
+                return;
+            }
+            reading = readingView.toString();
+            // Walked again by the table alone, for the report.
+            w = before;
+            result.setEnd(result.end() - (result.size() - from));
+            log.setEnd(log.end() - (log.size() - logFrom));
+        }
+        steps(text, t);
+        if (reading.isNull())
+            reading = QStringView(result.data() + from, result.size() - from).toString();
+        if (std::min(w.pos, text.length) != t) { // a step read past the token: it goes as the table has it
+            context.sentenceStart = false;
+            return;
+        }
+        const QString written = choice.kind == TokenChoice::Kind::Layout
+                                    ? dictionary::layout::fromUsLayout(source)
+                                    : source.toString();
+        result.setEnd(result.end() - (result.size() - from));
+        result.append(QStringView(written));
+        if (writer)
+            log.append(choice.kind == TokenChoice::Kind::Layout ? layoutLine(source, written)
+                                                                : keptLine(core, choice.reason));
+        sink.token(resultLength + from, written.size(), choice, source, reading);
+        context.sentenceStart = endsSentence(written);
     }
 
     /// Puts the reader's choice for `word` in place of the table's reading, which the steps
@@ -142,8 +272,17 @@ struct StreamingRun::State {
             if (writer)
                 log.append(dictionaryLine(tableText, reading.chosen, reading.alternatives));
         }
-        if (reading.kind != dictionary::Reading::Kind::Table || !reading.alternatives.isEmpty())
-            sink.word(resultLength + from, reading);
+        const bool marked =
+            reading.kind != dictionary::Reading::Kind::Table || !reading.alternatives.isEmpty();
+        if (!inTokenWords) {
+            if (marked)
+                sink.word(resultLength + from, reading);
+            return;
+        }
+        ++wordsRead;
+        unreadWord |= reading.kind == dictionary::Reading::Kind::Unknown;
+        if (marked)
+            tokenWords.push_back({from, reading});
     }
 
     void begin(StreamSink& sink) {
@@ -178,10 +317,22 @@ struct StreamingRun::State {
     bool report;
     bool started = false;
     bool finished = false;
-    std::shared_ptr<const dictionary::WordReader> words; // with the dictionary on
-    bool afterWordUnit = false;                          // the unit before pending's start is a word unit
-    std::vector<char16_t> pending;                       // the undecided tail, then the slice being walked
-    walk::Position w;                                    // positions in `pending`
+    std::shared_ptr<const dictionary::WordReader> words;   // with the dictionary on
+    std::shared_ptr<const dictionary::TokenSorter> tokens; // with the tokens decided
+    /// A word read inside a token, handed on once the token is decided.
+    struct TokenWord {
+        qsizetype position;
+        dictionary::Reading reading;
+    };
+    std::vector<TokenWord> tokenWords; // the marked words of the token being read
+    bool inTokenWords = false;         // while a token's words are read
+    int wordsRead = 0;                 // ... how many the reader read
+    bool unreadWord = false;           // ... whether one went by the table alone or was unknown
+    dictionary::TokenSorter::Context context;
+    bool afterWordUnit = false;    // the unit before pending's start is a word unit
+    bool inToken = false;          // ... and is no space
+    std::vector<char16_t> pending; // the undecided tail, then the slice being walked
+    walk::Position w;              // positions in `pending`
     TextBuffer result;
     TextBuffer log;
     std::optional<walk::ReportWriter> writer;
@@ -200,6 +351,11 @@ StreamingRun::~StreamingRun() = default;
 void StreamingRun::useDictionary(std::shared_ptr<const dictionary::WordReader> reader) {
     if (m->walker.direction() == walk::Direction::LatinToCyrillic)
         m->words = std::move(reader);
+}
+
+void StreamingRun::useTokens(std::shared_ptr<const dictionary::TokenSorter> tokens) {
+    if (m->words)
+        m->tokens = std::move(tokens);
 }
 
 void StreamingRun::feed(QStringView slice, StreamSink& sink) {

@@ -10,8 +10,10 @@
 #include <memory>
 
 namespace dictionary {
+class TokenSorter;
 class WordReader;
 struct Reading;
+struct TokenChoice;
 } // namespace dictionary
 
 namespace run {
@@ -30,6 +32,18 @@ public:
     /// far and those still to come in the slice being sent count alike).
     virtual void word(qsizetype position, const dictionary::Reading& reading) {
         (void)position;
+        (void)reading;
+    }
+    /// With the tokens decided (StreamingRun::useTokens): a token holding a Latin letter,
+    /// `length` units of the result from `position` (counted as for word()), decided as
+    /// `choice`; `source` is the token as the source has it, `reading` what the reader made of it
+    /// (its Russian reading, for a token kept as written).
+    virtual void token(qsizetype position, qsizetype length, const dictionary::TokenChoice& choice,
+                       QStringView source, QStringView reading) {
+        (void)position;
+        (void)length;
+        (void)choice;
+        (void)source;
         (void)reading;
     }
 };
@@ -53,8 +67,8 @@ struct StreamTotals {
 /// with the same kernels. A step reads at most five units ahead, so each feed() converts what is
 /// decided and carries the last few units into the next slice; finish() converts them.
 ///
-/// Memory: the compiled table, the slice being fed and the output of one slice (emitted in
-/// parts of about 16,000 units). The report has no size limit: lines go to the sink as they are
+/// Memory: the compiled table, the slice being fed and the output of one slice (emitted about
+/// 16,000 units at a time). The report has no size limit: lines go to the sink as they are
 /// written. Not for use from several threads at once.
 ///
 ///     StreamingRun run(run::NaTranslateLR, table, {}, false);
@@ -82,6 +96,17 @@ public:
     /// one line more after the steps of each word the dictionary changed. Call before the first
     /// slice; other directions ignore it.
     void useDictionary(std::shared_ptr<const dictionary::WordReader> reader);
+
+    /// With the dictionary on, decides each whitespace-delimited token of up to MaxTokenUnits
+    /// units on its own (dictionary::TokenSorter): Russian in Latin letters goes on to the reader
+    /// as above, a token typed with the US layout on is converted key by key, and one to keep
+    /// (an address, a path, a name, an English word, a word of the user's list) is written as it
+    /// stands. The steps of such a token stay in the report, with one line more that says what
+    /// became of it. A longer token is read as without. Call before the first slice; null: none.
+    void useTokens(std::shared_ptr<const dictionary::TokenSorter> tokens);
+
+    /// Tokens longer than this are not decided as a whole.
+    static constexpr qsizetype MaxTokenUnits = 256;
 
     /// Converts the next slice of the text, emitting what is decided.
     void feed(QStringView slice, StreamSink& sink);

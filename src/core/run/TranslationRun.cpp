@@ -1,6 +1,7 @@
 #include "run/TranslationRun.h"
 
 #include "dictionary/Dictionary.h"
+#include "dictionary/TokenSorter.h"
 #include "dictionary/WordReader.h"
 #include "run/StreamingRun.h"
 
@@ -83,10 +84,29 @@ public:
         mark.alternatives = reading.alternatives;
         marks.push_back(std::move(mark));
     }
+    void token(qsizetype position, qsizetype length, const dictionary::TokenChoice& choice,
+               QStringView source, QStringView reading) override {
+        if (tokens.size() >= MaxWordMarks)
+            return;
+        auto core = [](QStringView s) {
+            const dictionary::TokenCore c = dictionary::coreOf(s);
+            return s.sliced(c.from, c.to - c.from).toString();
+        };
+        WordMark mark;
+        mark.position = position;
+        mark.length = length;
+        mark.known = true;
+        mark.kept = choice.kind == dictionary::TokenChoice::Kind::Keep;
+        mark.source = core(source);
+        if (mark.kept)
+            mark.reading = core(reading);
+        tokens.push_back(std::move(mark));
+    }
 
     QString endText;
     QString txtLog;
     std::vector<WordMark> marks;
+    std::vector<WordMark> tokens;
 };
 
 /// convertLoaded with the dictionary: the streaming run over the whole text, in slices between
@@ -105,6 +125,7 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
     };
     StreamingRun streaming(input.direction, table, {}, input.showLog, times);
     streaming.useDictionary(input.dictionary->reader(table));
+    streaming.useTokens(input.dictionary->tokens());
     GatherSink sink;
     sink.endText.reserve(source.size() + 16);
     constexpr qsizetype SliceUnits = 64 * 1024;
@@ -132,6 +153,7 @@ RunResult convertWithDictionary(const RunInput& input, const QString& source, co
         result.txtLog = reportEnd(clock());
     result.status = totals.status;
     result.marks = std::move(sink.marks);
+    result.tokens = std::move(sink.tokens);
     return result;
 }
 

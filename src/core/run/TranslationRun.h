@@ -36,7 +36,7 @@ enum class TableSource {
 /// the window may change while it converts.
 struct RunInput {
     QString srcText;             ///< whole text of the source box (line breaks as CR LF)
-    QString selectedText;        ///< its selected part, empty when nothing is selected
+    QString selectedText;        ///< its selection, empty when nothing is selected
     bool transSelect = true;     ///< check mark of mnuTransSelect
     bool visibleProcess = false; ///< check mark of mnuVisibleProcess
     bool showLog = false;        ///< check mark of mnuShowLog
@@ -59,12 +59,16 @@ struct RunInput {
 /// would otherwise hold more marks than text).
 inline constexpr size_t MaxWordMarks = 100000;
 
-/// A word of the result the dictionary did not know, or could have read more than one way.
+/// A word of the result the dictionary did not know, or could have read more than one way; or,
+/// in RunResult::tokens, a token that held a Latin letter (StreamSink::token).
 struct WordMark {
     qsizetype position = 0; ///< in the result, in units
     qsizetype length = 0;
     bool known = false;       ///< false: no reading was a dictionary word
     QStringList alternatives; ///< the other valid readings, best first
+    bool kept = false;        ///< the token was kept as written
+    QString source;           ///< the token's core (dictionary::coreOf) as the source has it
+    QString reading;          ///< of a kept token: the core of its Russian reading
 };
 
 enum class RunOutcome {
@@ -114,6 +118,9 @@ struct RunResult {
     std::optional<engine::StandardTable> StandardTable;
     /// With the dictionary: the words of endText to mark, in order; the first MaxWordMarks.
     std::vector<WordMark> marks;
+    /// With the dictionary: the tokens of endText that held a Latin letter, in order; the first
+    /// MaxWordMarks.
+    std::vector<WordMark> tokens;
 };
 
 /// Why a run did not start; the window and the console program word it.

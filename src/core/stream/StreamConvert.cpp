@@ -1,5 +1,6 @@
 #include "stream/StreamConvert.h"
 
+#include "engine/TableLineBreaks.h"
 #include "kernels/Utf8Blocks.h"
 #include "platform/Platform.h"
 #include "stream/BlockReader.h"
@@ -111,11 +112,9 @@ public:
             return m_lossless->decode(bytes, out, last);
         auto* end = reinterpret_cast<char16_t*>(m_qt->appendToBuffer(reinterpret_cast<QChar*>(out), bytes));
         if (m_utf16) {
-            // A high surrogate or an odd byte that ends the input is a character that cannot be
-            // told: U+FFFD, as the whole-file reader reads it.
-            m_bytes += bytes.size();
-            m_units += end - out;
-            if (last && m_units * 2 < m_bytes)
+            // A character cut off by the end reads as U+FFFD, as the whole-file reader reads it.
+            m_tally.add(bytes.size(), end - out);
+            if (last && m_tally.endsCut())
                 *end++ = QChar::ReplacementCharacter;
         }
         return end;
@@ -125,18 +124,15 @@ private:
     std::optional<LosslessUtf8Decoder> m_lossless;
     std::optional<QStringDecoder> m_qt;
     bool m_utf16 = false;
-    qint64 m_bytes = 0;
-    qint64 m_units = 0;
+    text::Utf16Tally m_tally;
 };
 
 /// Whether a key or value of the table in use holds a line break: a run that starts after a
 /// line end then need not convert what follows as the run over the whole text does.
 bool holdsLineBreak(const StreamSettings& settings) {
-    const auto breaks = [](const QString& entry) { return entry.contains(u'\n'); };
     if (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL)
-        return std::any_of(settings.table->begin(), settings.table->end(), breaks);
-    return std::any_of(settings.additional->keys.begin(), settings.additional->keys.end(), breaks) ||
-           std::any_of(settings.additional->values.begin(), settings.additional->values.end(), breaks);
+        return engine::holdsLineBreak(*settings.table);
+    return engine::holdsLineBreak(*settings.additional);
 }
 
 /// The encoding of a regular file decided ahead, and the bytes of its byte-order mark.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictionary/TokenSorter.h"
 #include "dictionary/WordReader.h"
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
@@ -37,6 +38,8 @@ struct StreamSettings {
     bool wordCapitals = false; ///< as run::RunInput::wordCapitals
     /// Latin to Cyrillic reads words with it when given; the workers share it and its words.
     std::shared_ptr<const dictionary::WordReader> words;
+    /// With `words`: decides each token's kind (run::StreamingRun::useTokens); null: none.
+    std::shared_ptr<const dictionary::TokenSorter> tokens;
     QByteArray encoding; ///< forced encoding (a name QStringDecoder knows); empty: detected
     run::Clock clock = run::systemTimeOfDay;
 };

@@ -21,6 +21,7 @@ void StreamRuns::feed(QStringView text) {
                                                     *m_settings.additional, m_settings.report, m_clock,
                                                     m_settings.wordCapitals);
         m_run->useDictionary(m_settings.words);
+        m_run->useTokens(m_settings.tokens);
     }
     m_run->feed(text, m_sink);
     m_endsLine = text.back() == u'\n';

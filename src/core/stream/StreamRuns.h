@@ -8,7 +8,7 @@
 
 namespace stream {
 
-/// The runs over one input: one, or with line-wise output one per part that ends a line, and
+/// The runs over one input: one, or with line-wise output one per slice read that ends a line, and
 /// those made on the worker threads (StreamWorkers), which are counted here. The first run's
 /// start and the last run's end time the whole conversion.
 class StreamRuns {

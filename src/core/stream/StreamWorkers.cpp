@@ -312,6 +312,7 @@ void StreamWorkers::convertJob(Job& job, WorkerBuffers& buffers) const {
         run::StreamingRun run(m_settings.direction, *m_settings.table, *m_settings.additional, false, untimed,
                               m_settings.wordCapitals);
         run.useDictionary(m_settings.words);
+        run.useTokens(m_settings.tokens);
         job.totals = run.convert(text, sink);
     }
     sink.finish();

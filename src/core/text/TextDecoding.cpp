@@ -93,8 +93,7 @@ QString TextDecoder::decode(QByteArrayView bytes) {
         text += m_qt.decode(rest.first(slice));
         rest = rest.sliced(slice);
     }
-    m_bytes += bytes.size();
-    m_units += text.size();
+    m_tally.add(bytes.size(), text.size());
     if (m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE)
         return withoutLoneSurrogates(std::move(text));
     return text;
@@ -134,8 +133,8 @@ QString TextDecoder::finish() {
     // The decoder keeps a high surrogate or an odd byte at the end of UTF-16, waiting for the
     // rest of its character: it stands for a character that cannot be told.
     const bool utf16 = m_encoding == TextEncoding::Utf16LE || m_encoding == TextEncoding::Utf16BE;
-    const bool cut = utf16 && (m_units * 2 < m_bytes || m_high);
-    m_bytes = m_units = 0;
+    const bool cut = utf16 && (m_tally.endsCut() || m_high);
+    m_tally = Utf16Tally();
     m_high = 0;
     return cut ? QString(QChar(QChar::ReplacementCharacter)) : QString();
 }

@@ -20,6 +20,24 @@ QStringDecoder decoderFor(TextEncoding encoding);
 /// sequence cut by the end) becomes its character in Windows-1251.
 QString decodeLosslessUtf8(QByteArrayView bytes);
 
+/// The rule for UTF-16 cut off in a character: counts the bytes a UTF-16 decoder is given and
+/// the units it gives, slice by slice; fewer than half as many units as bytes at the end means
+/// that it holds an odd byte or a high surrogate without its low one, a character that cannot be
+/// told, which reads as one U+FFFD. The whole-file reader and the streaming both read it so.
+class Utf16Tally {
+public:
+    void add(qint64 bytes, qint64 units) {
+        m_bytes += bytes;
+        m_units += units;
+    }
+    /// Whether the input, ended now, ended within a character.
+    bool endsCut() const { return m_units * 2 < m_bytes; }
+
+private:
+    qint64 m_bytes = 0;
+    qint64 m_units = 0;
+};
+
 /// Decodes a text in this encoding given in slices of any size (after its byte-order mark), as
 /// decodeTextIn() decodes the whole.
 class TextDecoder {
@@ -37,8 +55,7 @@ private:
     QStringDecoder m_qt;
     char16_t m_high = 0; // a high surrogate that ended the last slice of UTF-16
     QByteArray m_carry;  // UTF-8 cut by the end of a slice
-    qint64 m_bytes = 0;  // UTF-16 bytes decoded and units they gave
-    qint64 m_units = 0;
+    Utf16Tally m_tally;  // UTF-16 bytes decoded and units they gave
 };
 
 /// The text of bytes (after any byte-order mark) in this encoding: UTF-8 by decodeLosslessUtf8;

@@ -13,7 +13,12 @@
 #include "widgets/TextBox.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace application {
 
@@ -82,6 +87,30 @@ public:
         });
     }
 
+    /// Opens the first of `files` once the window is shown and idle; names the others.
+    void openAtStart(const QStringList& files) {
+        if (files.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this, files] {
+            m_main->whenIdle([this, files] {
+                m_files.openPath(files.constFirst());
+                if (files.size() == 1)
+                    return;
+                // A message box holds a few names; a whole folder's worth is counted instead.
+                constexpr qsizetype Named = 5;
+                QStringList others;
+                for (const QString& file : files.sliced(1, std::min(Named, files.size() - 1)))
+                    others << u'"' + QDir::toNativeSeparators(file) + u'"';
+                if (files.size() - 1 > Named)
+                    others << QStringLiteral("и ещё %1").arg(files.size() - 1 - Named);
+                widgets::MessageBox::show(
+                    m_main, QStringLiteral("Окно открывает один файл: открыт \"%1\". Не открыты: %2.")
+                                .arg(QDir::toNativeSeparators(files.constFirst()),
+                                     others.join(QStringLiteral(", "))));
+            });
+        });
+    }
+
 private:
     frmMain* m_main;
     mainwindow::FileCommands m_files;
@@ -92,10 +121,24 @@ private:
 
 } // namespace
 
-frmMain* createMainWindow() {
+frmMain* createMainWindow(const QStringList& files) {
     auto* main = new frmMain;
-    (new MainWindowParts(main))->install();
+    auto* parts = new MainWindowParts(main);
+    parts->install();
+    parts->openAtStart(files);
     return main;
+}
+
+QStringList filesOfCommandLine(const QStringList& arguments) {
+    QStringList files;
+    bool options = true;
+    for (const QString& argument : arguments) {
+        if (options && argument == u"--")
+            options = false;
+        else if (!options || !argument.startsWith(u'-'))
+            files << QFileInfo(argument).absoluteFilePath();
+    }
+    return files;
 }
 
 } // namespace application

@@ -10,13 +10,15 @@
 #include <memory>
 #include <vector>
 
-class frmMain;
 class QAction;
 class QMenu;
 class QPoint;
 
 namespace dictionary {
 class Dictionary;
+}
+namespace widgets {
+class TextBox;
 }
 
 namespace mainwindow {
@@ -28,7 +30,11 @@ class WordMarksHighlighter;
 /// Russian dictionary (dictionary::WordReader), and the result box marks the words it did not
 /// know (a wavy red underline, as a spelling checker's) and those it could read more than one
 /// way (a dotted blue one). A right click on a word of the second kind offers its other readings
-/// first in the box's menu; choosing one puts it in place of the word.
+/// first in the box's menu; choosing one puts it in place of the word. Tokens kept as written
+/// (dictionary::TokenSorter) carry no mark; a right click on one offers its Russian reading, and
+/// on a converted one "Не переводить" ("Keep as written"), which adds its Latin form to the user's
+/// list of words to keep (dictionary::KeepList::standardPath()) and puts it back in place of
+/// every token of the result that was read from it.
 class DictionaryCheck : public QObject {
     Q_OBJECT
 
@@ -40,13 +46,21 @@ public:
     struct Mark {
         bool known = false;
         QStringList alternatives;
+        /// Of a token: its Latin form as the source has it (empty: a word alone), whether it was
+        /// kept as written, and then its Russian reading.
+        QString source;
+        bool kept = false;
+        QString reading;
     };
     /// The marks of a conversion, by the word as the result has it.
     using Marks = QHash<QString, Mark>;
-    /// The marks of a result; safe on any thread.
-    static Marks collect(const std::vector<run::WordMark>& marks, const QString& endText);
+    /// The marks of a result, with its tokens (RunResult::tokens); safe on any thread.
+    static Marks collect(const std::vector<run::WordMark>& marks, const QString& endText,
+                         const std::vector<run::WordMark>& tokens = {});
 
-    DictionaryCheck(frmMain& window, QAction& action);
+    /// Marks the words of `result` and gives it its menu; `action` (checkable) is the switch. A
+    /// missing dictionary is said in a message over the result box's window.
+    DictionaryCheck(widgets::TextBox& result, QAction& action, QObject* parent = nullptr);
     ~DictionaryCheck() override;
 
     /// The window's load step is done: sets the check mark as the settings store keeps it.
@@ -63,8 +77,15 @@ public:
     const Marks& marks() const { return m_marks; }
 
     /// The result box's menu for a right click at `pos` (in the box's coordinates): the other
-    /// readings of a marked word there first (objectName "mnuReading"), then the usual items.
+    /// readings of a marked word there first (objectName "mnuReading"), the Russian reading of a
+    /// token kept as written ("mnuRussianReading") or "Не переводить" for a converted one
+    /// ("mnuKeepAsWritten"), then the usual items.
     QMenu* contextMenuAt(const QPoint& pos);
+
+    /// What "Не переводить" does for the token read from `source`: adds it to the user's list
+    /// and restores it in the result box. False, with a message, when the list could not be
+    /// written (the result is restored all the same).
+    bool keepAsWritten(const QString& source);
 
 signals:
     /// The check mark changed: what the result shows must be converted again.
@@ -73,9 +94,10 @@ signals:
 private:
     void toggled(bool on);
     bool open();
+    void restore(const QString& source);
     void contextMenu(const QPoint& pos);
 
-    frmMain& m_w;
+    widgets::TextBox& m_result;
     QAction& m_action;
     bool m_on = false;
     bool m_started = false;

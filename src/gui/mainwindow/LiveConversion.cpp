@@ -1,7 +1,6 @@
 #include "mainwindow/LiveConversion.h"
 
 #include "mainwindow/DictionaryCheck.h"
-#include "mainwindow/frmMain.h"
 #include "settings/Reg.h"
 #include "text/Composition.h"
 #include "widgets/TextBox.h"
@@ -42,8 +41,8 @@ QString reverseDirection(const QString& direction, const QString& lr, const QStr
 
 } // namespace
 
-LiveConversion::LiveConversion(frmMain& window, QAction& action)
-    : QObject(&window), m_w(window), m_action(action) {
+LiveConversion::LiveConversion(LiveDisplay& display, Parts parts, QAction& action, QObject* parent)
+    : QObject(parent), m_display(display), m_parts(parts), m_action(action) {
     setObjectName(QStringLiteral("LiveConversion"));
     m_action.setCheckable(true);
     m_idle.setSingleShot(true);
@@ -53,17 +52,16 @@ LiveConversion::LiveConversion(frmMain& window, QAction& action)
 
     connect(&m_action, &QAction::toggled, this, &LiveConversion::switched);
     connect(&m_idle, &QTimer::timeout, this, &LiveConversion::startJob);
-    connect(m_w.srcText->document(), &QTextDocument::contentsChange, this, &LiveConversion::sourceChanged);
-    connect(m_w.endText->document(), &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
-    connect(m_w.endText, &TextBox::filled, this, &LiveConversion::resultFilled);
-    connect(m_w.srcText, &QPlainTextEdit::selectionChanged, this, &LiveConversion::selectionChanged);
-    connect(m_w.mnuTransSelect, &QAction::triggered, this, [this] {
-        if (active() && (m_w.srcText->textCursor().hasSelection() || m_state == State::Selection))
+    connect(m_parts.source.document(), &QTextDocument::contentsChange, this, &LiveConversion::sourceChanged);
+    connect(m_parts.result.document(), &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
+    connect(&m_parts.result, &TextBox::filled, this, &LiveConversion::resultFilled);
+    connect(&m_parts.source, &QPlainTextEdit::selectionChanged, this, &LiveConversion::selectionChanged);
+    connect(&m_parts.selectionOnly, &QAction::triggered, this, [this] {
+        if (active() && (m_parts.source.textCursor().hasSelection() || m_state == State::Selection))
             needWhole();
     });
-    connect(m_w.cmbNa, &QComboBox::currentTextChanged, this, &LiveConversion::directionChanged);
-    connect(m_w.dictionaryCheck(), &DictionaryCheck::switched, this, &LiveConversion::directionChanged);
-    connect(&m_w, &frmMain::runFinished, this, &LiveConversion::runFinished);
+    connect(&m_parts.direction, &QComboBox::currentTextChanged, this, &LiveConversion::directionChanged);
+    connect(&m_parts.dictionary, &DictionaryCheck::switched, this, &LiveConversion::directionChanged);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &LiveConversion::tablesFileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LiveConversion::tablesFileChanged);
 }
@@ -91,9 +89,9 @@ void LiveConversion::start() {
 void LiveConversion::countCompositions() {
     // The status counts the source as F5 does, without a pass over it at each keystroke.
     if (m_on)
-        m_w.srcText->keepCount(compositions);
+        m_parts.source.keepCount(compositions);
     else
-        m_w.srcText->keepCount({});
+        m_parts.source.keepCount({});
 }
 
 bool LiveConversion::active() const {
@@ -101,13 +99,13 @@ bool LiveConversion::active() const {
 }
 
 bool LiveConversion::selectionRules() const {
-    return m_w.mnuTransSelect->isChecked() && m_w.srcText->textCursor().hasSelection();
+    return m_parts.selectionOnly.isChecked() && m_parts.source.textCursor().hasSelection();
 }
 
 void LiveConversion::switched(bool on) {
     m_on = on;
     // The result box is rewritten at every change: an undo history of it would only grow.
-    m_w.endText->document()->setUndoRedoEnabled(!on);
+    m_parts.result.document()->setUndoRedoEnabled(!on);
     if (!m_started)
         return;
     countCompositions();
@@ -130,7 +128,7 @@ void LiveConversion::sourceChanged(int position, int /*removed*/, int added) {
         return;
     ++m_generation;
     cancelJob();
-    const TextBox& box = *m_w.srcText;
+    const TextBox& box = m_parts.source;
     const int lastPosition = box.document()->characterCount() - 1;
     // The document may report more than it changed (a first insertion reports its whole
     // length); more is harmless, it only converts more lines.
@@ -145,7 +143,7 @@ void LiveConversion::resultChanged() {
     if (m_ownEdit || m_swapping)
         return;
     // The slices of a worker's result going in.
-    if (m_filling && m_w.endText->filling() && m_w.NowTranslate != 1)
+    if (m_filling && m_parts.result.filling() && !m_display.runInProgress())
         return;
     // Edited by hand or set by another command: the next change converts the whole text again.
     m_filling = false;
@@ -153,9 +151,9 @@ void LiveConversion::resultChanged() {
 }
 
 void LiveConversion::selectionChanged() {
-    if (!active() || m_swapping || !m_w.mnuTransSelect->isChecked())
+    if (!active() || m_swapping || !m_parts.selectionOnly.isChecked())
         return;
-    if (m_w.srcText->textCursor().hasSelection() || m_state == State::Selection)
+    if (m_parts.source.textCursor().hasSelection() || m_state == State::Selection)
         needWhole();
 }
 
@@ -192,9 +190,10 @@ void LiveConversion::swapTexts(const std::function<void()>& swap) {
     const bool upToDate = m_state == State::Lines && !isPending() && !m_queued;
     m_swapping = true;
     swap();
-    const QString reverse = reverseDirection(m_w.cmbNa->currentText(), m_w.NaTranslateLR, m_w.NaTranslateRL);
-    if (m_w.cmbNa->findText(reverse) >= 0)
-        m_w.cmbNa->setCurrentText(reverse);
+    const QString reverse =
+        reverseDirection(m_parts.direction.currentText(), m_parts.standardLR, m_parts.standardRL);
+    if (m_parts.direction.findText(reverse) >= 0)
+        m_parts.direction.setCurrentText(reverse);
     m_swapping = false;
     ++m_generation;
     cancelJob();
@@ -202,7 +201,7 @@ void LiveConversion::swapTexts(const std::function<void()>& swap) {
     m_filling = false;
     reloadTables();
     m_state = upToDate && m_linesAlone ? State::Lines : State::Stale;
-    m_resultLines = m_w.endText->lineCount();
+    m_resultLines = m_parts.result.lineCount();
     m_cleanHead = m_cleanTail = Untouched;
 }
 
@@ -222,7 +221,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
         return;
     const bool held = std::exchange(m_heldByRun, false);
     // The run's result went in by a fill, which turns the box's undo history back on.
-    m_w.endText->document()->setUndoRedoEnabled(false);
+    m_parts.result.document()->setUndoRedoEnabled(false);
     switch (outcome) {
     case run::RunOutcome::Finished:
         if (held) {
@@ -230,7 +229,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
         } else {
             // F5 converted the same source with the same tables: its result is the live one.
             m_state = selectionRules() ? State::Selection : m_linesAlone ? State::Lines : State::Stale;
-            m_resultLines = m_w.endText->lineCount();
+            m_resultLines = m_parts.result.lineCount();
             m_cleanHead = m_cleanTail = Untouched;
         }
         break;
@@ -246,16 +245,16 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
 }
 
 void LiveConversion::reloadTables() {
-    m_tables = run::loadLiveTables(m_w.cmbNa->currentText(), m_w.FullSymbFileName, m_w.NaTranslateLR,
-                                   m_w.NaTranslateRL);
-    m_tables.wordCapitals = m_w.mnuWordCapitals->isChecked();
-    m_tables.dictionary = m_w.dictionaryCheck()->dictionary();
+    m_tables = run::loadLiveTables(m_parts.direction.currentText(), m_parts.tablesFile, m_parts.standardLR,
+                                   m_parts.standardRL);
+    m_tables.wordCapitals = m_parts.wordCapitals.isChecked();
+    m_tables.dictionary = m_parts.dictionary.dictionary();
     m_linesAlone = run::linesConvertAlone(m_tables);
     watchTablesFile();
 }
 
 void LiveConversion::watchTablesFile() {
-    const QString path = m_w.FullSymbFileName;
+    const QString path = m_parts.tablesFile;
     if (path.isEmpty())
         return;
     // An editor that saves by replacing the file ends the watch of the old one: watch the folder
@@ -289,13 +288,13 @@ void LiveConversion::sync() {
     m_queued = false;
     if (!active())
         return;
-    if (m_w.NowTranslate == 1) {
+    if (m_display.runInProgress()) {
         m_heldByRun = true;
         return;
     }
     if (selectionRules()) {
         convertWhole(true);
-    } else if (m_w.srcText->isEmpty()) {
+    } else if (m_parts.source.isEmpty()) {
         convertEmpty();
     } else if (m_state == State::Lines && m_linesAlone) {
         // While a worker's result goes in, the lines changed meanwhile wait for its end.
@@ -309,9 +308,9 @@ void LiveConversion::sync() {
 void LiveConversion::convertEmpty() {
     m_idle.stop();
     // As after New: an empty result and the counters, no status of a run.
-    if (!m_w.endText->isEmpty() || m_filling) {
+    if (!m_parts.result.isEmpty() || m_filling) {
         m_ownEdit = true;
-        m_w.endText->setText(QString());
+        m_parts.result.setText(QString());
         m_ownEdit = false;
     }
     m_filling = false;
@@ -324,8 +323,8 @@ void LiveConversion::convertEmpty() {
 bool LiveConversion::convertLines() {
     const run::Clock clock = run::systemTimeOfDay;
     const QTime start = clock();
-    TextBox& src = *m_w.srcText;
-    TextBox& end = *m_w.endText;
+    TextBox& src = m_parts.source;
+    TextBox& end = m_parts.result;
     const qsizetype lines = src.lineCount();
     if (end.lineCount() != m_resultLines)
         return false;
@@ -340,7 +339,7 @@ bool LiveConversion::convertLines() {
         return false;
 
     const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
-    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), false);
+    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), false);
     if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
         end.replaceLines(head, endLast, r.endText);
@@ -350,16 +349,16 @@ bool LiveConversion::convertLines() {
     m_cleanHead = m_cleanTail = Untouched;
     if (m_resultLines != lines) // cannot happen while the tables keep line breaks out; be safe
         return false;
-    m_w.setPanelText(
-        1, run::finishedStatus(src.textLength() - src.keptCount(), end.textLength(), start, clock()));
+    m_display.showLiveStatus(
+        run::finishedStatus(src.textLength() - src.keptCount(), end.textLength(), start, clock()));
     emit updated();
     return true;
 }
 
 void LiveConversion::convertWhole(bool selection) {
-    const QTextCursor c = m_w.srcText->textCursor();
+    const QTextCursor c = m_parts.source.textCursor();
     const qsizetype length =
-        selection ? qsizetype(c.selectionEnd() - c.selectionStart()) : m_w.srcText->textLength();
+        selection ? qsizetype(c.selectionEnd() - c.selectionStart()) : m_parts.source.textLength();
     cancelJob();
     if (length > (m_tables.dictionary ? DictionarySyncLimit : SyncLimit)) {
         // Until the worker is done the result box keeps the conversion of an older source.
@@ -368,21 +367,21 @@ void LiveConversion::convertWhole(bool selection) {
         return;
     }
     m_idle.stop();
-    const QString source = selection ? m_w.srcText->selectedText() : m_w.srcText->text();
+    const QString source = selection ? m_parts.source.selectedText() : m_parts.source.text();
     const run::LiveResult r = run::convertLive(source, m_tables, m_engine);
-    m_w.dictionaryCheck()->show(DictionaryCheck::collect(r.marks, r.endText), true);
+    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), true);
     show(r.endText, r.status, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
 }
 
 void LiveConversion::startJob() {
     if (!active())
         return;
-    if (m_w.NowTranslate == 1) {
+    if (m_display.runInProgress()) {
         m_heldByRun = true;
         return;
     }
     const bool selection = selectionRules();
-    if (!selection && m_w.srcText->isEmpty()) {
+    if (!selection && m_parts.source.isEmpty()) {
         convertEmpty();
         return;
     }
@@ -390,14 +389,14 @@ void LiveConversion::startJob() {
     auto engine = std::make_shared<engine::EngineState>();
     m_job = engine;
     const quint64 generation = m_generation;
-    QString source = selection ? m_w.srcText->selectedText() : m_w.srcText->text();
+    QString source = selection ? m_parts.source.selectedText() : m_parts.source.text();
     m_pool.start([this, source = std::move(source), tables = m_tables, engine, generation, selection] {
         run::LiveResult result = run::convertLive(source, tables, *engine);
         if (engine->StopTrans == 1 || !result.finished)
             return;
         // Preparing ten million characters for the box takes a while: the worker does it.
         Result shown{TextBox::prepare(result.endText), std::move(result.status),
-                     DictionaryCheck::collect(result.marks, result.endText)};
+                     DictionaryCheck::collect(result.marks, result.endText, result.tokens)};
         if (engine->StopTrans == 1)
             return;
         // Held by value: a result still queued when the window goes is freed with the event.
@@ -416,7 +415,7 @@ void LiveConversion::jobDone(Result result, quint64 generation, bool selection) 
     // A change since the worker took its copy: its result belongs to an older source.
     if (generation != m_generation || !active())
         return;
-    if (m_w.NowTranslate == 1) {
+    if (m_display.runInProgress()) {
         m_heldByRun = true;
         return;
     }
@@ -433,9 +432,9 @@ void LiveConversion::showPrepared(Result result, State state) {
     m_filling = true;
     m_fillGeneration = m_generation;
     m_fillStatus = std::move(result.status);
-    m_w.dictionaryCheck()->show(std::move(result.marks), true);
+    m_parts.dictionary.show(std::move(result.marks), true);
     m_ownEdit = true;
-    m_w.endText->fillText(std::move(result.text));
+    m_parts.result.fillText(std::move(result.text));
     m_ownEdit = false;
 }
 
@@ -446,10 +445,10 @@ void LiveConversion::resultFilled() {
     if (!active())
         return;
     // The box's fill turns its undo history back on; a live result keeps none.
-    m_w.endText->document()->setUndoRedoEnabled(false);
-    m_resultLines = m_w.endText->lineCount();
+    m_parts.result.document()->setUndoRedoEnabled(false);
+    m_resultLines = m_parts.result.lineCount();
     if (m_generation == m_fillGeneration) {
-        m_w.setPanelText(1, m_fillStatus);
+        m_display.showLiveStatus(m_fillStatus);
         emit updated();
     } else if (m_state == State::Lines && m_linesAlone && m_cleanHead != Untouched) {
         // Only lines were edited while it went in.
@@ -468,12 +467,12 @@ void LiveConversion::cancelJob() {
 
 void LiveConversion::show(const QString& text, const QString& status, State state) {
     m_ownEdit = true;
-    m_w.endText->setText(text);
+    m_parts.result.setText(text);
     m_ownEdit = false;
     m_filling = false;
-    m_w.setPanelText(1, status);
+    m_display.showLiveStatus(status);
     m_state = state;
-    m_resultLines = m_w.endText->lineCount();
+    m_resultLines = m_parts.result.lineCount();
     m_cleanHead = m_cleanTail = Untouched;
     emit updated();
 }

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "mainwindow/DictionaryCheck.h"
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 #include "run/TranslationRun.h"
 #include "widgets/TextBox.h"
 
@@ -15,10 +15,21 @@
 #include <limits>
 #include <memory>
 
-class frmMain;
 class QAction;
+class QComboBox;
 
 namespace mainwindow {
+
+/// What conversion as you type asks of its window and shows in it, besides its boxes.
+class LiveDisplay {
+public:
+    virtual ~LiveDisplay() = default;
+    /// Whether an F5 run is in progress: it holds conversion as you type off until its end,
+    /// which comes to LiveConversion::runFinished().
+    virtual bool runInProgress() const = 0;
+    /// Panel 1 of the status bar says the status text a conversion ended with.
+    virtual void showLiveStatus(const QString& status) = 0;
+};
 
 /// Conversion as you type: while the check mark of `mnuLiveTrans` is on, every change of the
 /// source box, of its selection (with the selection-only switch on), of the direction and of
@@ -49,9 +60,22 @@ public:
     /// The settings value (section "Tavrolin") that keeps the check mark between runs.
     static inline const QString SettingName = QStringLiteral("LiveTrans");
 
-    /// Connects itself to the window's boxes, direction list and selection-only switch, and
-    /// makes `action` (checkable) its switch. Nothing happens until start().
-    LiveConversion(frmMain& window, QAction& action);
+    /// The parts of the window conversion as you type reads and writes; they outlive it.
+    struct Parts {
+        widgets::TextBox& source;
+        widgets::TextBox& result;
+        QComboBox& direction;   ///< the direction list (cmbNa)
+        QAction& selectionOnly; ///< mnuTransSelect: a selection alone is converted
+        QAction& wordCapitals;  ///< mnuWordCapitals
+        DictionaryCheck& dictionary;
+        const QString& tablesFile; ///< Symbols.ini, read again when it changes
+        const QString& standardLR; ///< the two standard directions' entries
+        const QString& standardRL;
+    };
+
+    /// Connects itself to the boxes, the direction list, the selection-only switch and the
+    /// dictionary's, and makes `action` (checkable) its switch. Nothing happens until start().
+    LiveConversion(LiveDisplay& display, Parts parts, QAction& action, QObject* parent = nullptr);
     ~LiveConversion() override;
 
     /// The window's load step is done: sets the check mark as the settings store keeps it (off
@@ -66,6 +90,9 @@ public:
     /// that the result box goes on holding the conversion of the source and nothing is
     /// converted again: a second F8 gives both texts back as they were.
     void swapTexts(const std::function<void()>& swap);
+
+    /// An F5 run has ended: a change it held off is converted now, or its result is the live one.
+    void runFinished(run::RunOutcome outcome);
 
     bool isOn() const { return m_on; }
     /// Whether a conversion is waiting for the pause or running on a worker thread.
@@ -92,7 +119,6 @@ private:
     void resultChanged();
     void selectionChanged();
     void directionChanged();
-    void runFinished(run::RunOutcome outcome);
     void tablesFileChanged();
     void reloadTables();
     void needWhole();
@@ -117,7 +143,8 @@ private:
     bool active() const;
     bool selectionRules() const;
 
-    frmMain& m_w;
+    LiveDisplay& m_display;
+    Parts m_parts;
     QAction& m_action;
     bool m_on = false;
     bool m_started = false;

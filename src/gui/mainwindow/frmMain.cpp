@@ -237,6 +237,11 @@ void frmMain::exitWindow() {
 }
 
 void frmMain::setCounters() {
+    // During a run panel 1 holds the run's status, up to the one it ends with: the boxes change
+    // under the run (the result box is emptied, then filled a slice at a time), and a count taken
+    // meanwhile would not be of the texts they end with.
+    if (running())
+        return;
     setPanelText(1, QStringLiteral("Исходн. текст: ") + QString::number(srcText->textLength()) +
                         QStringLiteral(" симв. Кон. текст: ") + QString::number(endText->textLength()) +
                         QStringLiteral(" симв."));
@@ -458,7 +463,8 @@ void frmMain::showFinished(const run::RunResult& result, frmLog::Report report) 
         setPanelText(5, QString());
         setPanelText(6, QString());
     }
-    m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText), true);
+    m_dictionaryCheck->show(mainwindow::DictionaryCheck::collect(result.marks, result.endText, result.tokens),
+                            true);
 }
 
 void frmMain::showStatus(const QString& status) {

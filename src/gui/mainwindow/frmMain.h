@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/StandardTable.h"
+#include "mainwindow/LiveConversion.h"
 #include "mainwindow/RunController.h"
 #include "report/frmLog.h"
 #include "run/TranslationRun.h"
@@ -27,10 +28,6 @@ class QToolBar;
 namespace widgets {
 class EtchedRule;
 } // namespace widgets
-namespace mainwindow {
-class LiveConversion;
-class DictionaryCheck;
-} // namespace mainwindow
 
 /// The program's working window: the source and result boxes, the direction list, the menus, the
 /// toolbar and the status bar, the run in the window and the translation commands around it.
@@ -42,7 +39,7 @@ class DictionaryCheck;
 /// meanwhile. Commands, keys typed into the boxes and the window's close given during a run
 /// wait, in the order given, until it has finished or stopped (mainwindow::RunController runs
 /// it and keeps them; the window shows it).
-class frmMain : public QMainWindow, private mainwindow::RunDisplay {
+class frmMain : public QMainWindow, private mainwindow::RunDisplay, private mainwindow::LiveDisplay {
     Q_OBJECT
 
 public:
@@ -202,6 +199,9 @@ private:
     void showFinished(const run::RunResult& result, frmLog::Report report) override;
     void showStatus(const QString& status) override;
     void showRefusal(const run::RunError& error) override;
+    // What conversion as you type asks and shows (mainwindow::LiveDisplay).
+    bool runInProgress() const override { return running(); }
+    void showLiveStatus(const QString& status) override { setPanelText(1, status); }
 
     QWidget* m_client = nullptr;
     widgets::EtchedRule* m_rule = nullptr;

@@ -93,9 +93,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     connect(m_run.get(), &mainwindow::RunController::finished, this, &frmMain::runFinished);
     connectCommands();
     // Conversion as you type connects itself to srcText, endText, cmbNa, mnuTransSelect
-    // and runFinished.
-    m_dictionaryCheck = new mainwindow::DictionaryCheck(*this, *mnuDictionary);
-    m_live = new mainwindow::LiveConversion(*this, *mnuLiveTrans);
+    // and the check against the dictionary; it hears of a run's end after the window.
+    m_dictionaryCheck = new mainwindow::DictionaryCheck(*endText, *mnuDictionary, this);
+    m_live = new mainwindow::LiveConversion(
+        static_cast<mainwindow::LiveDisplay&>(*this),
+        mainwindow::LiveConversion::Parts{*srcText, *endText, *cmbNa, *mnuTransSelect, *mnuWordCapitals,
+                                          *m_dictionaryCheck, FullSymbFileName, NaTranslateLR, NaTranslateRL},
+        *mnuLiveTrans, this);
+    connect(this, &frmMain::runFinished, m_live, &mainwindow::LiveConversion::runFinished);
 
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(LockPollMs);

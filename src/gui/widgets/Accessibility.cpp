@@ -1,5 +1,6 @@
 #include "widgets/Accessibility.h"
 
+#include "widgets/LargeTextView.h"
 #include "widgets/TextBox.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace widgets {
 
@@ -144,6 +146,160 @@ private:
     }
 };
 
+/// A stretch of a longer text, for Qt's own reading of characters, words and sentences around
+/// an offset; it has no caret, selection or place on the screen.
+class TextStretch : public QAccessibleTextInterface {
+public:
+    explicit TextStretch(QString text) : m_text(std::move(text)) {}
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        return m_text.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(m_text.size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    QString m_text;
+};
+
+/// A LargeTextView for assistive technology; see largeTextViewAccessible().
+class LargeTextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit LargeTextViewAccessible(LargeTextView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.selectableText = true;
+        s.readOnly = true;
+        s.editable = false;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return text(0, characterCount());
+        return QAccessibleWidget::text(t);
+    }
+
+    // Selection and caret.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        const bool has = selectionIndex == 0 && view()->hasSelection();
+        *startOffset = has ? offset(std::min(view()->anchorPosition(), view()->cursorPosition())) : 0;
+        *endOffset = has ? offset(std::max(view()->anchorPosition(), view()->cursorPosition())) : 0;
+    }
+    int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0)
+            view()->setSelection(view()->cursorPosition(), view()->cursorPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0)
+            view()->setSelection(startOffset, endOffset);
+    }
+    int cursorPosition() const override { return offset(view()->cursorPosition()); }
+    void setCursorPosition(int position) override { view()->setSelection(position, position); }
+
+    // Text.
+    QString text(int startOffset, int endOffset) const override {
+        const int from = std::clamp(startOffset, 0, characterCount());
+        const int to = std::clamp(endOffset, from, characterCount());
+        return view()->text().mid(from, to - from);
+    }
+    int characterCount() const override { return offset(view()->text().size()); }
+
+    QString textAtOffset(int at, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override {
+        return around(at, type, startOffset, endOffset, 0);
+    }
+    QString textBeforeOffset(int at, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override {
+        return around(at, type, startOffset, endOffset, -1);
+    }
+    QString textAfterOffset(int at, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override {
+        return around(at, type, startOffset, endOffset, 1);
+    }
+
+    QRect characterRect(int at) const override {
+        const QRect r = view()->characterRect(at);
+        return r.isEmpty() ? QRect() : QRect(view()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return offset(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        view()->setSelection(startIndex, endIndex);
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    LargeTextView* view() const { return static_cast<LargeTextView*>(widget()); }
+    static int offset(qsizetype position) {
+        return int(std::min<qsizetype>(position, std::numeric_limits<int>::max()));
+    }
+
+    /// The line, word, character... at `at`, or the one before (`step` -1) or after it (1).
+    QString around(int at, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset,
+                   int step) const {
+        const qsizetype count = characterCount();
+        at = std::clamp(at, 0, int(count));
+        if (type == QAccessible::NoBoundary) {
+            *startOffset = 0;
+            *endOffset = int(count);
+            return step == 0 ? text(0, int(count)) : QString();
+        }
+        if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary) {
+            // A line with its line break, from the view's index.
+            const qsizetype line = view()->lineOf(at) + step;
+            if (line < 0 || line >= view()->lineCount()) {
+                *startOffset = *endOffset = step < 0 ? 0 : int(count);
+                return QString();
+            }
+            *startOffset = offset(view()->lineStart(line));
+            *endOffset = line + 1 < view()->lineCount() ? offset(view()->lineStart(line + 1)) : int(count);
+            return text(*startOffset, *endOffset);
+        }
+        // Characters, words and sentences as Qt reads them, in the text around the offset.
+        constexpr int Reach = 4096;
+        const int from = std::max(0, at - Reach);
+        const TextStretch stretch(text(from, int(std::min<qsizetype>(count, qsizetype(at) + Reach))));
+        QString found;
+        if (step < 0)
+            found = stretch.textBeforeOffset(at - from, type, startOffset, endOffset);
+        else if (step > 0)
+            found = stretch.textAfterOffset(at - from, type, startOffset, endOffset);
+        else
+            found = stretch.textAtOffset(at - from, type, startOffset, endOffset);
+        *startOffset += from;
+        *endOffset += from;
+        return found;
+    }
+};
+
 } // namespace
 
 void nameForAccessibility(QWidget* window) {
@@ -157,6 +313,13 @@ QAccessibleInterface* textBoxAccessible(const QString& className, QObject* objec
         return nullptr;
     auto* box = qobject_cast<TextBox*>(object);
     return box ? new TextBoxAccessible(box) : nullptr;
+}
+
+QAccessibleInterface* largeTextViewAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(LargeTextView::staticMetaObject.className()))
+        return nullptr;
+    auto* view = qobject_cast<LargeTextView*>(object);
+    return view ? new LargeTextViewAccessible(view) : nullptr;
 }
 
 } // namespace widgets

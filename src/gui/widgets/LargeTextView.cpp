@@ -1,5 +1,9 @@
 #include "widgets/LargeTextView.h"
 
+#include "widgets/Accessibility.h"
+
+#include <QAccessible>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,7 +15,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace widgets {
 
@@ -35,6 +41,11 @@ LargeTextView::Lines LargeTextView::indexLines(QStringView text) {
 }
 
 LargeTextView::LargeTextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(largeTextViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -49,12 +60,37 @@ void LargeTextView::setText(QString text) {
 }
 
 void LargeTextView::setText(QString text, Lines lines) {
-    m_text = std::move(text);
+    const QString old = std::exchange(m_text, std::move(text));
     m_lines = std::move(lines);
     m_anchor = m_cursor = 0;
     verticalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        // The change as text removed and inserted, with the texts themselves up to a size a
+        // screen reader is given at once.
+        constexpr qsizetype Told = qsizetype(1) << 16;
+        QAccessibleTextUpdateEvent update(this, 0, old.left(Told), m_text.left(Told));
+        QAccessible::updateAccessibility(&update);
+    }
+    accessibleSelectionChanged();
+}
+
+void LargeTextView::accessibleSelectionChanged() {
+    const auto offset = [](qsizetype p) {
+        return int(std::min<qsizetype>(p, std::numeric_limits<int>::max()));
+    };
+    QAccessibleTextCursorEvent caret(this, offset(m_cursor));
+    QAccessible::updateAccessibility(&caret);
+    // The selection only when it changed; none is none wherever the caret is.
+    std::pair<qsizetype, qsizetype> selected(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor));
+    if (selected.first == selected.second)
+        selected = {};
+    if (selected == m_toldSelection)
+        return;
+    m_toldSelection = selected;
+    QAccessibleTextSelectionEvent selection(this, offset(selected.first), offset(selected.second));
+    QAccessible::updateAccessibility(&selection);
 }
 
 qsizetype LargeTextView::lineOf(qsizetype position) const {
@@ -169,6 +205,30 @@ void LargeTextView::paintEvent(QPaintEvent*) {
     }
 }
 
+QRect LargeTextView::characterRect(qsizetype position) const {
+    const qsizetype line = lineOf(std::clamp<qsizetype>(position, 0, m_text.size()));
+    if (line < firstVisibleLine())
+        return {};
+    qreal y = 0;
+    for (qsizetype l = firstVisibleLine(); l < line; ++l) {
+        y += heightOf(l);
+        if (y >= viewport()->height())
+            return {};
+    }
+    QTextLayout layout;
+    layOut(layout, line);
+    const int length = int(layout.text().size());
+    const int at = int(std::min<qsizetype>(position - lineStart(line), length));
+    const QTextLine row = layout.lineForTextPosition(at);
+    if (!row.isValid())
+        return {};
+    const qreal x = row.cursorToX(at);
+    // Its width, where the next character stands on the same row; else an average one's.
+    const bool nextOnRow = at < length && layout.lineForTextPosition(at + 1).lineNumber() == row.lineNumber();
+    const qreal width = nextOnRow ? row.cursorToX(at + 1) - x : fontMetrics().averageCharWidth();
+    return QRectF(Margin + x, y + row.y(), std::max<qreal>(1, width), row.height()).toAlignedRect();
+}
+
 qsizetype LargeTextView::positionAt(const QPoint& point) const {
     // Above the view: the line before the first shown, at its last row.
     qsizetype line = firstVisibleLine();
@@ -197,6 +257,7 @@ void LargeTextView::setSelection(qsizetype anchor, qsizetype cursor) {
     m_cursor = std::clamp<qsizetype>(cursor, 0, m_text.size());
     ensureCursorVisible();
     viewport()->update();
+    accessibleSelectionChanged();
 }
 
 void LargeTextView::moveCursor(qsizetype position, bool keepAnchor) {
@@ -241,6 +302,7 @@ void LargeTextView::selectAll() {
     m_anchor = 0;
     m_cursor = m_text.size();
     viewport()->update();
+    accessibleSelectionChanged();
 }
 
 void LargeTextView::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -15,7 +16,8 @@ namespace widgets {
 /// it shows, so setting and scrolling cost the same for a small and a huge text. The user can
 /// select by mouse and keyboard and copy (Ctrl+C, Ctrl+A, and the context menu of Qt's own text
 /// boxes, in the language Qt's translations give it). Lines wrap at the view's width; the
-/// vertical scroll bar steps by lines of the text.
+/// vertical scroll bar steps by lines of the text. A screen reader reads it through the text
+/// interface of its accessible (widgets::largeTextViewAccessible): its text, caret and selection.
 class LargeTextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -40,7 +42,19 @@ public:
     bool hasSelection() const { return m_anchor != m_cursor; }
     QString selectedText() const;
     qsizetype cursorPosition() const { return m_cursor; }
+    qsizetype anchorPosition() const { return m_anchor; }
     qsizetype firstVisibleLine() const;
+
+    /// The line that holds an offset of text(), where a line starts, and where it ends (before
+    /// its CR LF or LF).
+    qsizetype lineOf(qsizetype position) const;
+    qsizetype lineStart(qsizetype line) const;
+    qsizetype lineEnd(qsizetype line) const;
+    /// The offset of text() nearest a point of the viewport.
+    qsizetype positionAt(const QPoint& viewportPoint) const;
+    /// Where the character at an offset of text() is shown, in the viewport's coordinates; an
+    /// empty rectangle when it is not in view.
+    QRect characterRect(qsizetype position) const;
     /// The context menu: Copy and Select All, as a read-only QPlainTextEdit words them.
     QMenu* createContextMenu();
 
@@ -62,12 +76,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    qsizetype lineOf(qsizetype position) const;
-    qsizetype lineStart(qsizetype line) const;
-    /// Offset of the line's end, before its CR LF or LF.
-    qsizetype lineEnd(qsizetype line) const;
-    qsizetype positionAt(const QPoint& viewportPoint) const;
     void moveCursor(qsizetype position, bool keepAnchor);
+    /// Tells assistive technology where the caret and the selection are now.
+    void accessibleSelectionChanged();
     void ensureCursorVisible();
     void updateScrollBars();
     int lineHeight() const;
@@ -81,6 +92,8 @@ private:
     Lines m_lines;
     qsizetype m_anchor = 0;
     qsizetype m_cursor = 0;
+    /// The selection assistive technology was last told of; (0, 0) for none.
+    std::pair<qsizetype, qsizetype> m_toldSelection;
 };
 
 } // namespace widgets

@@ -46,6 +46,17 @@ struct TextBox::Fill {
     std::unique_ptr<BusyCursor> busy;
 };
 
+/// What a paste too long for one turn of the event loop has still to put in.
+struct TextBox::Paste {
+    QString text; ///< as it was pasted
+    qsizetype done = 0;
+    QTextCursor at; ///< where the next slice goes: the caret, whose selection the first replaces
+    bool wasReadOnly = false;
+    bool signalsWereBlocked = false;
+    std::vector<std::unique_ptr<QKeyEvent>> keys; ///< typed meanwhile, for its end
+    std::unique_ptr<BusyCursor> busy;
+};
+
 /// What a readText has read so far.
 struct TextBox::Read {
     QString text;
@@ -79,6 +90,8 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent), m_lines(*document())
 TextBox::~TextBox() {
     if (m_fill)
         endFill();
+    if (m_paste)
+        endPaste(false);
 }
 
 TextBox::Prepared TextBox::prepare(const QString& text) {
@@ -134,6 +147,8 @@ void TextBox::setText(const QString& text) {
 void TextBox::setText(Prepared text) {
     if (m_fill)
         endFill();
+    if (m_paste)
+        endPaste(false);
     const BusyCursor busy(text.document.size() >= BusyLength);
     applyWrapMode(text.wrapAnywhere);
     // The change handlers must see the caret at 0, as after any text the program sets.
@@ -158,6 +173,8 @@ void TextBox::setText(Prepared text) {
 void TextBox::fillText(Prepared text) {
     if (m_fill)
         endFill();
+    if (m_paste)
+        endPaste(false);
     if (text.document.size() <= SliceLength) {
         setText(std::move(text));
         emit filled();
@@ -232,17 +249,20 @@ void TextBox::readText() {
 }
 
 void TextBox::readSlice() {
+    // A paste going in would leave the text read half of it: the reading goes on at its end.
+    if (m_paste)
+        return;
     qsizetype taken = 0;
     QTextBlock b = m_read->next;
     while (b.isValid() && taken < SliceLength) {
-        const QString part = b.text();
-        for (const QChar c : part) {
+        const QString blockText = b.text();
+        for (const QChar c : blockText) {
             if (c == QChar(LineBreak))
                 m_read->text.append(u"\r\n");
             else
                 m_read->text.append(c);
         }
-        taken += part.size() + 1;
+        taken += blockText.size() + 1;
         b = b.next();
         if (b.isValid())
             m_read->text.append(u"\r\n");
@@ -296,6 +316,10 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     }
     if (brought.text.isEmpty())
         return;
+    if (brought.text.size() > SliceLength) {
+        pasteInSlices(brought.text);
+        return;
+    }
     fitWrapMode(brought.text);
     // The base class inserts from a copy of what was read, never from the source again.
     QMimeData copy;
@@ -324,6 +348,82 @@ void TextBox::dropEvent(QDropEvent* event) {
     QPlainTextEdit::dropEvent(&copied);
     event->setDropAction(copied.dropAction());
     event->setAccepted(copied.isAccepted());
+}
+
+void TextBox::pasteInSlices(QString text) {
+    if (m_paste)
+        endPaste(true);
+    m_paste = std::make_unique<Paste>();
+    m_paste->text = std::move(text);
+    m_paste->at = textCursor();
+    m_paste->busy = std::make_unique<BusyCursor>(true);
+    m_paste->wasReadOnly = isReadOnly();
+    // The text changes once, at the end, for those who follow it; until then it is not at hand.
+    m_paste->signalsWereBlocked = blockSignals(true);
+    m_textValid = false;
+    QPlainTextEdit::setReadOnly(true);
+    // The reading of the data was this turn's work: the first slice goes in at the next.
+    QTimer::singleShot(0, this, [this] {
+        if (m_paste)
+            pasteSlice();
+    });
+}
+
+void TextBox::pasteSlice() {
+    Paste& p = *m_paste;
+    const QStringView rest = QStringView(p.text).sliced(p.done);
+    qsizetype take = std::min(rest.size(), SliceLength);
+    if (take < rest.size()) {
+        // Cut after a space or an LF, so that neither a stretch without a break (which decides
+        // the wrap mode) nor a CR LF is split; a slice without either is cut anywhere but there.
+        const qsizetype cut =
+            std::max(rest.first(take).lastIndexOf(u' '), rest.first(take).lastIndexOf(u'\n'));
+        if (cut >= 0)
+            take = cut + 1;
+        else if (rest[take - 1] == u'\r' && rest[take] == u'\n')
+            ++take;
+    }
+    const Prepared slice = prepare(rest.first(take).toString());
+    if (slice.wrapAnywhere && wordWrapMode() != QTextOption::WrapAnywhere)
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    // One edit block: one undo takes all of the paste back.
+    if (p.done == 0)
+        p.at.beginEditBlock();
+    else
+        p.at.joinPreviousEditBlock();
+    p.at.insertText(slice.document);
+    p.at.endEditBlock();
+    p.done += take;
+    if (p.done < p.text.size()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_paste)
+                pasteSlice();
+        });
+        return;
+    }
+    endPaste(true);
+}
+
+void TextBox::endPaste(bool finished) {
+    const std::unique_ptr<Paste> p = std::move(m_paste);
+    QPlainTextEdit::setReadOnly(p->wasReadOnly);
+    blockSignals(p->signalsWereBlocked);
+    if (!finished)
+        return;
+    setTextCursor(p->at);
+    ensureCursorVisible();
+    emit textChanged();
+    if (m_read)
+        readSlice();
+    for (const std::unique_ptr<QKeyEvent>& key : p->keys)
+        QCoreApplication::sendEvent(this, key.get());
+}
+
+void TextBox::setReadOnly(bool on) {
+    if (m_paste)
+        m_paste->wasReadOnly = on;
+    else
+        QPlainTextEdit::setReadOnly(on);
 }
 
 bool TextBox::needsWrapAnywhere(QStringView text) {
@@ -470,6 +570,12 @@ void TextBox::replaceLines(qsizetype first, qsizetype last, const QString& text)
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
+    // Keys typed while a long paste goes in follow it.
+    if (m_paste) {
+        m_paste->keys.emplace_back(event->clone());
+        event->accept();
+        return;
+    }
     // Shift+Enter would insert a line separator inside a line, which is not a line break of the
     // box's text: make it an ordinary line break.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

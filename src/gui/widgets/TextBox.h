@@ -49,6 +49,14 @@ public:
     /// fill during it cancels the rest.
     void fillText(Prepared text);
     bool filling() const { return m_fill != nullptr; }
+    /// Whether a paste is going in. A paste longer than a turn of the event loop can take goes in
+    /// a slice at a time, as one edit that one undo takes back, with the busy cursor; the box is
+    /// read-only meanwhile, keys typed into it follow the paste, a text read waits for its end,
+    /// and textChanged comes once, at its end. A setText or a fill during it drops the rest.
+    bool pasting() const { return m_paste != nullptr; }
+    /// As QPlainTextEdit's; during a paste the box stays read-only and takes this state at its
+    /// end (a run that starts meanwhile keeps the box read-only).
+    void setReadOnly(bool on);
 
     /// Whether text() is at hand, without a pass over the document.
     bool textAtHand() const { return m_textValid; }
@@ -63,7 +71,7 @@ public:
     qsizetype textLength() const;
     bool isEmpty() const;
 
-    /// The selected part with CR LF line breaks, empty when nothing is selected.
+    /// The selection with CR LF line breaks, empty when nothing is selected.
     QString selectedText() const;
     /// The caret as the number of characters before it, line breaks counting two.
     qsizetype caretPosition() const;
@@ -124,6 +132,7 @@ protected:
 
 private:
     struct Fill;
+    struct Paste;
     struct Read;
 
     /// Whether a text needs wrapping anywhere rather than at word boundaries.
@@ -137,12 +146,17 @@ private:
     void fillSlice();
     void readSlice();
     void endFill();
+    void pasteInSlices(QString text);
+    void pasteSlice();
+    /// Ends a paste: `finished`, the caret after it, the text changed, the keys typed meanwhile.
+    void endPaste(bool finished);
 
     mutable QString m_text;          ///< text() while valid
     mutable bool m_textValid = true; ///< the empty box's text is the empty string
     bool m_settingText = false;
     BlockLines m_lines;
     std::unique_ptr<Fill> m_fill;
+    std::unique_ptr<Paste> m_paste;
     std::unique_ptr<Read> m_read;
     int m_laidOutBlock = -1; ///< the block whose layout keeps its glyphs
     /// A third click selects the line.

@@ -358,7 +358,12 @@ void TestTextFiles::defaultExtension() {
 void TestTextFiles::filters() {
     QCOMPARE(files::fileNameFilters(),
              QStringList({QStringLiteral("Текстовые документы (*.txt)"),
-                          QStringLiteral("Документ RTF (*.rtf)"), QStringLiteral("Все файлы (*.*)")}));
+                          QStringLiteral("Документ RTF (*.rtf)"), QStringLiteral("Все файлы (*)")}));
+    // All files are all: a name without a dot too (~/notes).
+    const QString all = files::fileNameFilters().constLast();
+    const QString patterns = all.section(u'(', 1).chopped(1);
+    for (const char* name : {"notes", "letter.txt", ".hidden", "a.b.c"})
+        QVERIFY2(QDir::match(patterns.split(u' '), QString::fromLatin1(name)), name);
 }
 
 void TestTextFiles::saveReplacesTheOldFile() {

@@ -9,6 +9,7 @@
 #include "widgets/TextBox.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,10 @@ private slots:
     void aboutIsModalWithItsTexts();
     void closingUnloadsTheOtherWindows();
     void droppedFileOpensDroppedTextInserts();
+    void filesOfTheCommandLine_data();
+    void filesOfTheCommandLine();
+    void opensTheFilesItIsGiven_data();
+    void opensTheFilesItIsGiven();
     void everyControlHasAnAccessibleName();
 
 private:
@@ -131,7 +136,8 @@ void TestMainWindowSetup::aboutIsModalWithItsTexts() {
     QString seen;
     bool modal = false;
     for (int opening = 0; opening < 2; ++opening) {
-        QTimer::singleShot(0, this, [&] {
+        // With the window as context, a check still waiting dies with it, not in a later test.
+        QTimer::singleShot(0, w, [&] {
             auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
             QVERIFY(about);
             modal = about->isModal();
@@ -193,6 +199,78 @@ void TestMainWindowSetup::droppedFileOpensDroppedTextInserts() {
     drop(w->srcText, text);
     QCOMPARE(w->srcText->text(), QStringLiteral("ja"));
     delete text;
+}
+
+void TestMainWindowSetup::filesOfTheCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    const QString here = QDir::currentPath() + u'/';
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("absolute, as a file manager gives them")
+        << QStringList{QStringLiteral("/home/u/notes"), QStringLiteral("/tmp/a b.rtf")}
+        << QStringList{QStringLiteral("/home/u/notes"), QStringLiteral("/tmp/a b.rtf")};
+    QTest::newRow("relative to the current folder")
+        << QStringList{QStringLiteral("letter.txt")} << QStringList{here + QStringLiteral("letter.txt")};
+    QTest::newRow("options are no files")
+        << QStringList{QStringLiteral("--unknown"), QStringLiteral("-x"), QStringLiteral("/a")}
+        << QStringList{QStringLiteral("/a")};
+    QTest::newRow("after --, every argument is a file")
+        << QStringList{QStringLiteral("--"), QStringLiteral("-odd")}
+        << QStringList{here + QStringLiteral("-odd")};
+}
+
+void TestMainWindowSetup::filesOfTheCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QCOMPARE(application::filesOfCommandLine(arguments), files);
+}
+
+void TestMainWindowSetup::opensTheFilesItIsGiven_data() {
+    QTest::addColumn<QStringList>("files"); ///< in the test's folder
+    QTest::addColumn<QString>("source");    ///< the source box after, or null: as it was
+    QTest::addColumn<QString>("says");      ///< in the one message shown, or null: none
+    QTest::newRow("one file without a dot in its name")
+        << QStringList{QStringLiteral("notes")} << QStringLiteral("Privet\r\n") << QString();
+    QTest::newRow("the first opens, the others are named")
+        << QStringList{QStringLiteral("notes"), QStringLiteral("other.txt"), QStringLiteral("third")}
+        << QStringLiteral("Privet\r\n") << QStringLiteral("other.txt\", \"@third\".");
+    QTest::newRow("many: five named, the rest counted")
+        << QStringList{QStringLiteral("notes"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                       QStringLiteral("4"),     QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")}
+        << QStringLiteral("Privet\r\n") << QStringLiteral("@4\", \"@5\", и ещё 2.");
+    QTest::newRow("a missing file is said as Open says it")
+        << QStringList{QStringLiteral("missing")} << QString() << QStringLiteral("missing");
+}
+
+// The files given open as Open opens them: the first into the source box.
+void TestMainWindowSetup::opensTheFilesItIsGiven() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, source);
+    QFETCH(QString, says);
+    writeSymbols("");
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("notes")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Privet\r\n");
+    f.close();
+    for (QString& file : files)
+        file = dir.filePath(file);
+    m_w = application::createMainWindow(files);
+    m_w->load();
+    const QString before = m_w->srcText->text();
+    m_w->show();
+    if (!source.isNull())
+        QTRY_COMPARE(m_w->srcText->text(), source);
+    if (!says.isNull()) {
+        QTRY_COMPARE(m_shown.size(), 1);
+        const QString expected = says.replace(u'@', QDir::toNativeSeparators(dir.path() + u'/'));
+        QVERIFY2(m_shown.constFirst().text.contains(expected), qPrintable(messages().join(u'|')));
+    } else {
+        QTest::qWait(50);
+        QVERIFY2(m_shown.isEmpty(), qPrintable(messages().join(u'|')));
+    }
+    if (source.isNull())
+        QCOMPARE(m_w->srcText->text(), before);
 }
 
 void TestMainWindowSetup::everyControlHasAnAccessibleName() {

@@ -4,7 +4,7 @@
 #include "mainwindow/LiveConversion.h"
 #include "mainwindow/frmMain.h"
 #include "report/frmLog.h"
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 #include "settings/Reg.h"
 #include "tables/StandardTableStore.h"
 #include "text/Composition.h"
@@ -97,6 +97,8 @@ private slots:
     void keysTypedWhileTheResultGoesIn();
     void resultInFlightWhenTheWindowCloses_data();
     void resultInFlightWhenTheWindowCloses();
+    void aLongPasteIsConvertedOnceItIsIn_data();
+    void aLongPasteIsConvertedOnceItIsIn();
 
 private:
     void makeWindow();
@@ -723,6 +725,44 @@ void TestFrmMainLive::resultInFlightWhenTheWindowCloses() {
     }
     QVERIFY(live.isNull());
     QCoreApplication::processEvents();
+}
+
+void TestFrmMainLive::aLongPasteIsConvertedOnceItIsIn_data() {
+    QTest::addColumn<bool>("live");
+    QTest::newRow("as you type") << true;
+    QTest::newRow("by F5 given while it goes in") << false;
+}
+
+// A paste that goes in over several turns of the event loop: what is converted is all of it,
+// never the part in so far.
+void TestFrmMainLive::aLongPasteIsConvertedOnceItIsIn() {
+    QFETCH(bool, live);
+    m_w->srcText->setText(QStringLiteral("Dobryj den'\r\nvsem"));
+    if (live)
+        switchOn();
+    QTextCursor c = m_w->srcText->textCursor();
+    c.setPosition(6);
+    m_w->srcText->setTextCursor(c);
+    QGuiApplication::clipboard()->setText(bigSource(3 * LiveConversion::SyncLimit));
+    QSignalSpy finished(m_w.get(), &frmMain::runFinished);
+    QTest::keyClick(m_w->srcText, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(m_w->srcText->pasting());
+    if (!live)
+        QTest::keyClick(m_w->srcText, Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->srcText->pasting(), 30000);
+    // A run given meanwhile keeps the box read-only until its end.
+    QCOMPARE(m_w->srcText->isReadOnly(), m_w->NowTranslate == 1);
+    if (live) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->liveConversion()->isPending(), 60000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished.at(0).at(0).value<run::RunOutcome>(), run::RunOutcome::Finished);
+    }
+    const QString source = m_w->srcText->text();
+    QVERIFY(source.startsWith(QStringLiteral("DobryjS`esh'")));
+    QVERIFY(source.endsWith(QStringLiteral(" den'\r\nvsem")));
+    QCOMPARE(m_w->endText->text(), converted(*m_w, source));
+    QGuiApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TestFrmMainLive)

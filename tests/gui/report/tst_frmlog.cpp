@@ -1,6 +1,7 @@
 #include "report/frmLog.h"
 #include "widgets/LargeTextView.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@ private slots:
     void contextMenuAsQtsTextBoxes();
     void closingDiscardsWindow();
     void hugeReportStaysCheap();
+    void screenReaderReadsTheReport();
 };
 
 void TestFrmLog::indexLines_data() {
@@ -194,6 +196,67 @@ void TestFrmLog::hugeReportStaysCheap() {
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
     QCOMPARE(view->selectedText(), u"Sch = Щ      -  OK\r\n"_s);
+}
+
+// The report as a screen reader gets it, through the view's text interface: the text, read by
+// the line and the word, the caret and the selection, both ways.
+void TestFrmLog::screenReaderReadsTheReport() {
+    frmLog log;
+    log.setReport(frmLog::prepareReport(u"Отчет о переводе!\r\nab cd\r\nlast"_s));
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(log.txtLog());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().readOnly);
+    QVERIFY(accessible->state().multiLine);
+    QVERIFY(accessible->state().selectableText);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Отчет о переводе"_s);
+    QCOMPARE(accessible->text(QAccessible::Value), log.text());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QVERIFY(!accessible->editableTextInterface());
+    QCOMPARE(text->characterCount(), int(log.text().size()));
+    QCOMPARE(text->text(19, 24), u"ab cd"_s);
+
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(21, QAccessible::LineBoundary, &start, &end), u"ab cd\r\n"_s);
+    QCOMPARE(std::pair(start, end), std::pair(19, 26));
+    QCOMPARE(text->textBeforeOffset(21, QAccessible::LineBoundary, &start, &end), u"Отчет о переводе!\r\n"_s);
+    QCOMPARE(text->textAfterOffset(21, QAccessible::LineBoundary, &start, &end), u"last"_s);
+    QCOMPARE(std::pair(start, end), std::pair(26, 30));
+    QCOMPARE(text->textAfterOffset(27, QAccessible::LineBoundary, &start, &end), QString());
+    QCOMPARE(text->textAtOffset(23, QAccessible::WordBoundary, &start, &end), u"cd"_s);
+    QCOMPARE(std::pair(start, end), std::pair(22, 24));
+    QCOMPARE(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end), u"о"_s);
+
+    // Where a character is shown, and back.
+    const QRect shown = text->characterRect(21);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(QRect(log.txtLog()->mapToGlobal(QPoint(0, 0)), log.txtLog()->size()).contains(shown));
+    QVERIFY(shown.left() > text->characterRect(19).left());
+    QVERIFY(shown.top() > text->characterRect(0).top());
+    QCOMPARE(text->offsetAtPoint(QPoint(shown.left() + 1, shown.center().y())), 21);
+
+    // The selection made through the interface is the view's, and the view's is the interface's.
+    text->setSelection(0, 19, 21);
+    QCOMPARE(log.txtLog()->selectedText(), u"ab"_s);
+    QCOMPARE(text->cursorPosition(), 21);
+    log.txtLog()->setFocus();
+    QTest::keyClick(log.txtLog(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(19, 22));
+    QCOMPARE(text->cursorPosition(), 22);
+    text->setCursorPosition(27);
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(log.txtLog()->cursorPosition(), 27);
+
+    // A new report: the interface reads it, the caret at its start.
+    log.setReport(frmLog::prepareReport(u"new"_s));
+    QCOMPARE(text->characterCount(), 3);
+    QCOMPARE(text->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestFrmLog)

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 // Data that its owner serves once: the first read gets it, later reads find nothing, as when the
@@ -36,6 +37,8 @@ class TestTextBox : public QObject {
 private slots:
     void pasteReadsTheClipboardOnce_data();
     void pasteReadsTheClipboardOnce();
+    void aLongPasteGoesInOverSeveralTurnsAsOneEdit_data();
+    void aLongPasteGoesInOverSeveralTurnsAsOneEdit();
     void dropReadsTheDataOnce_data();
     void dropReadsTheDataOnce();
     void wrapModeFollowsQtsLineBreaks_data();
@@ -60,6 +63,74 @@ void TestTextBox::pasteReadsTheClipboardOnce() {
     QGuiApplication::clipboard()->setMimeData(new VanishingData({QStringLiteral("text/plain")}));
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box.text(), expected);
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestTextBox::aLongPasteGoesInOverSeveralTurnsAsOneEdit_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTextOption::WrapMode>("mode");
+    const auto words = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QString line = QStringLiteral("S`esh' eschjo etih mjagkih francuzskih bulok\r\n");
+    QTest::newRow("lines") << line.repeated(70'000) << QString() << words;
+    QTest::newRow("lines, keys typed meanwhile") << line.repeated(70'000) << QStringLiteral("!?") << words;
+    QTest::newRow("lines ending in LF alone")
+        << QString(line).remove(u'\r').repeated(70'000) << QString() << words;
+    // No space and no LF before the end of a slice of 2^20 characters, where a CR LF stands.
+    QTest::newRow("a CR LF across the end of a slice")
+        << QString((1 << 20) - 1, u'x') + QStringLiteral("\r\n") + QString(1 << 20, u'y') << QString()
+        << QTextOption::WrapAnywhere;
+    QTest::newRow("line separators") << QStringLiteral("abc def\u2028").repeated(300'000)
+                                     << QStringLiteral("z") << words;
+}
+
+// A paste too long for one turn of the event loop goes in over several, as one edit in place of
+// the selection: the box's text is then what one paste would have left, one undo takes it back,
+// and keys typed meanwhile follow it.
+void TestTextBox::aLongPasteGoesInOverSeveralTurnsAsOneEdit() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, typed);
+    QFETCH(QTextOption::WrapMode, mode);
+    widgets::TextBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QString before = QStringLiteral("before [selected] after");
+    box.setText(before);
+    QTextCursor c = box.textCursor();
+    c.setPosition(7);
+    c.setPosition(17, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+    QGuiApplication::clipboard()->setText(pasted);
+    QSignalSpy changed(&box, &QPlainTextEdit::textChanged);
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, &box, [&] { ++turns; });
+    turn.start();
+
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(box.pasting());
+    QVERIFY(box.isReadOnly());
+    QTest::keyClicks(&box, typed);
+    QTRY_VERIFY_WITH_TIMEOUT(!box.pasting(), 30000);
+    turn.stop();
+    QVERIFY2(turns > 1, qPrintable(QString::number(turns)));
+    QVERIFY(!box.isReadOnly());
+    QCOMPARE(box.wordWrapMode(), mode);
+
+    QString expected = pasted;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\r', u'\n')
+        .replace(QChar(0x2028), u'\n')
+        .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QCOMPARE(box.text(), QStringLiteral("before ") + expected + typed + QStringLiteral(" after"));
+    QCOMPARE(box.textLength(), box.text().size());
+    // Once for the paste, once for each key after it.
+    QCOMPARE(changed.size(), 1 + typed.size());
+    if (typed.isEmpty()) {
+        box.undo();
+        QCOMPARE(box.text(), before);
+    }
     QGuiApplication::clipboard()->clear();
 }
 

@@ -28,7 +28,8 @@ LiveTables loadLiveTables(const QString& direction, const QString& FullSymbFileN
 
 /// Whether, with these tables, every line of a text converts on its own exactly as it converts
 /// within the whole text, and the result has the same line breaks at the same line numbers.
-/// True when no key and no value of the direction holds a CR or an LF: then no step reaches
+/// True when no key and no value of the direction holds a CR or an LF (engine::holdsLineBreak,
+/// the rule the streaming cuts its runs by too): then no step reaches
 /// across a line break (a step matches at most five characters, all of one key), and CR and
 /// LF come through as steps of their own, unchanged. A result can then be kept up to date by
 /// converting only the lines an edit touched.
@@ -38,8 +39,9 @@ bool linesConvertAlone(const LiveTables& tables);
 struct LiveResult {
     bool finished = false; ///< false when engine.StopTrans ended the conversion first
     QString endText;
-    QString status;              ///< as a run writes it at its end
-    std::vector<WordMark> marks; ///< with the dictionary, as RunResult::marks
+    QString status;               ///< as a run writes it at its end
+    std::vector<WordMark> marks;  ///< with the dictionary, as RunResult::marks
+    std::vector<WordMark> tokens; ///< with the dictionary, as RunResult::tokens
 };
 
 /// Converts `source` with the tables as a run without report and progress display would, and

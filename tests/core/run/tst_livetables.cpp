@@ -1,5 +1,5 @@
 #include "engine/Alphabet.h"
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 #include "run/TranslationRun.h"
 
 #include "TestScale.h"
@@ -63,7 +63,7 @@ run::LiveTables tablesFor(const QString& direction, QRandomGenerator& rng) {
 } // namespace
 
 /// What conversion as you type rests on: a text converts line by line as it converts whole.
-class TestLiveConversion : public QObject {
+class TestLiveTables : public QObject {
     Q_OBJECT
 private slots:
     void linesConvertAsWithinTheText_data();
@@ -75,7 +75,7 @@ private slots:
     void stopEndsUnfinished();
 };
 
-void TestLiveConversion::linesConvertAsWithinTheText_data() {
+void TestLiveTables::linesConvertAsWithinTheText_data() {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<bool>("wordCapitals");
     QTest::newRow("Latin to Cyrillic") << run::NaTranslateLR << false;
@@ -86,7 +86,7 @@ void TestLiveConversion::linesConvertAsWithinTheText_data() {
     QTest::newRow("additional table, capitals by word") << QStringLiteral("Table") << true;
 }
 
-void TestLiveConversion::linesConvertAsWithinTheText() {
+void TestLiveTables::linesConvertAsWithinTheText() {
     QFETCH(QString, direction);
     QFETCH(bool, wordCapitals);
     QRandomGenerator rng(20261222);
@@ -107,7 +107,7 @@ void TestLiveConversion::linesConvertAsWithinTheText() {
     }
 }
 
-void TestLiveConversion::lineBreakInATableIsNoticed_data() {
+void TestLiveTables::lineBreakInATableIsNoticed_data() {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -118,7 +118,7 @@ void TestLiveConversion::lineBreakInATableIsNoticed_data() {
     QTest::newRow("additional value") << QStringLiteral("T") << QStringLiteral("x") << QStringLiteral("y\n");
 }
 
-void TestLiveConversion::lineBreakInATableIsNoticed() {
+void TestLiveTables::lineBreakInATableIsNoticed() {
     QFETCH(QString, direction);
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -136,7 +136,7 @@ void TestLiveConversion::lineBreakInATableIsNoticed() {
     QVERIFY(!run::linesConvertAlone(tables));
 }
 
-void TestLiveConversion::sameAsARunWithoutReport() {
+void TestLiveTables::sameAsARunWithoutReport() {
     QRandomGenerator rng(7);
     engine::EngineState engine;
     for (const QString& direction : {run::NaTranslateLR, run::NaTranslateRL, QStringLiteral("Table")}) {
@@ -153,7 +153,7 @@ void TestLiveConversion::sameAsARunWithoutReport() {
     }
 }
 
-void TestLiveConversion::statusAsTheRunWritesIt() {
+void TestLiveTables::statusAsTheRunWritesIt() {
     engine::EngineState engine;
     run::LiveTables tables;
     tables.direction = run::NaTranslateLR;
@@ -169,7 +169,7 @@ void TestLiveConversion::statusAsTheRunWritesIt() {
     QCOMPARE(f5.status, QStringLiteral("Завершено. Исх. симв: 62, кон. символов: 55 за 00:00:05 сек."));
 }
 
-void TestLiveConversion::stopEndsUnfinished() {
+void TestLiveTables::stopEndsUnfinished() {
     engine::EngineState engine;
     engine.StopTrans = 1;
     run::LiveTables tables;
@@ -180,5 +180,5 @@ void TestLiveConversion::stopEndsUnfinished() {
     QVERIFY(r.endText.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestLiveConversion)
-#include "tst_liveconversion.moc"
+QTEST_GUILESS_MAIN(TestLiveTables)
+#include "tst_livetables.moc"

@@ -1,23 +1,12 @@
-#include "run/LiveConversion.h"
+#include "run/LiveTables.h"
 
+#include "engine/TableLineBreaks.h"
 #include "tables/AdditionalTableLoader.h"
 #include "tables/StandardTableStore.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace run {
-
-namespace {
-
-bool holdsLineBreak(const QString& s) {
-    return s.contains(u'\r') || s.contains(u'\n');
-}
-
-bool anyHoldsLineBreak(const QStringList& list) {
-    return std::any_of(list.cbegin(), list.cend(), holdsLineBreak);
-}
-
-} // namespace
 
 LiveTables loadLiveTables(const QString& direction, const QString& FullSymbFileName, const QString& lr,
                           const QString& rl) {
@@ -34,8 +23,8 @@ LiveTables loadLiveTables(const QString& direction, const QString& FullSymbFileN
 bool linesConvertAlone(const LiveTables& tables) {
     if (tables.direction == tables.NaTranslateLR || tables.direction == tables.NaTranslateRL)
         // Keys of one direction are the values of the other; the letters never hold a line break.
-        return std::none_of(tables.standard.cbegin(), tables.standard.cend(), holdsLineBreak);
-    return !anyHoldsLineBreak(tables.additional.keys) && !anyHoldsLineBreak(tables.additional.values);
+        return !engine::holdsLineBreak(tables.standard);
+    return !engine::holdsLineBreak(tables.additional);
 }
 
 LiveResult convertLive(const QString& source, const LiveTables& tables, engine::EngineState& engine,
@@ -56,6 +45,7 @@ LiveResult convertLive(const QString& source, const LiveTables& tables, engine::
     result.endText = std::move(run.endText);
     result.status = std::move(run.status);
     result.marks = std::move(run.marks);
+    result.tokens = std::move(run.tokens);
     return result;
 }
 
