@@ -135,7 +135,11 @@ void TestEncodingPaths::smallTablesFileInEveryEncoding() {
     const convertprocess::Result listed = convertprocess::run(
         convertprocess::withInput({QStringLiteral("-s"), path, QStringLiteral("--list-directions")}));
     QCOMPARE(listed.exitCode, 0);
-    QVERIFY2(listed.out.split('\n').contains(name.toUtf8()), listed.out.constData());
+    // Each line: its number, the direction, the direction in Latin letters.
+    bool found = false;
+    for (const QByteArray& line : listed.out.split('\n'))
+        found = found || line.split('\t').value(1) == name.toUtf8();
+    QVERIFY2(found, listed.out.constData());
     const convertprocess::Result converted = convertprocess::run(
         convertprocess::withInput({QStringLiteral("-s"), path, QStringLiteral("-d"), name}, input.toUtf8()));
     QCOMPARE(converted.exitCode, 0);
