@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    libgl-dev libxkbcommon-dev libx11-dev
+    libgl-dev libxkbcommon-dev libx11-dev libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev
     libhunspell-dev hunspell-ru hunspell-en-us
 )
 case "${1:-all}" in
@@ -17,6 +17,7 @@ case "${1:-all}" in
             libbenchmark-dev wamerican icu-devtools
             clang libclang-rt-14-dev clang-format clang-tidy
             xvfb xauth xdotool xclip x11-utils imagemagick
+            tk featherpad mousepad
             dbus-x11 at-spi2-core python3-pyatspi
             desktop-file-utils appstream
             groff-base man-db

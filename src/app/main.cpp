@@ -1,5 +1,6 @@
 #include "application/Application.h"
 #include "application/MainWindowSetup.h"
+#include "application/SelectionService.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -35,6 +36,13 @@ bool answerInformationOptions(int& argc, char* argv[]) {
                                      QStringLiteral("Print the program's name and version and exit."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(
+        {QStringLiteral("convert-selection"),
+         QStringLiteral("Convert the text selected in the focused program where it stands, by the "
+                        "running copy when one runs, and exit.")});
+    parser.addOption(
+        {QStringLiteral("hidden"),
+         QStringLiteral("Start without a window, in the notification area where there is one.")});
     // Unknown options only make parse() report an error; the known ones are still recognised.
     parser.parse(QCoreApplication::arguments());
     QString text;
@@ -108,7 +116,14 @@ int main(int argc, char* argv[]) {
     if (answerInformationOptions(argc, argv))
         return 0;
     const std::unique_ptr<QApplication> qtApp = openWindowSystem(argc, argv);
-    const QStringList files = application::filesOfCommandLine(QCoreApplication::arguments().sliced(1));
-    application::Application application([files] { return application::createMainWindow(files); });
+    const QStringList arguments = QCoreApplication::arguments().sliced(1);
+    const QStringList options = arguments.mid(0, arguments.indexOf(QStringLiteral("--")));
+    if (options.contains(QStringLiteral("--convert-selection")))
+        return application::convertSelectionCommand();
+    application::Application::Options startOptions;
+    startOptions.hidden = options.contains(QStringLiteral("--hidden"));
+    const QStringList files = application::filesOfCommandLine(arguments);
+    application::Application application([files] { return application::createMainWindow(files); },
+                                         startOptions);
     return application.run();
 }

@@ -11,6 +11,7 @@
 #include "files/TextDocuments.h"
 #include "text/LineEnds.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,8 @@ private slots:
 
     void everyPathReadsWhatTheFileHolds_data();
     void everyPathReadsWhatTheFileHolds();
+    void smallTablesFileInEveryEncoding_data();
+    void smallTablesFileInEveryEncoding();
 
 private:
     QTemporaryDir m_dir;
@@ -96,6 +99,51 @@ void TestEncodingPaths::everyPathReadsWhatTheFileHolds() {
     const convertinprocess::Outcome stream = convertinprocess::convert(same, bytes);
     QCOMPARE(stream.status, 0);
     QVERIFY2(stream.out == want, firstDifference(u"a stream"_s, stream.out, want).constData());
+}
+
+void TestEncodingPaths::smallTablesFileInEveryEncoding_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("result");
+    const struct {
+        QString table, input, result;
+    } tables[] = {
+        {u"LNG Три\r\nTrа=a\r\nTrб=b\r\nTrв=v\r\n"_s, u"баба в"_s, u"baba v"_s},
+        {u"LNG Шипящие\r\nTrш=sh\r\nTrщ=shch\r\nTrж=zh\r\n"_s, u"щи, жаба"_s, u"shchи, zhаба"_s},
+        {u"LNG Буквы\r\nTrц=c\r\n"_s, u"ццц"_s, u"ccc"_s},
+        {u"LNG Жук\r\nTrzh=ж\r\n"_s, u"zhuk"_s, u"жuk"_s},
+    };
+    for (const char* codec :
+         {"UTF-8", "UTF-16LE", "windows-1251", "KOI8-R", "KOI8-U", "IBM866", "ISO-8859-5", "x-mac-cyrillic"})
+        for (const auto& t : tables)
+            QTest::addRow("%s in %s", qPrintable(t.table.section(u"\r\n"_s, 0, 0)), codec)
+                << t.table << QByteArray(codec) << t.input << t.result;
+}
+
+void TestEncodingPaths::smallTablesFileInEveryEncoding() {
+    // A tables file of a few pairs, down to one: its name is listed as written, and its pairs
+    // apply, in whatever encoding it was saved.
+    QFETCH(QString, table);
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, input);
+    QFETCH(QString, result);
+    const QString path = m_dir.filePath(QStringLiteral("Small.ini"));
+    QStringEncoder encoder(codec.constData(), QStringEncoder::Flag::WriteBom);
+    QVERIFY(writeFile(path, encoder.encode(table)));
+    const QString name = table.section(u"\r\n"_s, 0, 0).sliced(4);
+    const convertprocess::Result listed = convertprocess::run(
+        convertprocess::withInput({QStringLiteral("-s"), path, QStringLiteral("--list-directions")}));
+    QCOMPARE(listed.exitCode, 0);
+    // Each line: its number, the direction, the direction in Latin letters.
+    bool found = false;
+    for (const QByteArray& line : listed.out.split('\n'))
+        found = found || line.split('\t').value(1) == name.toUtf8();
+    QVERIFY2(found, listed.out.constData());
+    const convertprocess::Result converted = convertprocess::run(
+        convertprocess::withInput({QStringLiteral("-s"), path, QStringLiteral("-d"), name}, input.toUtf8()));
+    QCOMPARE(converted.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(converted.out), result);
 }
 
 QTEST_GUILESS_MAIN(TestEncodingPaths)

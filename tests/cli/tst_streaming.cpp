@@ -25,6 +25,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -93,6 +94,8 @@ private slots:
     void lineBreakInATableEntry();
     void slowProducerLineByLine_data();
     void slowProducerLineByLine();
+    void producerWritingAByteAtATime_data();
+    void producerWritingAByteAtATime();
     void piecesEndingAtLineEnds();
 
 private:
@@ -412,6 +415,39 @@ void TestStreaming::slowProducerLineByLine() {
     QCOMPARE(statusLine(err), statusLine(w.err));
 }
 
+void TestStreaming::producerWritingAByteAtATime_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString russian =
+        QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.\nЖду ответа.\n");
+    const QString shortLine = QStringLiteral("ёлка и ёж\nЖду ответа, ёлка и ёж стоят у дома.\n");
+    for (const char* codec : {"UTF-8", "windows-1251", "KOI8-R", "IBM866", "ISO-8859-5", "x-mac-cyrillic"}) {
+        QStringEncoder encoder(codec);
+        QTest::addRow("%s", codec) << QByteArray(encoder.encode(russian)) << russian;
+        QTest::addRow("%s, a short first line", codec) << QByteArray(encoder.encode(shortLine)) << shortLine;
+    }
+}
+
+void TestStreaming::producerWritingAByteAtATime() {
+    // A producer that stalls after every byte: the encoding is decided on a line end or enough
+    // letters, never on the first byte, and the text read is the text written.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QProcess p;
+    startConverter(p);
+    QVERIFY(p.waitForStarted());
+    for (const char c : bytes) {
+        p.write(&c, 1);
+        QVERIFY(p.waitForBytesWritten(10'000));
+        QThread::msleep(5);
+    }
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30'000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QVERIFY2(out == text.toUtf8(), out.constData());
+}
+
 void TestStreaming::piecesEndingAtLineEnds() {
     // Random text through a pipe in slices that end at line ends: the same bytes as the text
     // converted whole.
@@ -448,6 +484,14 @@ void TestStreaming::growingFileIsOneText_data() {
     QTest::newRow("after its last line end") << prose(4 * Chunk) << QByteArray("shchuka\n");
     QTest::newRow("a last line of over a megabyte")
         << prose(4 * Chunk) + QByteArray("ja s").repeated(300'000) << QByteArray("hch");
+    // A file that was plain ASCII when it was opened: what is added decides, as it would in the
+    // whole file; what was decided takes what is added by its rule (UTF-8 losing no byte).
+    QStringEncoder koi8("KOI8-R");
+    const QByteArray russian = koi8.encode(QStringLiteral("Съешь же ещё этих мягких французских булок.\n"));
+    const QByteArray ascii = QByteArray("Privet, shchuka! Zhuk i jozh; SHCH Shch 'ja'\r\n").repeated(3000);
+    QTest::newRow("ASCII, then KOI8-R") << ascii << russian;
+    QTest::newRow("ASCII in its last line, then KOI8-R") << ascii + "privet " << russian;
+    QTest::newRow("UTF-8, then KOI8-R") << prose(4 * Chunk) << russian;
 }
 
 void TestStreaming::growingFileIsOneText() {
@@ -474,12 +518,13 @@ void TestStreaming::growingFileIsOneText() {
     bool grown = false;
     const auto decided = [&](std::optional<text::TextEncoding>) {
         QFile more(path);
-        grown = more.open(QIODevice::Append) && more.write(added) == added.size();
+        grown = grown || (more.open(QIODevice::Append) && more.write(added) == added.size());
     };
     const stream::StreamOutcome o = stream::streamText(file, settings, toOut, toOut, decided);
     QVERIFY(grown);
     QVERIFY(o.end == stream::StreamEnd::Finished);
-    QVERIFY(out == convert({QStringLiteral("-t")}, start + added).out);
+    const QByteArray whole = convert({QStringLiteral("-t")}, start + added).out;
+    QVERIFY2(out == whole, out.right(80).constData());
 }
 
 void TestStreaming::lineBreakInATableEntry_data() {

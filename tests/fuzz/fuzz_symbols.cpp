@@ -136,8 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(status == tables::SymbolsReadStatus::Ok, "an existing file did not read");
     for (const tables::SymbolsItem& item : items)
         checkItem(item);
-    // The file reader holds header and pair items only; splitting everything must agree.
-    const QString text = text::decodeText(bytes);
+    // The file reader holds header and pair items only; splitting everything must agree. A
+    // tables file is judged by its items, so its text is decoded as the tables reader decides.
+    const tables::SymbolsEncoding encoding = tables::symbolsEncoding(bytes);
+    const QString text = text::decodeTextIn(QByteArrayView(bytes).sliced(encoding.mark), encoding.encoding);
     using Items = tables::SymbolsItemSplitter::Items;
     check(sameItems(items, splitInPieces(text, {}, Items::All)), "the file reads other than its whole text");
     const QByteArrayView lengths = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 16));

@@ -27,6 +27,7 @@ set(rank_core_startup 6)
 set(rank_gui_widgets 0)
 set(rank_gui_report 1)
 set(rank_gui_tablewindows 1)
+set(rank_gui_selection 1)
 set(rank_gui_mainwindow 2)
 set(rank_gui_application 3)
 # What each layer may include besides itself.

@@ -32,6 +32,7 @@ inline const Codec eightBit[] = {
     {"CP866", "IBM866"},
     {"ISO 8859-5", "ISO-8859-5"},
     {"Mac Cyrillic", "x-mac-cyrillic"},
+    {"KOI8-U", "KOI8-U"},
 };
 
 inline QByteArray encoded(const QString& text, const char* qtName) {
@@ -126,6 +127,51 @@ inline QList<Fixture> fixtures(bool big) {
         const QByteArray bytes = encoded(paragraph, c.qtName);
         add(QStringLiteral("%1 cut short").arg(QLatin1StringView(c.name)), bytes.chopped(7),
             paragraph.chopped(7));
+    }
+    // Short texts and texts in capitals, where the letters tell the readings apart.
+    const QString capitals = QStringLiteral("ВНИМАНИЕ! СРОЧНО ПРОЧИТАЙТЕ ЭТО СООБЩЕНИЕ.\n");
+    const QString shortTexts[] = {
+        capitals,
+        capitals.repeated(48), // 2,016 characters
+        QStringLiteral("ёлка и ёж"),
+        QStringLiteral("ёлка и ёж\n"),
+        QStringLiteral("Жду ответа."),
+        QStringLiteral("Что нового?\n"),
+        QStringLiteral("ПРИВЕТ\n"),
+    };
+    for (const QString& t : shortTexts)
+        for (const Codec& c : eightBit)
+            add(QStringLiteral("\"%1\" in %2").arg(t.left(24).trimmed(), QLatin1StringView(c.name)),
+                encoded(t, c.qtName), t);
+    const QString menu = QStringLiteral("╔══════════════════╗\r\n"
+                                        "║  1. Открыть файл ║\r\n"
+                                        "║  2. Сохранить    ║\r\n"
+                                        "╟──────────────────╢\r\n"
+                                        "║  3. Выход        ║\r\n"
+                                        "╚══════════════════╝\r\n");
+    add(QStringLiteral("a DOS menu in CP866"), encoded(menu, "IBM866"), menu);
+    const QString menus[] = {
+        QStringLiteral("╔════╗\n║ Меню ║\n╚════╝\n"),
+        QStringLiteral("┌────┐\n│Файл│\n└────┘\n"),
+        QStringLiteral("│Файл│Правка│Вид│Справка│\n"),
+        QStringLiteral("░░▒▒▓▓ Загрузка ▓▓▒▒░░\n"),
+    };
+    for (const QString& m : menus)
+        add(QStringLiteral("CP866 frames: %1").arg(m.section(u'\n', 0, 1)), encoded(m, "IBM866"), m);
+    const QString ukrainian =
+        QStringLiteral("Київ - столиця України. Їжак їсть яблука, а ґава сидить на гілці.\n");
+    const QString belarusian = QStringLiteral("Мінск - сталіца Беларусі. Дзе ты жывеш? Я тут жыву.\n");
+    add(QStringLiteral("Ukrainian in KOI8-U"), encoded(ukrainian, "KOI8-U"), ukrainian);
+    add(QStringLiteral("Belarusian in KOI8-U"), encoded(belarusian, "KOI8-U"), belarusian);
+    // UTF-8 of up to eight letters, its last letter cut or one stray byte among them.
+    const QString word = QStringLiteral("Приветствую");
+    for (qsizetype letters = 1; letters <= 8; ++letters) {
+        const QString w = word.left(letters);
+        const QByteArray bytes = w.toUtf8();
+        add(QStringLiteral("UTF-8 \"%1\", its last letter cut").arg(w), bytes.chopped(1),
+            w.chopped(1) + windows1251Letter(bytes[bytes.size() - 2]));
+        add(QStringLiteral("UTF-8 \"%1\" and a stray byte").arg(w), bytes + '\xAB',
+            w + windows1251Letter('\xAB'));
     }
     for (const char* utf16 : {"UTF-16LE", "UTF-16BE"}) {
         const QByteArray bytes = encoded(paragraph, utf16);

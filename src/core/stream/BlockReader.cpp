@@ -116,4 +116,12 @@ bool BlockReader::seek(qint64 offset) {
     return false;
 }
 
+qint64 BlockReader::position() const {
+#ifdef Q_OS_UNIX
+    return ::lseek(m_fd, 0, SEEK_CUR);
+#else
+    return m_device.pos();
+#endif
+}
+
 } // namespace stream

@@ -42,6 +42,8 @@ public:
 
     /// Reads on from `offset` of the file.
     bool seek(qint64 offset);
+    /// Where the next read() of the file reads from.
+    qint64 position() const;
 
 private:
     QIODevice& m_device;

@@ -94,8 +94,12 @@ constexpr qint64 LastLineReach = 1024 * 1024;
 /// The decoder of the decided or forced encoding.
 class BlockDecoder {
 public:
-    void useLossless() { m_lossless.emplace(); }
+    void useLossless() {
+        m_qt.reset();
+        m_lossless.emplace();
+    }
     void use(QStringDecoder decoder, bool utf16 = false) {
+        m_lossless.reset();
         m_qt.emplace(std::move(decoder));
         m_utf16 = utf16;
     }
@@ -131,10 +135,18 @@ bool holdsLineBreak(const StreamSettings& settings) {
     return engine::holdsLineBreak(*settings.additional);
 }
 
+/// The encoding of a regular file decided ahead, and the bytes of its byte-order mark.
+struct Ahead {
+    text::TextEncoding encoding = text::TextEncoding::Utf8;
+    qsizetype mark = 0;
+    /// All of the file was plain ASCII when it was opened: bytes added since decide.
+    bool plain = false;
+};
+
 /// The encoding of a regular file decided on its window, read ahead with positioned reads (an
 /// ASCII start of any length is passed over); nullopt when the file does not say its size or a
 /// read fails, and the stream decides as it reads.
-std::optional<std::pair<text::TextEncoding, qsizetype>> decideAhead(const BlockReader& reader) {
+std::optional<Ahead> decideAhead(const BlockReader& reader) {
     if (!reader.canReadAt() || reader.size() <= reader.start())
         return std::nullopt;
     text::EncodingSniffer sniffer;
@@ -149,7 +161,7 @@ std::optional<std::pair<text::TextEncoding, qsizetype>> decideAhead(const BlockR
         sniffer.feed(QByteArrayView(block.get(), got));
         at += got;
     }
-    return std::pair(sniffer.result(), sniffer.markLength());
+    return Ahead{sniffer.result(), sniffer.markLength(), sniffer.windowStart() < 0};
 }
 
 using Decided = std::function<void(std::optional<text::TextEncoding>)>;
@@ -233,7 +245,7 @@ private:
         // converted here, a longer one in UTF-8 by the workers.
         if (!((m_ahead && m_head.size() >= text::DecisionBytes) || m_sniffer.full() || last || stalled))
             return StreamEnd::Finished;
-        decide(m_ahead ? m_ahead->first : m_sniffer.result(stalled));
+        decide(m_ahead ? m_ahead->encoding : m_sniffer.result(stalled));
         return convertHead(last);
     }
 
@@ -251,6 +263,25 @@ private:
         feed(QStringView(m_units.data(), n));
         m_head.remove(0, n);
         m_passed = plainEnd;
+    }
+
+    /// A file that was plain ASCII when it was opened has bytes of another kind added: it was
+    /// read as UTF-8 so far, which its plain ASCII is in every candidate, and these decide as
+    /// the bytes of a pipe do. What the workers gathered goes to them as text.
+    StreamEnd undecide(QByteArrayView bytes, bool last) {
+        const QByteArray added = bytes.toByteArray();
+        if (m_bytesToWorkers) {
+            const Buffer<char> gathered = m_workers->takeBytes();
+            m_bytesToWorkers = false;
+            m_units.resize(std::max(m_units.size(), gathered.size()));
+            std::copy(gathered.begin(), gathered.end(), m_units.begin());
+            feed(QStringView(m_units.data(), qsizetype(gathered.size())));
+        }
+        m_undecidedFrom = m_reader.position() - m_reader.start() - added.size();
+        m_ahead.reset();
+        m_isDecided = false;
+        m_sniffer.continuesText();
+        return takeUndecided(added, last);
     }
 
     void decide(text::TextEncoding encoding) {
@@ -275,22 +306,19 @@ private:
     /// says 0). The last line is read on from there to the file's end, with whatever was added
     /// to it since it was opened, as one text with it (as `cat` reads it).
     StreamEnd convertHead(bool last) {
-        const qsizetype skip = m_passed > 0 ? 0 : m_ahead ? m_ahead->second : m_sniffer.markLength();
-        const qint64 begin = m_reader.start() + m_passed + skip;
+        const qsizetype skip = m_passed > 0 ? 0 : m_ahead ? m_ahead->mark : m_sniffer.markLength();
+        const qint64 begin = m_reader.start() + m_undecidedFrom + m_passed + skip;
         qint64 lastLine = -1;
         if (m_bytesToWorkers && !last && m_reader.canReadAt() &&
-            m_reader.size() >= m_reader.start() + m_passed + m_head.size()) {
+            m_reader.size() >= begin - skip + m_head.size()) {
             lastLine = m_reader.lastLineStart(begin, m_reader.size(), LastLineReach);
             if (lastLine < 0)
                 return readFailed();
         }
-        StreamEnd end = StreamEnd::Finished;
+        const QByteArray head = std::exchange(m_head, QByteArray());
         if (lastLine > begin)
-            end = workersReadFile(begin, lastLine);
-        else
-            end = convert(QByteArrayView(m_head).sliced(std::min(skip, m_head.size())), last);
-        m_head = QByteArray();
-        return end;
+            return workersReadFile(begin, lastLine);
+        return convert(QByteArrayView(head).sliced(std::min(skip, head.size())), last);
     }
 
     // Converting, here or on the workers.
@@ -310,6 +338,8 @@ private:
     /// Decodes and converts the bytes; UTF-8 goes to the workers undecoded, where a byte 0x0A
     /// ends a line, until a text without line ends is gathered.
     StreamEnd convert(QByteArrayView bytes, bool last) {
+        if (m_ahead && m_ahead->plain && text::plainAsciiLength(bytes) < bytes.size())
+            return undecide(bytes, last);
         if (m_bytesToWorkers) {
             m_workers->addBytes(bytes);
             m_workers->giveBytes(Rest::Stays);
@@ -470,11 +500,12 @@ private:
 
     BlockDecoder m_decoder;
     bool m_isDecided = false;
-    std::optional<std::pair<text::TextEncoding, qsizetype>> m_ahead; // the encoding of a file read ahead
+    std::optional<Ahead> m_ahead; // the encoding of a file read ahead
     text::EncodingSniffer m_sniffer;
-    QByteArray m_head;   // the bytes not yet converted while the encoding is undecided
-    qint64 m_passed = 0; // bytes of the start converted already, as plain ASCII
-    QString m_reason;    // why reading failed
+    QByteArray m_head;          // the bytes not yet converted while the encoding is undecided
+    qint64 m_passed = 0;        // bytes of the start converted already, as plain ASCII
+    qint64 m_undecidedFrom = 0; // where in the text the bytes decided on began
+    QString m_reason;           // why reading failed
 };
 
 } // namespace

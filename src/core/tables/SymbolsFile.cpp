@@ -56,33 +56,57 @@ private:
     bool m_atItemStart = true;
 };
 
-/// First pass: the encoding, decided without holding the file, on its items without their
-/// markers (a byte-order mark and UTF-16 on the file's own bytes). Reads at most `limit` bytes.
+/// First pass: the encoding, decided without holding the file. Reads at most `limit` bytes.
 /// Returns nullopt when a read fails.
-std::optional<std::pair<text::TextEncoding, qsizetype>> detectEncoding(QFile& file, qint64 limit) {
-    text::EncodingSniffer bytes;
-    text::EncodingSniffer items(text::EncodingSniffer::Judged::AsTableItems);
-    ItemBytes markersOut;
-    for (qint64 done = 0; done < limit && !(bytes.full() && items.full());) {
+std::optional<SymbolsEncoding> detectEncoding(QFile& file, qint64 limit) {
+    SymbolsEncodingSniffer sniffer;
+    for (qint64 done = 0; done < limit && !sniffer.full();) {
         const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 return std::nullopt;
             break;
         }
-        bytes.feed(chunk);
-        if (!items.full())
-            items.feed(markersOut.withoutMarkers(chunk));
+        sniffer.feed(chunk);
         done += chunk.size();
     }
-    const text::TextEncoding encoding = bytes.result();
-    if (bytes.markLength() > 0 || encoding == text::TextEncoding::Utf16LE ||
-        encoding == text::TextEncoding::Utf16BE)
-        return std::pair(encoding, bytes.markLength());
-    return std::pair(items.result(), qsizetype(0));
+    return sniffer.result();
 }
 
 } // namespace
+
+struct SymbolsEncodingSniffer::State {
+    text::EncodingSniffer bytes;
+    text::EncodingSniffer items{text::EncodingSniffer::Judged::AsTableItems};
+    ItemBytes markersOut;
+};
+
+SymbolsEncodingSniffer::SymbolsEncodingSniffer() : m(std::make_unique<State>()) {}
+SymbolsEncodingSniffer::~SymbolsEncodingSniffer() = default;
+
+void SymbolsEncodingSniffer::feed(QByteArrayView bytes) {
+    m->bytes.feed(bytes);
+    if (!m->items.full())
+        m->items.feed(m->markersOut.withoutMarkers(bytes));
+}
+
+bool SymbolsEncodingSniffer::full() const {
+    return m->bytes.full() && m->items.full();
+}
+
+SymbolsEncoding SymbolsEncodingSniffer::result() const {
+    const text::TextEncoding encoding = m->bytes.result();
+    const qsizetype mark = m->bytes.markLength();
+    if (mark > 0 || encoding == text::TextEncoding::Utf16LE || encoding == text::TextEncoding::Utf16BE)
+        return {encoding, mark};
+    return {m->items.result(), 0};
+}
+
+SymbolsEncoding symbolsEncoding(QByteArrayView bytes) {
+    SymbolsEncodingSniffer sniffer;
+    sniffer.feed(bytes);
+    return sniffer.result();
+}
 
 SymbolsItem classifySymbolsItem(QStringView item) {
     SymbolsItem result;
@@ -238,10 +262,10 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
     // A file that grows while it is read (a log written into it, /proc-like files) is read as
     // far as it reached when opened: it would otherwise be read without end.
     const qint64 limit = file.size();
-    const std::optional<std::pair<text::TextEncoding, qsizetype>> encoding = detectEncoding(file, limit);
-    if (!encoding || !file.seek(encoding->second))
+    const std::optional<SymbolsEncoding> encoding = detectEncoding(file, limit);
+    if (!encoding || !file.seek(encoding->mark))
         return SymbolsReadStatus::Failed;
-    text::TextDecoder decoder(encoding->first);
+    text::TextDecoder decoder(encoding->encoding);
 
     SymbolsItemSplitter splitter(
         [&onItem](const QString& item) {
@@ -250,7 +274,7 @@ SymbolsReadStatus readSymbolsFile(const QString& fileName,
                 onItem(classified);
         },
         SymbolsItemSplitter::Items::TablesOnly);
-    for (qint64 done = encoding->second; done < limit;) {
+    for (qint64 done = encoding->mark; done < limit;) {
         const QByteArray chunk = file.read(std::min(ChunkBytes, limit - done));
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)

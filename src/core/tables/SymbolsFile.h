@@ -1,9 +1,13 @@
 #pragma once
 
+#include "text/TextEncoding.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 
 namespace tables {
 
@@ -81,6 +85,36 @@ private:
     /// The item being read can be no header or pair item and is not held (TablesOnly).
     bool m_dropping = false;
 };
+
+/// The encoding of a tables file and the bytes of its byte-order mark.
+struct SymbolsEncoding {
+    text::TextEncoding encoding = text::TextEncoding::Utf8;
+    qsizetype mark = 0;
+};
+
+/// Decides the encoding of a tables file from its bytes, fed in slices of any size: a
+/// byte-order mark and UTF-16 by the file's own bytes, else by its items without the markers
+/// "Tr" and "LNG" that begin them (text::EncodingSniffer::Judged::AsTableItems): a Latin marker
+/// glued to every Cyrillic key would weigh against each reading alike.
+class SymbolsEncodingSniffer {
+public:
+    SymbolsEncodingSniffer();
+    ~SymbolsEncodingSniffer();
+    SymbolsEncodingSniffer(const SymbolsEncodingSniffer&) = delete;
+    SymbolsEncodingSniffer& operator=(const SymbolsEncodingSniffer&) = delete;
+
+    void feed(QByteArrayView bytes);
+    /// Whether more bytes change nothing.
+    bool full() const;
+    SymbolsEncoding result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+/// The encoding readSymbolsFile() reads a file of these bytes in.
+SymbolsEncoding symbolsEncoding(QByteArrayView bytes);
 
 /// How reading Symbols.ini ended. Callers follow their own rules for each.
 enum class SymbolsReadStatus {

@@ -7,7 +7,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <limits>
 
 namespace text {
 
@@ -21,14 +20,20 @@ namespace {
 constexpr qint64 OtherEightBitMargin = 8 * 16;
 constexpr qint64 OverUtf8Margin = 8 * 16;
 constexpr qint64 NotRussianMargin = 16 * 16;
+constexpr qint64 NearlyRussianPerByte = 16;
+// How much better than each other reading but Windows-1251 the one taken must read.
+constexpr qint64 OverOtherMargin = 2 * 16;
 
-/// The 8-bit candidates, in the order ties are broken: Windows-1251 first.
-constexpr TextEncoding EightBit[] = {TextEncoding::Windows1251, TextEncoding::Koi8R, TextEncoding::Cp866,
-                                     TextEncoding::Iso8859_5, TextEncoding::MacCyrillic};
+/// The 8-bit candidates, in the order ties are broken: Windows-1251 first; of two that read a
+/// text alike, the first is named.
+constexpr TextEncoding EightBit[] = {TextEncoding::Windows1251, TextEncoding::Koi8R,
+                                     TextEncoding::Koi8U,       TextEncoding::Cp866,
+                                     TextEncoding::Iso8859_5,   TextEncoding::MacCyrillic};
 constexpr int EightBitCount = int(std::size(EightBit));
 
-/// The symbol of the character each byte decodes to in each 8-bit candidate.
+/// The character and symbol each byte decodes to in each 8-bit candidate.
 struct ByteTables {
+    char16_t chars[EightBitCount][256];
     Symbol symbols[EightBitCount][256];
 };
 
@@ -42,22 +47,62 @@ const ByteTables& byteTables() {
         for (int e = 0; e < EightBitCount; ++e) {
             QStringDecoder decoder(codecName(EightBit[e]), QStringDecoder::Flag::Stateless);
             const QString chars = decoder.decode(all);
-            for (int i = 0; i < 256; ++i)
-                t.symbols[e][i] = chars.size() == 256 ? symbols[chars[i].unicode()] : Unusual;
+            for (int i = 0; i < 256; ++i) {
+                const char16_t c = chars.size() == 256 ? chars[i].unicode() : char16_t(0xFFFD);
+                t.chars[e][i] = c;
+                t.symbols[e][i] = symbols[c];
+                // CP866 was the code page of DOS menus and tables: its box drawing and blocks
+                // frame text.
+                if (EightBit[e] == TextEncoding::Cp866 && c >= 0x2500 && c <= 0x25A0)
+                    t.symbols[e][i] = Frame;
+            }
         }
         return t;
     }();
     return tables;
 }
 
+/// Whether the symbol is a letter of any alphabet.
+constexpr bool isLetter(Symbol s) {
+    return isRussian(s) || s == Latin || s == Minor || s == Rare;
+}
+
+/// Whether the character c, of symbol s, standing after `a` with `b` after it, is one no Russian
+/// text holds there: a character of no text (controls, rare letters, box drawing but as a
+/// frame), a capital right after a small letter, a sign glued to a letter (but the degree sign
+/// of "20°С"), punctuation that never begins a word glued to the front of one, or a letter
+/// alone between two frames (UTF-8 read as CP866).
+bool misfits(Symbol a, Symbol s, Symbol b, char16_t c) {
+    if (isCapitalAfterSmall(a, s) || isCapitalAfterSmall(s, b) || (isRussian(s) && a == Frame && b == Frame))
+        return true;
+    switch (s) {
+    case Rare:
+    case Unusual:
+        return true;
+    case Sign:
+        return c != u'°' && (isRussian(a) || isRussian(b));
+    case Glued:
+        return isRussian(a) || isRussian(b);
+    case Closing:
+        return isRussian(b);
+    case Boundary:
+        return c == u'’' && !isRussian(a) && isRussian(b); // an apostrophe at a word's start
+    default:
+        return false;
+    }
+}
+
 constexpr bool isControl(uchar c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != 0;
 }
 
-/// How many bytes at the start are plain ASCII.
+} // namespace
+
 qsizetype plainAsciiLength(QByteArrayView bytes) {
     return kernels::plainAsciiLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size());
 }
+
+namespace {
 
 /// The symbol of a character of a UTF-8 reading. Box drawing and mathematical signs give away a
 /// KOI8-R or CP866 text read as another code page; in valid UTF-8 they were written as such.
@@ -80,10 +125,13 @@ constexpr qint64 ValidPerInvalid = 8;
 struct EncodingSniffer::State {
     bool tableItems = false;
     qint64 fed = 0;
-    uchar first = 0;         // the first byte, where the window may start
-    uchar before = ' ';      // the plain byte before the window
-    qint64 windowStart = -1; // -1 while every byte fed is plain ASCII
-    QByteArray window;       // the bytes decided on
+    bool atTextStart = true;  // a byte-order mark or UTF-16 may show in the first two bytes
+    uchar first = 0;          // the first byte, where the window may start
+    uchar before = ' ';       // the plain byte before the window
+    qint64 windowStart = -1;  // -1 while every byte fed is plain ASCII
+    QByteArray window;        // the bytes decided on
+    qsizetype aboveAscii = 0; // bytes above ASCII in it
+    bool lineEnd = false;     // whether it holds a line end
     // Decided when result() is asked for, and again once more bytes went into the window.
     qsizetype decidedOn = -1;
     bool decidedWithMore = false;
@@ -98,6 +146,10 @@ EncodingSniffer::EncodingSniffer(Judged judged) : m(std::make_unique<State>()) {
     m->tableItems = judged == Judged::AsTableItems;
 }
 EncodingSniffer::~EncodingSniffer() = default;
+
+void EncodingSniffer::continuesText() {
+    m->atTextStart = false;
+}
 
 void EncodingSniffer::feed(QByteArrayView bytes) {
     State& s = *m;
@@ -116,11 +168,13 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
             return;
         }
         const qint64 at = s.fed + plain;
-        if (at < 2) {
+        if (at < 2 && s.atTextStart) {
             // A byte-order mark or UTF-16 shows in the first two bytes: the window starts there.
             s.windowStart = 0;
-            if (s.fed == 1)
-                s.window.append(char(s.first));
+            if (s.fed == 1) {
+                s.window.append(char(s.first)); // plain ASCII
+                s.lineEnd = s.first == '\n' || s.first == '\r';
+            }
         } else {
             s.windowStart = at;
             from = plain;
@@ -128,7 +182,11 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
                 s.before = uchar(bytes[plain - 1]);
         }
     }
-    s.window.append(bytes.sliced(from).first(std::min(bytes.size() - from, DecisionBytes - s.window.size())));
+    const QByteArrayView added =
+        bytes.sliced(from).first(std::min(bytes.size() - from, DecisionBytes - s.window.size()));
+    s.window.append(added);
+    s.aboveAscii += std::count_if(added.begin(), added.end(), [](char c) { return uchar(c) >= 0x80; });
+    s.lineEnd = s.lineEnd || added.contains('\n') || added.contains('\r');
     s.fed += bytes.size();
 }
 
@@ -142,7 +200,8 @@ qint64 EncodingSniffer::windowStart() const {
 
 bool EncodingSniffer::canDecide() const {
     const QByteArrayView w(m->window);
-    if (m->windowStart < 0 || (m->windowStart == 0 && w.size() < 2))
+    if (m->windowStart < 0 || (m->windowStart == 0 && w.size() < 2) ||
+        (!m->lineEnd && m->aboveAscii < StallDecisionBytes))
         return false;
     // A UTF-8 sequence cut by the end of what arrived, at most three bytes, may be completed.
     qsizetype start = w.size() - 1;
@@ -191,7 +250,7 @@ void EncodingSniffer::State::decide(bool more) {
     const QByteArrayView w(window);
     if (windowStart < 0)
         return; // plain ASCII
-    if (windowStart == 0) {
+    if (windowStart == 0 && atTextStart) {
         if (w.startsWith("\xEF\xBB\xBF")) {
             mark = 3;
             return;
@@ -218,7 +277,8 @@ void EncodingSniffer::State::decide(bool more) {
     const qint16* pairs = pairTable().data();
     qint64 valid = 0;
     qint64 invalid = 0;
-    qint64 odd = 0; // mojibake signs in it: rare letters, controls, invalid bytes
+    qint64 strays = 0; // bytes that begin no sequence, but for one cut by the text's end
+    qint64 odd = 0;    // mojibake signs in it: rare letters, controls, invalid bytes
     qint64 utf8Score = 0;
     Symbol prev = symbols[before];
     bool cut = false;
@@ -234,6 +294,7 @@ void EncodingSniffer::State::decide(bool more) {
         Symbol s = Unusual;
         if (length == 0) {
             ++invalid;
+            ++strays;
             i += 1;
         } else {
             if (length == 1)
@@ -253,11 +314,18 @@ void EncodingSniffer::State::decide(bool more) {
     if (ends && !cut)
         utf8Score += pairScore(prev, Boundary);
 
-    // The 8-bit readings, by the byte pairs that hold a byte above ASCII.
+    // The 8-bit readings, by the byte pairs that hold a byte above ASCII; whether each holds a
+    // character no Russian text holds where it stands; how many bytes it reads as letters.
     const ByteTables& tables = byteTables();
+    qint64 count[256] = {};
+    for (qsizetype i = 0; i < n; ++i)
+        ++count[p[i]];
     qint64 scores[EightBitCount] = {};
+    bool misfit[EightBitCount] = {};
+    qint64 letters[EightBitCount] = {};
     for (int e = 0; e < EightBitCount; ++e) {
         const Symbol* sym = tables.symbols[e];
+        const char16_t* chars = tables.chars[e];
         qint64 score = 0;
         uchar a = before;
         for (qsizetype i = 0; i < n; ++i) {
@@ -268,31 +336,88 @@ void EncodingSniffer::State::decide(bool more) {
         }
         if (ends && (a & 0x80)) // the last byte and the boundary after the text
             score += pairScore(sym[a], Boundary);
+        // Each byte above ASCII between the symbols of its neighbours (a boundary past the end).
+        Symbol x = sym[before];
+        for (qsizetype i = 0; i < n && !misfit[e]; ++i) {
+            const Symbol y = i + 1 < n ? sym[p[i + 1]] : Boundary;
+            if (p[i] & 0x80)
+                misfit[e] = misfits(x, sym[p[i]], y, chars[p[i]]);
+            x = sym[p[i]];
+        }
+        // A table lists letters alone as keys and values, each as likely as another.
+        if (tableItems) {
+            x = sym[before];
+            for (qsizetype i = 0; i < n; ++i) {
+                const Symbol s = sym[p[i]];
+                const bool last = i + 1 == n;
+                const Symbol y = last ? Boundary : sym[p[i + 1]];
+                if ((p[i] & 0x80) && isRussian(s) && !isLetter(x) && !isLetter(y))
+                    score -= pairs[x * 128 + s] + (!last || ends ? pairs[s * 128 + y] : 0);
+                x = s;
+            }
+        }
+        for (int c = 0x80; c < 256; ++c)
+            letters[e] += isRussian(sym[c]) || sym[c] == Minor ? count[c] : 0;
         scores[e] = score;
     }
+    // Readings that give the text's characters alike are one reading, named by the first.
+    int same[EightBitCount];
+    for (int e = 0; e < EightBitCount; ++e) {
+        same[e] = e;
+        for (int f = 0; f < e && same[e] == e; ++f) {
+            bool alike = same[f] == f;
+            for (int c = 0x80; c < 256 && alike; ++c)
+                alike = count[c] == 0 || tables.chars[e][c] == tables.chars[f][c];
+            if (alike)
+                same[e] = f;
+        }
+    }
+    // The best reading, unless one that holds nothing a Russian text does not reads not clearly
+    // worse: then the best of those, among those.
     int best = 0;
-    for (int e = 1; e < EightBitCount; ++e)
+    int bestFitting = -1;
+    for (int e = 0; e < EightBitCount; ++e) {
+        if (same[e] != e)
+            continue;
         if (scores[e] > scores[best])
             best = e;
-    qint64 runnerUp = std::numeric_limits<qint64>::min();
-    for (int e = 0; e < EightBitCount; ++e)
-        if (e != best)
+        if (!misfit[e] && (bestFitting < 0 || scores[e] > scores[bestFitting]))
+            bestFitting = e;
+    }
+    const bool fittingOnly = bestFitting >= 0 && scores[bestFitting] + OtherEightBitMargin > scores[best];
+    if (fittingOnly)
+        best = bestFitting;
+    const auto candidate = [&](int e) { return same[e] == e && (!fittingOnly || !misfit[e]); };
+    qint64 runnerUp = scores[0]; // the best of the other candidates but Windows-1251, if any
+    for (int e = 1; e < EightBitCount; ++e)
+        if (e != best && candidate(e))
             runnerUp = std::max(runnerUp, scores[e]);
 
-    if (valid > 0 && invalid * ValidPerInvalid <= valid) {
+    if (valid > 0 && (invalid * ValidPerInvalid <= valid || strays + (cut && ends) <= 1)) {
         // UTF-8 unless its reading shows mojibake (rare letters, controls) and scores low while
-        // an 8-bit reading is Russian.
+        // an 8-bit reading is Russian; where it holds few letters beside its one slip, unless an
+        // 8-bit reading holds nothing a Russian text does not and reads better.
         const bool over =
-            odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin;
+            invalid * ValidPerInvalid <= valid
+                ? odd > 0 && utf8Score < 0 && scores[best] > 0 && scores[best] - utf8Score >= OverUtf8Margin
+                : !misfit[best] && scores[best] > std::max<qint64>(utf8Score, 0);
         encoding = over ? EightBit[best] : TextEncoding::Utf8;
         return;
     }
-    // Another 8-bit encoding only when it reads clearly better than every other one and as
-    // Russian; the items of a table (single letters, pairs of letters, signs) read as no Russian
-    // does in any encoding, and there by far more.
-    const qint64 lead = scores[best] - runnerUp;
-    const bool other = best != 0 && lead >= OtherEightBitMargin &&
-                       (scores[best] > 0 || (tableItems && lead >= NotRussianMargin));
+    // Windows-1251, as the program has always read such files, unless another reading holds
+    // nothing a Russian text does not while Windows-1251 does, reads not clearly worse and as
+    // Russian letters; or it reads clearly better than Windows-1251 and better than the rest,
+    // as Russian (the items of a table, single letters and signs, read as no Russian does in
+    // any encoding, and there by far more).
+    const qint64 overWindows = scores[best] - scores[0];
+    // Nearly Russian: at most a bit against it for each byte above ASCII (words in frames).
+    const bool nearlyRussian = !misfit[best] && scores[best] + NearlyRussianPerByte * aboveAscii > 0;
+    const bool other =
+        best != 0 &&
+        (candidate(0)
+             ? overWindows >= OtherEightBitMargin && scores[best] - runnerUp >= OverOtherMargin &&
+                   (scores[best] > 0 || ((tableItems || nearlyRussian) && overWindows >= NotRussianMargin))
+             : scores[best] + OtherEightBitMargin > 0 || letters[best] * 2 > aboveAscii);
     encoding = other ? EightBit[best] : TextEncoding::Windows1251;
 }
 

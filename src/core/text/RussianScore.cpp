@@ -17,14 +17,21 @@ constexpr qint16 Bigrams[LetterCount + 1][LetterCount + 1] = {
 // Penalties, in sixteenths of a bit.
 constexpr int CapitalAfterSmall = 10 * 16;
 constexpr int MixedScripts = 6 * 16;
-constexpr int MinorLetter = 3 * 16;
+constexpr int MinorLetter = 5 * 16;
 constexpr int RareLetter = 8 * 16;
 constexpr int SignPenalty = 2 * 16;
 constexpr int UnusualPenalty = 8 * 16;
 constexpr int GluedPunctuation = 4 * 16;
+constexpr int FramePenalty = 16;
 
-constexpr bool isRussian(Symbol s) {
-    return (s & ~CapitalBit) < LetterCount;
+constexpr int Yo = 6; // ё in the table's order, after е
+constexpr int YoPenalty = 1 * 16;
+
+/// The row or column of a letter in the table. Most texts write е for ё, so its pairs are rare
+/// in the corpus (hardly one word starts with it) while a text that writes ё has them where е
+/// stands: ё is scored as е, a little less likely.
+int bigram(int a, int b) {
+    return Bigrams[a == Yo ? Yo - 1 : a][b == Yo ? Yo - 1 : b] - (b == Yo ? YoPenalty : 0);
 }
 
 } // namespace
@@ -111,24 +118,31 @@ Symbol classify(char16_t c) {
 }
 
 int pairScore(Symbol a, Symbol b) {
+    // A frame stands between words as a space does, seldom right by a letter.
+    if (a == Frame || b == Frame) {
+        const Symbol x = a == Frame ? Boundary : a;
+        const Symbol y = b == Frame ? Boundary : b;
+        return pairScore(x, y) - (isRussian(x) || isRussian(y) ? GluedPunctuation : 0) -
+               (b == Frame && a != Frame ? FramePenalty : 0);
+    }
     const bool ra = isRussian(a);
     const bool rb = isRussian(b);
     if (ra && rb) {
-        int s = Bigrams[a & ~CapitalBit][b & ~CapitalBit];
+        int s = bigram(a & ~CapitalBit, b & ~CapitalBit);
         if (!(a & CapitalBit) && (b & CapitalBit))
             s -= CapitalAfterSmall;
         return s;
     }
     if (ra && b == Boundary)
-        return Bigrams[a & ~CapitalBit][LetterCount];
+        return bigram(a & ~CapitalBit, LetterCount);
     if ((a == Boundary || a == Closing) && rb)
-        return Bigrams[LetterCount][b & ~CapitalBit] - (a == Closing ? GluedPunctuation : 0);
+        return bigram(LetterCount, b & ~CapitalBit) - (a == Closing ? GluedPunctuation : 0);
     if (ra && b == Closing)
-        return Bigrams[a & ~CapitalBit][LetterCount];
+        return bigram(a & ~CapitalBit, LetterCount);
     if (a == Glued && rb)
-        return Bigrams[LetterCount][b & ~CapitalBit] - GluedPunctuation;
+        return bigram(LetterCount, b & ~CapitalBit) - GluedPunctuation;
     if (ra && b == Glued)
-        return Bigrams[a & ~CapitalBit][LetterCount] - GluedPunctuation;
+        return bigram(a & ~CapitalBit, LetterCount) - GluedPunctuation;
     if (a == Sign && rb)
         return -GluedPunctuation;
     if (ra && b == Sign)

@@ -28,6 +28,7 @@ constexpr Symbol Sign = 37;     // symbols a text may hold now and then (§, ©,
 constexpr Symbol Unusual = 38;  // controls, box drawing, math operators: no text holds these
 constexpr Symbol Closing = 39;  // punctuation that never stands right before a word (… — ”)
 constexpr Symbol Glued = 40;    // signs that never touch a word (€ ™ † •)
+constexpr Symbol Frame = 41;    // box drawing of a code page that draws frames with it (CP866)
 constexpr Symbol CapitalBit = 64;
 
 /// The symbol of one character.
@@ -51,6 +52,16 @@ public:
 private:
     std::array<std::unique_ptr<Symbol[]>, 256> m_pages;
 };
+
+/// Whether the symbol is a letter of the Russian alphabet, small or capital.
+constexpr bool isRussian(Symbol s) {
+    return (s & ~CapitalBit) < 33;
+}
+
+/// Whether b is a capital right after a small letter a.
+constexpr bool isCapitalAfterSmall(Symbol a, Symbol b) {
+    return isRussian(a) && isRussian(b) && !(a & CapitalBit) && (b & CapitalBit);
+}
 
 /// The score of the pair of symbols a, b.
 int pairScore(Symbol a, Symbol b);

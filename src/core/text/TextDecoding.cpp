@@ -20,6 +20,7 @@ QStringDecoder decoderFor(TextEncoding encoding) {
         return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
     case TextEncoding::Windows1251:
     case TextEncoding::Koi8R:
+    case TextEncoding::Koi8U:
     case TextEncoding::Cp866:
     case TextEncoding::Iso8859_5:
     case TextEncoding::MacCyrillic:

@@ -8,6 +8,8 @@ const char* codecName(TextEncoding e) {
         return "windows-1251";
     case TextEncoding::Koi8R:
         return "KOI8-R";
+    case TextEncoding::Koi8U:
+        return "KOI8-U";
     case TextEncoding::Cp866:
         return "IBM866";
     case TextEncoding::Iso8859_5:

@@ -3,6 +3,7 @@
 #include "application/frmLoad.h"
 #include "platform/Platform.h"
 #include "startup/InstanceLock.h"
+#include "startup/StartupPass.h"
 #include "startup/UiLanguage.h"
 #include "widgets/MessageBox.h"
 
@@ -45,17 +46,29 @@ int Application::run() {
                                   QMessageBox::Critical);
         return 1;
     }
+    m_selection = std::make_unique<SelectionService>();
+    connect(m_selection.get(), &SelectionService::showHideRequested, this, &Application::showOrHide);
+    connect(m_selection.get(), &SelectionService::quitRequested, this, &Application::quit);
+    m_selection->start();
     if (locked) {
         m_runningCopy.listen(serverName);
         connect(&m_runningCopy, &RunningCopy::showRequested, this, &Application::bringToFront);
+        connect(&m_runningCopy, &RunningCopy::convertRequested, m_selection.get(),
+                &SelectionService::convert);
     }
 
     // Between the main window's closing and the shutdown splash no window is visible; the run
     // ends by the splash's tick, not by the last window closing.
     const bool quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    showSplash(false);
+    if (m_options.hidden) {
+        startup::runStartupPass(startup::currentProgramLocation());
+        QMetaObject::invokeMethod(this, &Application::showMainWindow, Qt::QueuedConnection);
+    } else {
+        showSplash(false);
+    }
     const int status = m_loop.exec();
+    m_selection.reset();
     QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
     return status;
 }
@@ -75,18 +88,47 @@ void Application::showSplash(bool shutdown) {
 }
 
 void Application::showMainWindow() {
-    m_splash->deleteLater();
+    if (m_splash)
+        m_splash->deleteLater();
     m_mainWindow = m_factory ? m_factory() : nullptr;
     if (m_mainWindow == nullptr) {
         m_loop.exit(1);
         return;
     }
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_mainWindow->installEventFilter(this);
+    m_selection->attach(m_mainWindow);
     connect(m_mainWindow, &QObject::destroyed, this, [this] {
         // The window is still inside its destructor here; the shutdown splash comes after it.
         QMetaObject::invokeMethod(this, &Application::mainWindowClosed, Qt::QueuedConnection);
     });
-    m_mainWindow->show();
+    if (!m_options.hidden)
+        m_mainWindow->show();
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    // With the tray icon on and the user's choice, closing the window only hides it.
+    if (watched == m_mainWindow && event->type() == QEvent::Close && !m_quitting && m_selection &&
+        m_selection->closeKeepsRunning()) {
+        event->ignore();
+        m_mainWindow->hide();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::showOrHide() {
+    if (m_mainWindow && m_mainWindow->isVisible() && !(m_mainWindow->windowState() & Qt::WindowMinimized))
+        m_mainWindow->hide();
+    else
+        bringToFront();
+}
+
+void Application::quit() {
+    if (!m_mainWindow)
+        return;
+    m_quitting = true;
+    m_mainWindow->close();
 }
 
 void Application::bringToFront() {

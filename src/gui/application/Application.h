@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/RunningCopy.h"
+#include "application/SelectionService.h"
 #include "application/frmLoad.h"
 
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -26,6 +28,9 @@ public:
     struct Options {
         int splashInterval = 2000; ///< how long the start-up window stays, in milliseconds
         QString lockFileName;      ///< empty: InstanceLock::defaultFileName()
+        /// `tavrolin --hidden`: no start-up window, and the main window stays hidden until asked
+        /// for (the tray's Show/Hide, or a second start).
+        bool hidden = false;
     };
 
     explicit Application(MainWindowFactory mainWindowFactory);
@@ -43,12 +48,17 @@ public:
     QWidget* mainWindow() const { return m_mainWindow; }
     /// The start-up window while one is shown, for tests.
     frmLoad* splash() const { return m_splash; }
+    /// The selection command with its shortcut and tray icon, once run() has started.
+    SelectionService* selection() const { return m_selection.get(); }
 
 private:
     void showSplash(bool shutdown);
     void showMainWindow();
     void mainWindowClosed();
     void bringToFront();
+    void showOrHide();
+    void quit();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     MainWindowFactory m_factory;
     Options m_options;
@@ -56,6 +66,8 @@ private:
     QPointer<QWidget> m_mainWindow;
     QPointer<frmLoad> m_splash;
     RunningCopy m_runningCopy;
+    std::unique_ptr<SelectionService> m_selection;
+    bool m_quitting = false; ///< the tray's Quit: the close ends the program even with the tray on
 };
 
 } // namespace application

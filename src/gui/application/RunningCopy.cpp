@@ -4,12 +4,17 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace application {
 
 namespace {
 
 // What a refused start sends; anything else on the socket is ignored.
 const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+// What `tavrolin --convert-selection` sends.
+const QByteArray ConvertRequest = QByteArrayLiteral("convert-selection\n");
+const qsizetype LongestRequest = std::max(ShowRequest.size(), ConvertRequest.size());
 constexpr int ClientTimeoutMs = 5000;
 
 } // namespace
@@ -45,15 +50,18 @@ void RunningCopy::takeConnection() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const auto serve = [this, socket] {
             // The request is a few bytes; a client that sends more is cut off.
-            if (socket->bytesAvailable() > ShowRequest.size()) {
+            if (socket->bytesAvailable() > LongestRequest) {
                 socket->abort();
                 socket->deleteLater();
                 return;
             }
             if (!socket->canReadLine())
                 return;
-            if (socket->readLine() == ShowRequest)
+            const QByteArray request = socket->readLine();
+            if (request == ShowRequest)
                 emit showRequested();
+            else if (request == ConvertRequest)
+                emit convertRequested();
             socket->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, this, serve);
@@ -68,11 +76,19 @@ void RunningCopy::takeConnection() {
 }
 
 bool RunningCopy::askToShow(const QString& serverName, int timeoutMs) {
+    return ask(serverName, ShowRequest, timeoutMs);
+}
+
+bool RunningCopy::askToConvertSelection(const QString& serverName, int timeoutMs) {
+    return ask(serverName, ConvertRequest, timeoutMs);
+}
+
+bool RunningCopy::ask(const QString& serverName, const QByteArray& request, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(ShowRequest);
+    socket.write(request);
     const bool sent = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     return sent;

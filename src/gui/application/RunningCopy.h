@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -8,7 +9,8 @@ namespace application {
 
 /// How a second start reaches the copy that is running: the running copy listens on a local
 /// socket (a Unix socket beside its lock file, a named pipe on Windows), and a refused start
-/// asks it through there to bring its window to the front.
+/// asks it through there to bring its window to the front; `tavrolin --convert-selection` asks
+/// it to convert the selection.
 class RunningCopy : public QObject {
     Q_OBJECT
 public:
@@ -25,13 +27,19 @@ public:
     /// From a start that was refused: asks the copy listening on `serverName` to bring its window
     /// to the front. Waits at most `timeoutMs` for the socket; false when nobody answered.
     static bool askToShow(const QString& serverName, int timeoutMs = 1000);
+    /// From `tavrolin --convert-selection`: asks the copy listening on `serverName` to convert
+    /// the selection of the focused program. False when nobody answered.
+    static bool askToConvertSelection(const QString& serverName, int timeoutMs = 1000);
 
 signals:
     /// Another start asked for the window.
     void showRequested();
+    /// `tavrolin --convert-selection` asked for the selection command.
+    void convertRequested();
 
 private:
     void takeConnection();
+    static bool ask(const QString& serverName, const QByteArray& request, int timeoutMs);
 
     QLocalServer m_server;
 };

@@ -222,10 +222,12 @@ void TestBadFiles::open_data() {
             refusedAsBinary);
     refused("1 MB random bytes", "a.txt", raw(randomBytes(1 << 20, false)), refusedAsBinary);
     survives("1 MB random bytes without NUL: read as Windows-1251", "a.txt", raw(randomBytes(1 << 20, true)));
-    read("invalid UTF-8 is read as Windows-1251", "a.dat", raw("caf\xC3\xA9 \xC3"), expected(u"cafГ© Г"_s),
+    // A cut by the end keeps a text UTF-8, however short; the cut byte is its Windows-1251 letter.
+    read("UTF-8 cut at the end stays UTF-8", "a.dat", raw("caf\xC3\xA9 \xC3"), expected(u"café Г"_s), kept);
+    read("UTF-8 cut inside its one letter stays UTF-8", "a.dat", raw("\xD0\xB6\xD0"), expected(u"жР"_s),
          kept);
-    read("UTF-8 cut inside a character is Windows-1251", "a.dat", raw("\xD0\xB6\xD0"), expected(u"Р¶Р"_s),
-         kept);
+    read("invalid UTF-8 is read as Windows-1251", "a.dat", raw("caf\xC3\xA9 \xC3 \xC3"),
+         expected(u"cafГ© Г Г"_s), kept);
     read("encoded surrogate is no UTF-8", "a.dat", raw("\xED\xA0\x80"), expected(u"н\u00A0Ђ"_s), kept);
     read("UTF-8 byte-order mark, then an invalid byte: its Windows-1251 letter", "a.dat",
          raw("\xEF\xBB\xBF"

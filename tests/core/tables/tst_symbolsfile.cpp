@@ -201,8 +201,8 @@ void TestSymbolsFile::encodings_data() {
     // "Tr\xD0=\xE0": D0 is a UTF-8 lead byte, but E0 does not continue it.
     QTest::newRow("invalid UTF-8 reads as Windows-1251")
         << QByteArray("LNG A\r\nTr\xD0=\xE0\r\n") << QStringList{u"H:A"_s, u"P:Р|а"_s};
-    QTest::newRow("UTF-8 cut off at the end reads as Windows-1251")
-        << QByteArray("LNG A\r\nTr\xD0\xB6=\xD0") << QStringList{u"H:A"_s, u"P:Р¶|Р"_s};
+    QTest::newRow("UTF-8 cut off at the end stays UTF-8")
+        << QByteArray("LNG A\r\nTr\xD0\xB6=\xD0") << QStringList{u"H:A"_s, u"P:ж|Р"_s};
     // Windows-1251 bytes that are valid UTF-8 for a rare letter ("LNG Ѹ").
     QTest::newRow("Windows-1251 LNG Сё")
         << QByteArray("LNG \xD1\xB8\r\nTra=b\r\n") << QStringList{u"H:Сё"_s, u"P:a|b"_s};
@@ -297,6 +297,19 @@ void TestSymbolsFile::tablesJudgedByTheirItems_data() {
     }
     QCOMPARE(tables.size(), 7); // the comments before the first table, and six tables
     tables.front() = lines;
+    // Small tables, down to one pair.
+    const QString small[] = {
+        u"LNG Три\r\nTrа=a\r\nTrб=b\r\nTrв=v\r\n"_s,
+        u"LNG Три\r\nTrш=sh\r\nTrщ=shch\r\nTrж=zh\r\n"_s,
+        u"LNG Три\r\nTrя=ja\r\nTrю=ju\r\nTrё=jo\r\n"_s,
+        u"LNG Буквы\r\nTrц=c\r\n"_s,
+        u"LNG Щётка\r\nTrщ=shch\r\n"_s,
+        u"LNG Жук\r\nTrzh=ж\r\n"_s,
+    };
+    for (const char* codec : {"windows-1251", "KOI8-R", "KOI8-U", "IBM866", "ISO-8859-5", "x-mac-cyrillic"})
+        for (const QString& table : small)
+            QTest::addRow("%s in %s", qPrintable(table.split(u"\r\n"_s).mid(0, 2).join(u", "_s)), codec)
+                << table << QByteArray(codec);
     for (const char* codec : {"windows-1251", "KOI8-R", "IBM866", "ISO-8859-5", "x-mac-cyrillic"}) {
         QTest::addRow("LNG Латиница in %s", codec)
             << u"LNG Латиница\r\nTrа=a\r\nTrб=b\r\nTrА=A\r\nTrБ=B\r\nTrВ=V\r\nTrЖ=Zh\r\n"_s

@@ -62,6 +62,7 @@ private slots:
     void utf8JudgedPerCharacter_data();
     void utf8JudgedPerCharacter();
     void decidedOnOneWindow();
+    void decidedOnWhatHasArrived_data();
     void decidedOnWhatHasArrived();
     void piecesDecodeAsTheWhole();
     void noCyrillicKeepsTheOldRule_data();
@@ -98,8 +99,8 @@ void TestTextEncoding::piecesDecideAsTheWhole() {
             sniffer.feed(QByteArrayView(&c, 1));
         QCOMPARE(sniffer.result(), text::sniffEncoding(bytes));
     }
-    // A sequence cut off by the end of a one-letter text: no telling it is UTF-8.
-    QCOMPARE(text::sniffEncoding("\xD0\xB6\xD0"), TextEncoding::Windows1251);
+    // A sequence cut off by the end of a one-letter text keeps it UTF-8.
+    QCOMPARE(text::sniffEncoding("\xD0\xB6\xD0"), TextEncoding::Utf8);
 }
 
 void TestTextEncoding::shortTexts_data() {
@@ -201,6 +202,15 @@ void TestTextEncoding::decidedOnOneWindow() {
             }
         }
     }
+    // Bytes that continue a text (added to a file that was plain ASCII): a mark there is none.
+    text::EncodingSniffer added;
+    added.continuesText();
+    added.feed(QByteArray("\xFF\xFE"
+                          "a\0b\0",
+                          6));
+    QCOMPARE(added.windowStart(), 0);
+    QVERIFY(added.result() != TextEncoding::Utf16LE);
+    QCOMPARE(added.markLength(), 0);
     // A byte-order mark and UTF-16 show in the first two bytes: the window starts at the first.
     text::EncodingSniffer sniffer;
     sniffer.feed("a");
@@ -210,18 +220,49 @@ void TestTextEncoding::decidedOnOneWindow() {
     QCOMPARE(sniffer.result(), TextEncoding::Utf16LE);
 }
 
+void TestTextEncoding::decidedOnWhatHasArrived_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    const QString line = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю");
+    for (const Named& e : encodings)
+        if (e.encoding != TextEncoding::Utf16LE && e.encoding != TextEncoding::Utf16BE)
+            QTest::newRow(e.name) << encoded(line, e.codec) << e.encoding;
+    QTest::newRow("KOI8-U") << encoded(QStringLiteral("Київ, Мінськ і Львів: її пісні та вірші"), "KOI8-U")
+                            << TextEncoding::Koi8U;
+}
+
 void TestTextEncoding::decidedOnWhatHasArrived() {
-    // A pipe that stalls: a letter cut by the end of what arrived waits; with more to come it is
-    // no invalid byte.
+    // A pipe that stalls: what has arrived decides once it holds a line end or enough letters,
+    // never one byte; a letter cut by the end of what arrived waits.
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
     text::EncodingSniffer sniffer;
     sniffer.feed("privet ");
-    QVERIFY(!sniffer.canDecide());
-    sniffer.feed("\xD0");
-    QVERIFY(!sniffer.canDecide());
-    sniffer.feed("\xB6\xD0");
+    qsizetype above = 0;
+    for (const char c : bytes) {
+        QVERIFY(!sniffer.canDecide());
+        sniffer.feed(QByteArrayView(&c, 1));
+        above += uchar(c) >= 0x80;
+        if (above >= text::StallDecisionBytes && (encoding != TextEncoding::Utf8 || uchar(c) < 0xC0))
+            break;
+    }
     QVERIFY(sniffer.canDecide());
-    QCOMPARE(sniffer.result(true), TextEncoding::Utf8);
-    QCOMPARE(sniffer.result(), TextEncoding::Windows1251); // the text ends inside a letter
+    QCOMPARE(sniffer.result(true), encoding);
+    // A line end decides a shorter text.
+    text::EncodingSniffer line;
+    line.feed(bytes.first(4));
+    QCOMPARE(line.canDecide(), false);
+    line.feed("\n");
+    QVERIFY(line.canDecide());
+    // A letter cut by the end of what arrived waits: with more to come it is no invalid byte,
+    // and a text that ends inside it is UTF-8 all the same.
+    text::EncodingSniffer cut;
+    cut.feed("privet \xD0");
+    QVERIFY(!cut.canDecide());
+    cut.feed(QByteArray("\xB6\xD0").repeated(12));
+    QVERIFY(cut.canDecide());
+    QCOMPARE(cut.result(true), TextEncoding::Utf8);
+    QCOMPARE(cut.result(), TextEncoding::Utf8);
 }
 
 void TestTextEncoding::piecesDecodeAsTheWhole() {
@@ -258,7 +299,7 @@ void TestTextEncoding::noCyrillicKeepsTheOldRule_data() {
     QTest::newRow("German in UTF-8") << QStringLiteral("Größe").toUtf8() << TextEncoding::Utf8;
     QTest::newRow("signs in UTF-8") << QStringLiteral("€ 5 — 20 °C").toUtf8() << TextEncoding::Utf8;
     QTest::newRow("Chinese in UTF-8") << QStringLiteral("你好，世界").toUtf8() << TextEncoding::Utf8;
-    QTest::newRow("binary junk") << QByteArray("\x80\x81\x82\x83\xFE", 5) << TextEncoding::Windows1251;
+    QTest::newRow("binary junk") << QByteArray("\xA4\xA6\xA7\xB5", 4) << TextEncoding::Windows1251;
     QTest::newRow("Latin-1 bytes") << QByteArray("caf\xE9", 4) << TextEncoding::Windows1251;
 }
 

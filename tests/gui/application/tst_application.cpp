@@ -37,6 +37,9 @@ private slots:
     void secondCopyIsRefused();
     void secondCopyBringsTheRunningWindowForward();
     void aRefusedStartReachesTheRunningCopy();
+    void eachRequestReachesItsSignal_data();
+    void eachRequestReachesItsSignal();
+    void hiddenStartShowsNoWindowUntilAsked();
     void folderAtTheLockPathIsReportedAndTheProgramStarts();
 
 private:
@@ -178,6 +181,61 @@ void TestApplication::aRefusedStartReachesTheRunningCopy() {
     QTRY_COMPARE(asked.size(), 1);
     // Nobody listening (a copy that cannot be reached): the start is refused all the same.
     QVERIFY(!application::RunningCopy::askToShow(lockName() + QStringLiteral(".none"), 100));
+}
+
+// `tavrolin --convert-selection` and a refused start ask the running copy different things.
+void TestApplication::eachRequestReachesItsSignal_data() {
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("show") << false;
+    QTest::newRow("convert the selection") << true;
+}
+void TestApplication::eachRequestReachesItsSignal() {
+    QFETCH(bool, convert);
+    application::RunningCopy first;
+    const QString server = application::RunningCopy::serverNameFor(lockName());
+    QVERIFY(first.listen(server));
+    QSignalSpy shown(&first, &application::RunningCopy::showRequested);
+    QSignalSpy converted(&first, &application::RunningCopy::convertRequested);
+    QVERIFY(convert ? application::RunningCopy::askToConvertSelection(server)
+                    : application::RunningCopy::askToShow(server));
+    QTRY_COMPARE(shown.size() + converted.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(converted.size(), convert ? 1 : 0);
+    QCOMPARE(shown.size(), convert ? 0 : 1);
+}
+
+// --hidden: no start-up window and no main window, until another start asks for it.
+void TestApplication::hiddenStartShowsNoWindowUntilAsked() {
+    application::Application::Options options;
+    options.splashInterval = 20;
+    options.lockFileName = lockName();
+    options.hidden = true;
+    const QString server = application::RunningCopy::serverNameFor(lockName());
+    QPointer<QWidget> mainWindow;
+    bool hiddenAtFirst = false;
+    bool noSplash = false;
+    bool shownWhenAsked = false;
+    application::Application* running = nullptr;
+    application::Application application(
+        [&]() -> QWidget* {
+            mainWindow = new QWidget;
+            QTimer::singleShot(100, mainWindow, [&] {
+                hiddenAtFirst = !mainWindow->isVisible();
+                noSplash = running->splash() == nullptr;
+                QVERIFY(application::RunningCopy::askToShow(server));
+                QTimer::singleShot(200, mainWindow, [&] {
+                    shownWhenAsked = mainWindow->isVisible();
+                    mainWindow->close();
+                });
+            });
+            return mainWindow;
+        },
+        options);
+    running = &application;
+    QCOMPARE(application.run(), 0);
+    QVERIFY(hiddenAtFirst);
+    QVERIFY(noSplash);
+    QVERIFY(shownWhenAsked);
 }
 
 void TestApplication::folderAtTheLockPathIsReportedAndTheProgramStarts() {
