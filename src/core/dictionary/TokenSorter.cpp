@@ -229,6 +229,32 @@ int russianPlausibility(QStringView text) {
     return letters ? sum / letters : -12 * 16;
 }
 
+// Whether `reading`, what the reader made of a token whose core is a number, a hyphen and a few
+// Latin letters (25-j, 3-h), ends in a Russian numeral's ending (25-й, 3-х).
+bool numeralEnding(QStringView core, QStringView reading) {
+    const qsizetype hyphen = core.indexOf(u'-');
+    if (hyphen <= 0 || core.size() - hyphen - 1 > 3 || core.size() - hyphen - 1 < 1 ||
+        !std::all_of(core.begin(), core.begin() + hyphen, isDigit) ||
+        !std::all_of(core.begin() + hyphen + 1, core.end(),
+                     [](QChar c) { return isLatin(c) && c.isLower(); }))
+        return false;
+    const TokenCore r = coreOf(reading);
+    const QStringView readingCore = reading.sliced(r.from, r.to - r.from);
+    const qsizetype at = readingCore.lastIndexOf(u'-');
+    return at > 0 && oneOf(readingCore.sliced(at + 1),
+                           {u"й",  u"я",  u"е",  u"го", u"му", u"м",  u"ми", u"х",  u"ю",  u"ти", u"ой",
+                            u"ый", u"ий", u"ая", u"ое", u"ые", u"ых", u"ым", u"ом", u"ей", u"ую", u"их"});
+}
+
+// Whether a ' between letters stands for a letter (Makdonal'ds) rather than English's elision:
+// not before an English ending (don't, Debian's, we'll) and not after a single letter (O'Reilly).
+bool apostropheLetter(QStringView core) {
+    const qsizetype at = core.indexOf(u'\'');
+    if (at <= 1 || at + 1 >= core.size() || !isLatin(core[at - 1]) || !isLatin(core[at + 1]))
+        return false;
+    return !oneOf(core.sliced(at + 1), {u"s", u"t", u"d", u"ll", u"re", u"ve", u"m"});
+}
+
 // The patterns of addresses, paths, options, key combinations, file names and digits.
 std::optional<KeepReason> patternOf(QStringView core) {
     if (core.contains(QStringView(u"://")) || core.startsWith(QStringView(u"www."), Qt::CaseInsensitive) ||
@@ -377,6 +403,16 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         return !russianKnown && !token.contains(u'.') && russianWords(layout::fromUsLayout(core))
                    ? TokenChoice{TokenChoice::Kind::Layout}
                    : TokenChoice{TokenChoice::Kind::Russian};
+    // A number with a Russian ending (25-j, 3-h: 25-й, 3-х).
+    if (numeralEnding(core, reading))
+        return {TokenChoice::Kind::Russian};
+    // Two letters that the reader makes one letter of, a Russian word of one letter (zh for the
+    // particle ж): no layout's word, no name.
+    if (letters == 2 && core.size() == 2 && !capitals) {
+        const TokenCore r = coreOf(reading);
+        if (r.to - r.from == 1 && among(reading[r.from].toLower(), u"абвжикосуя"))
+            return {TokenChoice::Kind::Russian};
+    }
     // Capitals that the English dictionary knows are an acronym, though they may spell a Russian
     // word too (GNU, BIOS); of two letters, they are more often Russian (ПО, ОС, Я).
     if (capitals && letters >= 3 && englishWord(core))
@@ -385,10 +421,12 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         return {TokenChoice::Kind::Keep, KeepReason::Name};
     const bool capital = isLatin(core[0]) && core[0].isUpper();
     if (russianKnown) {
-        // Inside a sentence, a capital on a common English word whose Russian reading is a common
-        // noun (More, General, Start): Russian writes no capital there, so it is the English
-        // word. Names that en_US knows with their capital only (Ivan, Vera) stay Russian.
-        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart) {
+        // Inside a sentence, after a token kept as written, a capital on a common English word
+        // whose Russian reading is a common noun (Debian General, Read More): Russian writes no
+        // capital there, so it is the English word. After a Russian word it is a Russian name
+        // (hochet Bog, Fortune); names that en_US knows with their capital only (Ivan, Vera) stay
+        // Russian.
+        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart && context.keptBefore) {
             const TokenCore r = coreOf(reading);
             // The Russian test first: its stems turn most names away without a lock.
             if (m_russian->check(reading.sliced(r.from, r.to - r.from).toString().toLower()) &&
@@ -412,6 +450,8 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
     const int readingScore = russianPlausibility(reading);
     if (layoutScore >= LayoutFloor && layoutScore > readingScore + (layoutFirst ? 0 : LayoutMargin))
         return {TokenChoice::Kind::Layout};
+    if (apostropheLetter(core))
+        return {TokenChoice::Kind::Russian};
     // Russian words hold a vowel (the one-letter prepositions are in the dictionary).
     if ((letters >= 2 && vowels == 0) || inside)
         return {TokenChoice::Kind::Keep, KeepReason::Name};

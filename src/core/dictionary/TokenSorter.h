@@ -64,13 +64,17 @@ TokenCore coreOf(QStringView token);
 ///  2. the words (byWords), once the reader has read them: where the token holds the layout's
 ///     letter signs or follows one typed on the wrong layout, the layout's reading first when
 ///     the Russian dictionary knows it; a letter alone is Russian (or a preposition on the wrong
-///     layout); capitals the English dictionary knows are an acronym, and a hyphenated name with
-///     a capital in each part one when its letters favour English; a token all of whose words
-///     the Russian dictionary knows is Russian; then one the English dictionary knows is
+///     layout), and so are a number with a Russian ending (25-j) and two letters that the reader
+///     makes a Russian word of one letter (zh); capitals the English dictionary knows are an
+///     acronym, and a hyphenated name with a capital in each part one when its letters favour
+///     English; a token all of whose words the Russian dictionary knows is Russian, but for a
+///     capital inside a sentence, after a token kept as written, on a word the English
+///     dictionary knows in lower case (English); then one the English dictionary knows is
 ///     English, one whose layout reading the Russian dictionary knows is on the wrong layout,
 ///     capitals are an acronym and digits are kept; a token no dictionary knows goes by its
-///     letters: the letter pairs of Russian in Latin letters against English (LatinLetters.inc),
-///     and those of Russian in Cyrillic for its layout and table readings.
+///     letters (a ' inside it before no English ending is a letter of Russian): the letter pairs
+///     of Russian in Latin letters against English (LatinLetters.inc), and those of Russian in
+///     Cyrillic for its layout and table readings.
 class TokenSorter {
 public:
     /// `english` and `keep` may be null (no English dictionary installed, no list).
@@ -85,6 +89,7 @@ public:
     struct Context {
         bool sentenceStart = true; ///< the token opens a line or follows . ! or ?
         bool layoutBefore = false; ///< the last token told apart was typed on the wrong layout
+        bool keptBefore = false;   ///< the token before was kept as written
     };
     /// Step 2: `token` whole, its `core`, whether the reader read every word of the token as a
     /// Russian word (`russianKnown`), and `reading`, what the reader made of the token.

@@ -196,6 +196,7 @@ struct StreamingRun::State {
                     if (w.pos < q)
                         break;
                     context.sentenceStart = false;
+                    context.keptBefore = false;
                 } else {
                     if (!last && t > end)
                         break; // the token may go on in the next slice
@@ -216,6 +217,7 @@ struct StreamingRun::State {
         if (std::none_of(s + p, s + t, dictionary::isLatinLetter)) {
             wordsTo(text, t, true, sink);
             context.sentenceStart = endsSentence(source);
+            context.keptBefore = false;
             return;
         }
         const dictionary::TokenCore c = dictionary::coreOf(source);
@@ -224,6 +226,7 @@ struct StreamingRun::State {
         QString reading; // what the reader made of it
         if (const std::optional<dictionary::KeepReason> reason = tokens->byForm(core)) {
             choice = {TokenChoice::Kind::Keep, *reason};
+            context.keptBefore = true;
         } else {
             const walk::Position before = w;
             const qsizetype logFrom = log.size();
@@ -240,6 +243,7 @@ struct StreamingRun::State {
             const QStringView readingView(result.data() + from, result.size() - from);
             choice = tokens->byWords(source, core, known, readingView, context);
             context.layoutBefore = dictionary::TokenSorter::layoutAfter(choice, context.layoutBefore);
+            context.keptBefore = choice.kind == TokenChoice::Kind::Keep;
             if (choice.kind == TokenChoice::Kind::Russian) {
                 for (const TokenWord& r : tokenWords)
                     sink.word(resultLength + r.position, r.reading);
@@ -260,6 +264,7 @@ struct StreamingRun::State {
             reading = QStringView(result.data() + from, result.size() - from).toString();
         if (std::min(w.pos, text.length) != t) { // a step read past the token: it goes as the table has it
             context.sentenceStart = false;
+            context.keptBefore = false;
             return;
         }
         const QString written = choice.kind == TokenChoice::Kind::Layout

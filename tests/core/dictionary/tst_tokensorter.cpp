@@ -110,8 +110,6 @@ void TestTokenSorter::keepsWhatIsNoRussian_data() {
     row("English name", QStringLiteral("Firefox"), R::English);
     row("English word with an apostrophe", QStringLiteral("don't"), R::English);
     row("English compound", QStringLiteral("e-mail"), R::English);
-    // Its Russian reading is a common noun, which Russian writes with no capital here.
-    row("capital on an English word", QStringLiteral("More"), R::English);
     row("name with a capital in each part", QStringLiteral("Wi-Fi"), R::Name);
     row("no vowel", QStringLiteral("dpkg"), R::Name);
     row("dotted name", QStringLiteral("sources.list"), R::Name);
@@ -163,6 +161,23 @@ void TestTokenSorter::convertsTheRussianAroundIt_data() {
                                     << QStringLiteral("Привет, Иван и Анна");
     QTest::newRow("Roman numeral among Russian")
         << QStringLiteral("v XIX veke") << QStringLiteral("в XIX веке");
+    // A capital on a word whose Russian reading is a common noun: English after a token kept as
+    // written (Russian writes no capital there), a Russian name after a Russian word.
+    QTest::newRow("capital on an English word after a kept one")
+        << QStringLiteral("sm. Debian General i Debian More")
+        << QStringLiteral("см. Debian General и Debian More");
+    QTest::newRow("capital on a Russian name after a Russian word")
+        << QStringLiteral("togo hochet Bog, ne nastupaj Fortune na pjatki")
+        << QStringLiteral("того хочет Бог, не наступай Фортуне на пятки");
+    QTest::newRow("a number with a Russian ending")
+        << QStringLiteral("osobenno 25-j i 3-h etazhnyj") << QStringLiteral("особенно 25-й и 3-х этажный");
+    // zh reads as ж, a word of one letter, not as the layout's яр, nor as a name without a vowel.
+    QTest::newRow("the particle zh") << QStringLiteral("CHto zh, gde zh ego vzjat'")
+                                     << QStringLiteral("Что ж, где ж его взять");
+    // ' for ь inside a word; English elision and O' stay as written.
+    QTest::newRow("an apostrophe for the soft sign")
+        << QStringLiteral("idi v \"Makdonal'ds\", don't, O'Reilly")
+        << QStringLiteral("иди в \"Макдональдс\", don't, O'Reilly");
 }
 
 void TestTokenSorter::convertsTheRussianAroundIt() {
