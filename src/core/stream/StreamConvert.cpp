@@ -1,7 +1,7 @@
 #include "stream/StreamConvert.h"
 
 #include "engine/TableLineBreaks.h"
-#include "kernels/Utf8Blocks.h"
+#include "kernels/Utf8Slices.h"
 #include "platform/Platform.h"
 #include "stream/SliceReader.h"
 #include "stream/StreamRuns.h"

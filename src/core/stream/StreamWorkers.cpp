@@ -1,6 +1,6 @@
 #include "stream/StreamWorkers.h"
 
-#include "kernels/Utf8Blocks.h"
+#include "kernels/Utf8Slices.h"
 #include "stream/SliceReader.h"
 #include "stream/StreamRuns.h"
 

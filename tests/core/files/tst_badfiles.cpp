@@ -89,12 +89,12 @@ bool write(const QString& path, const Bytes& b) {
         if (!f.resize(b.head.size() + b.times) || !f.seek(f.size()))
             return false;
     } else if (b.times > 0) {
-        // Written in blocks of about a megabyte, so that the test holds no copy of a huge file.
-        const qint64 perBlock = std::max<qint64>(1, (1 << 20) / b.repeated.size());
-        const QByteArray block = b.repeated.repeated(perBlock);
+        // Written in slices of about a megabyte, so that the test holds no copy of a huge file.
+        const qint64 perSlice = std::max<qint64>(1, (1 << 20) / b.repeated.size());
+        const QByteArray slice = b.repeated.repeated(perSlice);
         qint64 left = b.times;
-        for (; left >= perBlock; left -= perBlock)
-            if (f.write(block) != block.size())
+        for (; left >= perSlice; left -= perSlice)
+            if (f.write(slice) != slice.size())
                 return false;
         const QByteArray rest = b.repeated.repeated(left);
         if (f.write(rest) != rest.size())
