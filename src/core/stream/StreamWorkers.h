@@ -57,7 +57,7 @@ public:
     void giveText(std::vector<char16_t>& text, Rest rest);
 
     // UTF-8 is gathered in the buffer of the part it will be, read there in place, and decoded
-    // by the worker as LosslessUtf8Decoder decodes it: only the part line that follows a cut is
+    // by the worker as LosslessUtf8Decoder decodes it: only the partial line that follows a cut is
     // copied, to the next part.
 
     /// Room to read the next bytes into, at the end of the bytes gathered: what a part of

@@ -107,7 +107,7 @@ bool write(const QString& path, const Bytes& b) {
 qsizetype firstDifference(QStringView got, const Text& t) {
     const qsizetype length = t.head.size() + t.repeated.size() * t.times + t.tail.size();
     qsizetype at = 0;
-    auto part = [&](QStringView expected) {
+    auto expectNext = [&](QStringView expected) {
         if (at < 0)
             return;
         if (!got.sliced(at).startsWith(expected)) {
@@ -123,10 +123,10 @@ qsizetype firstDifference(QStringView got, const Text& t) {
     };
     if (got.size() != length)
         return std::min(got.size(), length);
-    part(t.head);
+    expectNext(t.head);
     for (qint64 i = 0; i < t.times && at >= 0; ++i)
-        part(t.repeated);
-    part(t.tail);
+        expectNext(t.repeated);
+    expectNext(t.tail);
     return at < 0 ? -at - 1 : -1;
 }
 

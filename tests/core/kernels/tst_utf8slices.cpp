@@ -252,8 +252,8 @@ void TestUtf8Slices::decodesAnyBytesByteForByte() {
     for (int round = 0; round < 500; ++round) {
         QByteArray bytes;
         QString expected;
-        const int parts = 1 + random.bounded(60);
-        for (int i = 0; i < parts; ++i) {
+        const int seedCount = 1 + random.bounded(60);
+        for (int i = 0; i < seedCount; ++i) {
             // An invalid seed is closed by an ASCII letter, so that it joins no next seed.
             const Seed& seed = seeds[random.bounded(int(std::size(seeds)))];
             bytes += seed.bytes;
