@@ -1,9 +1,9 @@
-// The UTF-8 <-> UTF-16 block converters of the console program (src/core/kernels/Utf8Blocks), in
+// The UTF-8 <-> UTF-16 slice converters of the console program (src/core/kernels/Utf8Slices), in
 // the form chosen for this processor, against Qt's QStringDecoder / QStringEncoder, on 256 KiB
-// blocks of the sample prose as the program reads and writes them, each with its output buffer
+// slices of the sample prose as the program reads and writes them, each with its output buffer
 // reused. Throughput in bytes of UTF-8.
 #include "SampleText.h"
-#include "kernels/Utf8Blocks.h"
+#include "kernels/Utf8Slices.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -31,7 +31,7 @@ void DecodeQt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-void DecodeBlocks(benchmark::State& state) {
+void DecodeSlices(benchmark::State& state) {
     const QByteArray bytes = text(state.range(0)).toUtf8();
     kernels::LosslessUtf8Decoder decoder;
     std::vector<char16_t> out(size_t(decoder.requiredSpace(bytes.size())));
@@ -49,7 +49,7 @@ void EncodeQt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * units.toUtf8().size());
 }
 
-void EncodeBlocks(benchmark::State& state) {
+void EncodeSlices(benchmark::State& state) {
     const QString& units = text(state.range(0));
     kernels::Utf8Encoder encoder;
     std::vector<char> out(size_t(kernels::Utf8Encoder::requiredSpace(units.size())));
@@ -62,7 +62,7 @@ void EncodeBlocks(benchmark::State& state) {
 
 // Argument 0: Latin prose (ASCII), 1: Russian prose.
 BENCHMARK(DecodeQt)->Arg(0)->Arg(1);
-BENCHMARK(DecodeBlocks)->Arg(0)->Arg(1);
+BENCHMARK(DecodeSlices)->Arg(0)->Arg(1);
 BENCHMARK(EncodeQt)->Arg(0)->Arg(1);
-BENCHMARK(EncodeBlocks)->Arg(0)->Arg(1);
+BENCHMARK(EncodeSlices)->Arg(0)->Arg(1);
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Tavrolin, runs the run's benchmarks (bench_run: floors, cases, ratios, linearity) and
-# the block converters' (bench_codec), then measures tavrolin-convert as a whole process, side by
+# the slice converters' (bench_codec), then measures tavrolin-convert as a whole process, side by
 # side with bench/floor_process, cat and (when installed: Debian's icu-devtools) ICU's uconv on
 # 10 MB of prose (Latin to Cyrillic also with --dictionary), and by size from 1 MB up, with peak memory. The inputs are generated in a
 # temporary folder and removed afterwards.

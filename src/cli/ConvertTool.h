@@ -17,7 +17,7 @@ namespace cli {
 /// there.
 ///
 /// Text streams (see streamText()): standard input, a regular file or a FIFO of any name, a
-/// ".txt" too, is read in blocks and converted and written as it arrives, in memory that does
+/// ".txt" too, is read in slices and converted and written as it arrives, in memory that does
 /// not grow with it, with no size limit; a NUL character stops it, the output written by then
 /// being the result of the text before it. From a pipe each line's result is written when the
 /// line has arrived. A folder, a device (/dev/zero) or a socket is refused. The report streams

@@ -130,15 +130,15 @@ Step<void> Target::endInput() {
         return {};
     if (!m_gathered->flush() || !m_gathered->seek(0))
         return failure(QStringLiteral("cannot write %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
-    QByteArray block(256 * 1024, Qt::Uninitialized);
+    QByteArray slice(256 * 1024, Qt::Uninitialized);
     bool ended = true; // nothing written, or a line end last
     for (;;) {
-        const qint64 got = m_gathered->read(block.data(), block.size());
+        const qint64 got = m_gathered->read(slice.data(), slice.size());
         if (got < 0)
             return failure(QStringLiteral("cannot read %1: %2").arg(m_gatheredName, reasonOf(*m_gathered)));
         if (got == 0)
             break;
-        if (Step<void> written = writeAll(*m_stream, QByteArrayView(block.data(), got), m_said); !written)
+        if (Step<void> written = writeAll(*m_stream, QByteArrayView(slice.data(), got), m_said); !written)
             return written;
         ended = false;
     }

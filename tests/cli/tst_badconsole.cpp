@@ -533,7 +533,7 @@ void TestBadConsole::readFilesAreNeverWrittenOver() {
 
 void TestBadConsole::reportIntoStandardOutputFollowsTheResult() {
     // The report named as the file standard output goes to is written into it after the result
-    // of each input, never in between (the first input is long enough to stream in many blocks).
+    // of each input, never in between (the first input is long enough to stream in many slices).
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.txt"));
     const QString a = dir.filePath(QStringLiteral("a"));

@@ -43,7 +43,7 @@ void TestDictionaryOption::readsWordsFromEveryKindOfInput_data() {
     QTest::addColumn<int>("copies");
     QTest::newRow("standard input") << "-" << 1;
     QTest::newRow("a small file, streamed") << "letter" << 1;
-    // Longer than the part the encoding is decided on: the workers read it in slices themselves.
+    // Longer than the bytes the encoding is decided on: the workers read it in slices themselves.
     QTest::newRow("a large file, on the workers") << "letter" << 4000;
     QTest::newRow("a .txt file, read whole") << "letter.txt" << 1;
 }

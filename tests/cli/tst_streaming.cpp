@@ -1,4 +1,4 @@
-// The console program streams plain text: whatever the block ends fall on, its output, report
+// The console program streams plain text: whatever the slice ends fall on, its output, report
 // and status equal those of the whole-text run over the same text (a ".txt" file, which is read
 // whole). Also: UTF-8 that turns invalid after the encoding was decided loses no byte, the
 // report has no size limit, a NUL stops the conversion, and a slow producer's lines come out
@@ -63,13 +63,13 @@ QByteArray prose(qsizetype bytes) {
     return text;
 }
 
-constexpr qsizetype Block = stream::StreamBlockBytes;
+constexpr qsizetype Slice = stream::ReadSliceBytes;
 constexpr qsizetype SniffBytes = text::DecisionBytes;
 constexpr qsizetype Chunk = qsizetype(stream::FileChunkBytes);
 
-/// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first block end.
-QByteArray atBlockEnd(const QByteArray& middle, qsizetype before) {
-    return prose(Block).left(Block - before) + middle + prose(1000);
+/// `filler` bytes of prose so that `middle` begins `before` bytes ahead of the first slice end.
+QByteArray atSliceEnd(const QByteArray& middle, qsizetype before) {
+    return prose(Slice).left(Slice - before) + middle + prose(1000);
 }
 
 } // namespace
@@ -80,8 +80,8 @@ private slots:
     void init() { m_settings = std::make_unique<TempSettings>(); }
     void cleanup() { m_settings.reset(); }
 
-    void acrossBlockEnds_data();
-    void acrossBlockEnds();
+    void acrossSliceEnds_data();
+    void acrossSliceEnds();
     void lateInvalidUtf8LosesNothing();
     void reportHasNoSizeLimit();
     void standardInputIsNotBounded();
@@ -131,18 +131,18 @@ private:
     std::unique_ptr<TempSettings> m_settings;
 };
 
-void TestStreaming::acrossBlockEnds_data() {
+void TestStreaming::acrossSliceEnds_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("direction");
     const QByteArray zh = QStringLiteral("ж").toUtf8();
     const QByteArray euro = QStringLiteral("€").toUtf8();
     const QByteArray smile = QStringLiteral("😀").toUtf8();
-    QTest::newRow("two-byte letter split") << atBlockEnd(zh, 1) << "rl";
-    QTest::newRow("three-byte sign split after one") << atBlockEnd(euro, 1) << "lr";
-    QTest::newRow("three-byte sign split after two") << atBlockEnd(euro, 2) << "rl";
+    QTest::newRow("two-byte letter split") << atSliceEnd(zh, 1) << "rl";
+    QTest::newRow("three-byte sign split after one") << atSliceEnd(euro, 1) << "lr";
+    QTest::newRow("three-byte sign split after two") << atSliceEnd(euro, 2) << "rl";
     for (int before : {1, 2, 3})
-        QTest::addRow("four-byte character split after %d", before) << atBlockEnd(smile, before) << "lr";
-    QTest::newRow("CR LF split") << atBlockEnd("\r\n", 1) << "lr";
+        QTest::addRow("four-byte character split after %d", before) << atSliceEnd(smile, before) << "lr";
+    QTest::newRow("CR LF split") << atSliceEnd("\r\n", 1) << "lr";
     // The encoding is decided on the first SniffBytes: a letter cut there is no invalid UTF-8.
     const QByteArray russian = QStringLiteral("Съешь же ещё этих мягких французских булок\r\n").toUtf8();
     for (int before : {1, 2, 3}) {
@@ -153,19 +153,19 @@ void TestStreaming::acrossBlockEnds_data() {
             << text + QStringLiteral("ж").toUtf8() + QStringLiteral("ё").toUtf8() + russian.repeated(100)
             << "rl";
     }
-    QTest::newRow("SHCH split after S") << atBlockEnd("SHCH", 1) << "lr";
-    QTest::newRow("shch split after sh") << atBlockEnd("shch", 2) << "lr";
-    QTest::newRow("several blocks") << prose(3 * Block + 17) << "lr";
-    QTest::newRow("several blocks, Cyrillic to Latin") << prose(3 * Block + 17) << "rl";
-    // Slices for the worker threads are cut at line ends; without them the run goes on whole.
+    QTest::newRow("SHCH split after S") << atSliceEnd("SHCH", 1) << "lr";
+    QTest::newRow("shch split after sh") << atSliceEnd("shch", 2) << "lr";
+    QTest::newRow("several slices") << prose(3 * Slice + 17) << "lr";
+    QTest::newRow("several slices, Cyrillic to Latin") << prose(3 * Slice + 17) << "rl";
+    // Parts for the worker threads are cut at line ends; without them the run goes on whole.
     QTest::newRow("no line end at all") << QByteArray("ja shch Sh'").repeated(100'000) << "lr";
-    QTest::newRow("lines, then one longer than a block")
-        << prose(Block) + QByteArray("Shchja ").repeated(100'000) + prose(Block) << "lr";
-    QTest::newRow("lines, then one longer than a block, Cyrillic")
-        << prose(Block) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Block) << "rl";
-    QTest::newRow("lines longer than a worker's slice, Cyrillic")
-        << prose(Block) + QByteArray(QStringLiteral("щука ").toUtf8().repeated(20'000) + '\n').repeated(5) +
-               prose(Block)
+    QTest::newRow("lines, then one longer than a slice")
+        << prose(Slice) + QByteArray("Shchja ").repeated(100'000) + prose(Slice) << "lr";
+    QTest::newRow("lines, then one longer than a slice, Cyrillic")
+        << prose(Slice) + QStringLiteral("щука ").toUtf8().repeated(100'000) + prose(Slice) << "rl";
+    QTest::newRow("lines longer than a worker's part, Cyrillic")
+        << prose(Slice) + QByteArray(QStringLiteral("щука ").toUtf8().repeated(20'000) + '\n').repeated(5) +
+               prose(Slice)
         << "rl";
 
     // A UTF-8 file is read by the workers a chunk each, from the first line start in it.
@@ -182,17 +182,17 @@ void TestStreaming::acrossBlockEnds_data() {
     QTest::newRow("lines about as long as a file chunk, Cyrillic")
         << QStringLiteral("щука\n").toUtf8().repeated(int(Chunk)) + aboutAChunk.repeated(3) << "rl";
 
-    // UTF-16 with its byte-order mark: a surrogate pair split between two blocks.
+    // UTF-16 with its byte-order mark: a surrogate pair split between two slices.
     QStringEncoder utf16(QStringEncoder::Utf16LE);
     QByteArray le("\xFF\xFE");
-    le += utf16.encode(QString::fromUtf8(prose(Block)).left((Block - 4) / 2));
+    le += utf16.encode(QString::fromUtf8(prose(Slice)).left((Slice - 4) / 2));
     le += utf16.encode(u"😀ja\r\n");
     le += utf16.encode(QString::fromUtf8(prose(1000)));
-    QVERIFY(le.mid(Block - 2, 2) == QByteArray("\x3D\xD8", 2)); // the high surrogate ends the block
+    QVERIFY(le.mid(Slice - 2, 2) == QByteArray("\x3D\xD8", 2)); // the high surrogate ends the slice
     QTest::newRow("UTF-16 surrogate pair split") << le << "lr";
 }
 
-void TestStreaming::acrossBlockEnds() {
+void TestStreaming::acrossSliceEnds() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, direction);
     QTemporaryDir dir;
@@ -295,9 +295,9 @@ void TestStreaming::standardInputIsNotBounded() {
 }
 
 void TestStreaming::nulStopsTheConversion() {
-    const QByteArray before = QByteArray("ja\n").repeated(int(Block));
+    const QByteArray before = QByteArray("ja\n").repeated(int(Slice));
     const QByteArray input = before + QByteArray("ja\0ja\n", 6) + before;
-    QVERIFY(input.indexOf('\0') > 2 * Block);
+    QVERIFY(input.indexOf('\0') > 2 * Slice);
     const Outcome o = convert({QStringLiteral("-t")}, input);
     QCOMPARE(o.status, 1);
     QVERIFY2(o.err.contains("tavrolin-convert: standard input is not a text file: it holds NUL characters\n"),
@@ -305,7 +305,7 @@ void TestStreaming::nulStopsTheConversion() {
     // What came out is the start of the result of the text before the NUL (here all of it: the
     // plain ASCII before the NUL is converted as it arrives).
     const QByteArray result =
-        QStringLiteral("я\n").toUtf8().repeated(int(Block)) + QStringLiteral("я").toUtf8();
+        QStringLiteral("я\n").toUtf8().repeated(int(Slice)) + QStringLiteral("я").toUtf8();
     QVERIFY(!o.out.isEmpty());
     QVERIFY(o.out.size() <= result.size());
     QVERIFY(result.startsWith(o.out));

@@ -17,8 +17,8 @@ namespace engine {
 //          a text box at once, the bytes the streaming reads at once;
 //   block  the 64 units a walk's block kernel takes at once (kernels/WalkBounds.h), and the
 //          ASCII text such kernels walk; in the window, Qt's block of a text box's document
-//          (QTextBlock). The bytes the streaming reads at once are a slice (BlockReader and
-//          StreamBlockBytes keep the older word).
+//          (QTextBlock). The bytes the streaming reads at once are a slice (SliceReader,
+//          ReadSliceBytes).
 // And for the flags below: a unit is ToResolve when its step may be other than one unit of
 // output (a block kernel resolves it), ToMatch when only the full matcher knows its step (the
 // general way), and ConsumedBefore when the step before it took it in; a table's

@@ -49,9 +49,9 @@ inline constexpr bool BuiltAvx2 = TAVROLIN_BUILT_AVX2;
 
 struct Features {
     bool sse2 = false;  ///< SSE2: the walk's masks of units to resolve, the search for combining marks, ASCII
-                        ///< in the UTF-8 block converters, the sniffer's search for the first byte that is
+                        ///< in the UTF-8 slice converters, the sniffer's search for the first byte that is
                         ///< not plain ASCII
-    bool ssse3 = false; ///< SSSE3: Cyrillic in the UTF-8 block converters
+    bool ssse3 = false; ///< SSSE3: Cyrillic in the UTF-8 slice converters
     bool avx2 = false;  ///< AVX2 with BMI1 and BMI2: the walk's blocks of ASCII text
 };
 

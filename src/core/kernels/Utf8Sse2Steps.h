@@ -1,6 +1,6 @@
 #pragma once
 
-// The block converters' steps with SSE2, ASCII sixteen bytes or units at a time: the SSE2 form's
+// The slice converters' steps with SSE2, ASCII sixteen bytes or units at a time: the SSE2 form's
 // and, under its own, the SSSE3 form's. For those two files only; internal linkage.
 
 #include "kernels/Dispatch.h"

@@ -1,9 +1,9 @@
 #include "stream/StreamConvert.h"
 
 #include "engine/TableLineBreaks.h"
-#include "kernels/Utf8Blocks.h"
+#include "kernels/Utf8Slices.h"
 #include "platform/Platform.h"
-#include "stream/BlockReader.h"
+#include "stream/SliceReader.h"
 #include "stream/StreamRuns.h"
 #include "stream/StreamWorkers.h"
 #include "stream/UninitialisedBuffer.h"
@@ -92,7 +92,7 @@ private:
 constexpr qint64 LastLineReach = 1024 * 1024;
 
 /// The decoder of the decided or forced encoding.
-class BlockDecoder {
+class SliceDecoder {
 public:
     void useLossless() {
         m_qt.reset();
@@ -146,19 +146,19 @@ struct Ahead {
 /// The encoding of a regular file decided on its window, read ahead with positioned reads (an
 /// ASCII start of any length is passed over); nullopt when the file does not say its size or a
 /// read fails, and the stream decides as it reads.
-std::optional<Ahead> decideAhead(const BlockReader& reader) {
+std::optional<Ahead> decideAhead(const SliceReader& reader) {
     if (!reader.canReadAt() || reader.size() <= reader.start())
         return std::nullopt;
     text::EncodingSniffer sniffer;
-    const std::unique_ptr<char[]> block(new char[size_t(StreamBlockBytes)]);
+    const std::unique_ptr<char[]> slice(new char[size_t(ReadSliceBytes)]);
     QString reason;
     for (qint64 at = reader.start(); !sniffer.full();) {
-        const qint64 got = reader.readAt(block.get(), StreamBlockBytes, at, reason);
+        const qint64 got = reader.readAt(slice.get(), ReadSliceBytes, at, reason);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        sniffer.feed(QByteArrayView(block.get(), got));
+        sniffer.feed(QByteArrayView(slice.get(), got));
         at += got;
     }
     return Ahead{sniffer.result(), sniffer.markLength(), sniffer.windowStart() < 0};
@@ -174,11 +174,11 @@ class TextStream {
 public:
     TextStream(QIODevice& in, const StreamSettings& settings, const ByteOut& result, const ByteOut& report,
                const Decided& decided)
-        : m_settings(settings), m_decidedNow(decided), m_reader(in), m_resultOut(result, StreamBlockBytes),
+        : m_settings(settings), m_decidedNow(decided), m_reader(in), m_resultOut(result, ReadSliceBytes),
           m_sink(m_resultOut, m_reportOut), m_runs(settings, m_sink),
           m_cutsAtLineEnds(!holdsLineBreak(settings)) {
         if (settings.report)
-            m_reportOut.emplace(report, StreamBlockBytes);
+            m_reportOut.emplace(report, ReadSliceBytes);
         // With the report off, the standard directions convert on several threads, in parts cut
         // at line ends; a text without line ends goes on in one run. So do the line-wise runs
         // of a pipe. Neither cuts where an entry of the table may match across a line end.
@@ -197,8 +197,8 @@ public:
         StreamEnd end = StreamEnd::Finished;
         for (;;) {
             // UTF-8 for the workers is read straight into their parts.
-            char* to = m_block.get();
-            qsizetype room = StreamBlockBytes;
+            char* to = m_slice.get();
+            qsizetype room = ReadSliceBytes;
             if (m_bytesToWorkers)
                 std::tie(to, room) = m_workers->byteRoom();
             const qint64 got = m_reader.read(to, room);
@@ -211,7 +211,7 @@ public:
             end = m_isDecided ? convert(bytes, last) : takeUndecided(bytes, last);
             if (end != StreamEnd::Finished || last || failedWrite())
                 break;
-            end = handOnBlock();
+            end = handOnSlice();
             if (end != StreamEnd::Finished)
                 break;
         }
@@ -414,10 +414,10 @@ private:
         return StreamEnd::Finished;
     }
 
-    /// After a block has been converted: what the workers have done is written, and from a
+    /// After a slice has been converted: what the workers have done is written, and from a
     /// pipe what has been converted goes out (with the producer slower than the conversion,
     /// all that ends a line).
-    StreamEnd handOnBlock() {
+    StreamEnd handOnSlice() {
         if (m_workers) {
             m_workers->writeReady();
             if (m_workers->notText())
@@ -484,9 +484,9 @@ private:
 
     const StreamSettings& m_settings;
     const Decided& m_decidedNow;
-    BlockReader m_reader;
+    SliceReader m_reader;
     // Left uncleared: only the pages a read fills are touched.
-    const std::unique_ptr<char[]> m_block{new char[size_t(StreamBlockBytes)]};
+    const std::unique_ptr<char[]> m_slice{new char[size_t(ReadSliceBytes)]};
     Buffer<char16_t> m_units; // decoded text
     Utf8Out m_resultOut;
     std::optional<Utf8Out> m_reportOut;
@@ -498,7 +498,7 @@ private:
     bool m_bytesToWorkers = false; // UTF-8 goes to the workers undecoded
     bool m_workersFailed = false;  // the workers, ended, had an output refuse its bytes
 
-    BlockDecoder m_decoder;
+    SliceDecoder m_decoder;
     bool m_isDecided = false;
     std::optional<Ahead> m_ahead; // the encoding of a file read ahead
     text::EncodingSniffer m_sniffer;

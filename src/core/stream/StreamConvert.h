@@ -19,8 +19,8 @@ class QIODevice;
 
 namespace stream {
 
-/// Bytes of a block read at once from a file or a stream.
-inline constexpr qsizetype StreamBlockBytes = 256 * 1024;
+/// Bytes of a slice, read at once from a file or a stream.
+inline constexpr qsizetype ReadSliceBytes = 256 * 1024;
 /// Bytes of a chunk of a UTF-8 file, from the start of its text: the worker threads read and
 /// convert a part for each. Large enough that handing parts on costs little (about 800 parts for
 /// 100 MB), small enough that twelve threads' parts in flight stay within 32 MiB.
@@ -46,7 +46,7 @@ struct StreamSettings {
 
 enum class StreamEnd {
     Finished,    ///< all of the input converted (totals.empty when it held nothing)
-    NotText,     ///< a NUL character arrived: stopped before the block that held it
+    NotText,     ///< a NUL character arrived: stopped before the slice that held it
     ReadFailed,  ///< reading failed, with `reason`
     WriteFailed, ///< an output refused its bytes
 };
@@ -57,8 +57,8 @@ struct StreamOutcome {
     run::StreamTotals totals;
 };
 
-/// Converts plain text read from `in` in blocks, as it arrives, in memory that does not grow
-/// with the input: decodes each block, runs it through run::StreamingRun and hands the UTF-8 of
+/// Converts plain text read from `in` in slices, as it arrives, in memory that does not grow
+/// with the input: decodes each slice, runs it through run::StreamingRun and hands the UTF-8 of
 /// the result to `result` (and of the report to `report`) as it goes.
 ///
 /// Without a forced encoding the encoding is decided by text::EncodingSniffer on the same window
@@ -71,10 +71,10 @@ struct StreamOutcome {
 /// (LosslessUtf8Decoder): nothing is lost or replaced.
 ///
 /// From a device that is no regular file (a pipe, a FIFO, a terminal) the output is handed on
-/// at the end of every block read, and with the report off a block that ends a line ends a run
+/// at the end of every slice read, and with the report off a slice that ends a line ends a run
 /// there and the next begins after it, so that all of a line's result goes out with it; the
 /// status in `totals` counts all of them, from the first run's start to the last's end. A
-/// regular file is one run, and its output goes out in blocks of about StreamBlockBytes. Where a
+/// regular file is one run, and its output goes out in slices of about ReadSliceBytes. Where a
 /// key or value of the table in use holds a line break, the input is one run whatever it is
 /// read from, and the workers below are not used.
 ///
@@ -90,7 +90,7 @@ struct StreamOutcome {
 /// it. The output is the same bytes either way.
 ///
 /// A NUL character stops the conversion (StreamEnd::NotText): what was handed on by then is
-/// the result of the blocks before the one that held it, less the few characters the run still
+/// the result of the slices before the one that held it, less the few characters the run still
 /// held back.
 StreamOutcome streamText(QIODevice& in, const StreamSettings& settings, const ByteOut& result,
                          const ByteOut& report,

@@ -1,7 +1,7 @@
 #include "stream/StreamWorkers.h"
 
-#include "kernels/Utf8Blocks.h"
-#include "stream/BlockReader.h"
+#include "kernels/Utf8Slices.h"
+#include "stream/SliceReader.h"
 #include "stream/StreamRuns.h"
 
 #include <algorithm>
@@ -165,7 +165,7 @@ Buffer<char> StreamWorkers::takeBytes() {
     return bytes;
 }
 
-StreamEnd StreamWorkers::convertFile(const BlockReader& reader, qint64 from, qint64 end,
+StreamEnd StreamWorkers::convertFile(const SliceReader& reader, qint64 from, qint64 end,
                                      const SerialPart& serial, QString& reason) {
     // The loop below takes the file's parts as the oldest: none given before may be left.
     drain();
@@ -363,11 +363,11 @@ QByteArrayView StreamWorkers::readChunk(Job& job, Buffer<char>& buffer) const {
 StreamEnd StreamWorkers::convertLongPart(Job& job, const SerialPart& serial, QString& reason) {
     const qint64 endFrom =
         m_file.from + (job.chunk + 1) * FileChunkBytes - 1; // its end's line end is here or later
-    Buffer<char> bytes(static_cast<size_t>(StreamBlockBytes));
+    Buffer<char> bytes(static_cast<size_t>(ReadSliceBytes));
     char* buffer = bytes.data();
     for (qint64 at = job.start;;) {
         const qint64 n =
-            m_file.reader->readAt(buffer, std::min<qint64>(StreamBlockBytes, m_file.end - at), at, reason);
+            m_file.reader->readAt(buffer, std::min<qint64>(ReadSliceBytes, m_file.end - at), at, reason);
         if (n < 0)
             return StreamEnd::ReadFailed;
         qint64 cut = n;

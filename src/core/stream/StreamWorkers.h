@@ -17,7 +17,7 @@
 
 namespace stream {
 
-class BlockReader;
+class SliceReader;
 class StreamRuns;
 
 /// Units a part for a worker gathers before it is cut at its last line end.
@@ -57,7 +57,7 @@ public:
     void giveText(std::vector<char16_t>& text, Rest rest);
 
     // UTF-8 is gathered in the buffer of the part it will be, read there in place, and decoded
-    // by the worker as LosslessUtf8Decoder decodes it: only the part line that follows a cut is
+    // by the worker as LosslessUtf8Decoder decodes it: only the partial line that follows a cut is
     // copied, to the next part.
 
     /// Room to read the next bytes into, at the end of the bytes gathered: what a part of
@@ -83,7 +83,7 @@ public:
     /// start has an empty part. A part that runs far past its chunk (a long line) is converted
     /// by `serial` on this thread, as it is read. `reason` says why reading failed. The parts
     /// given before are written first.
-    StreamEnd convertFile(const BlockReader& reader, qint64 from, qint64 end, const SerialPart& serial,
+    StreamEnd convertFile(const SliceReader& reader, qint64 from, qint64 end, const SerialPart& serial,
                           QString& reason);
 
     /// Writes the results of the oldest parts that are done, without waiting.
@@ -134,7 +134,7 @@ private:
     std::vector<std::shared_ptr<Job>> m_free; // written, to be used again
     std::shared_ptr<Job> m_gathering;         // UTF-8 gathered for the next part
     struct {
-        const BlockReader* reader = nullptr;
+        const SliceReader* reader = nullptr;
         qint64 from = 0;
         qint64 end = 0;
     } m_file;               // read by the workers, with convertFile()

@@ -31,9 +31,9 @@ QString missingText(const tables::SymbolsFileMissing& missing) {
 }
 
 /// The windows and commands that plug into one main window; a child of it.
-class MainWindowParts : public QObject {
+class MainWindowPlugs : public QObject {
 public:
-    explicit MainWindowParts(frmMain* main)
+    explicit MainWindowPlugs(frmMain* main)
         : QObject(main), m_main(main), m_files(main, *main->srcText, *main->endText) {}
 
     void install() {
@@ -123,9 +123,9 @@ private:
 
 frmMain* createMainWindow(const QStringList& files) {
     auto* main = new frmMain;
-    auto* parts = new MainWindowParts(main);
-    parts->install();
-    parts->openAtStart(files);
+    auto* plugs = new MainWindowPlugs(main);
+    plugs->install();
+    plugs->openAtStart(files);
     return main;
 }
 

@@ -41,8 +41,8 @@ QString reverseDirection(const QString& direction, const QString& lr, const QStr
 
 } // namespace
 
-LiveConversion::LiveConversion(LiveDisplay& display, Parts parts, QAction& action, QObject* parent)
-    : QObject(parent), m_display(display), m_parts(parts), m_action(action) {
+LiveConversion::LiveConversion(LiveDisplay& display, Window window, QAction& action, QObject* parent)
+    : QObject(parent), m_display(display), m_window(window), m_action(action) {
     setObjectName(QStringLiteral("LiveConversion"));
     m_action.setCheckable(true);
     m_idle.setSingleShot(true);
@@ -52,16 +52,16 @@ LiveConversion::LiveConversion(LiveDisplay& display, Parts parts, QAction& actio
 
     connect(&m_action, &QAction::toggled, this, &LiveConversion::switched);
     connect(&m_idle, &QTimer::timeout, this, &LiveConversion::startJob);
-    connect(m_parts.source.document(), &QTextDocument::contentsChange, this, &LiveConversion::sourceChanged);
-    connect(m_parts.result.document(), &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
-    connect(&m_parts.result, &TextBox::filled, this, &LiveConversion::resultFilled);
-    connect(&m_parts.source, &QPlainTextEdit::selectionChanged, this, &LiveConversion::selectionChanged);
-    connect(&m_parts.selectionOnly, &QAction::triggered, this, [this] {
-        if (active() && (m_parts.source.textCursor().hasSelection() || m_state == State::Selection))
+    connect(m_window.source.document(), &QTextDocument::contentsChange, this, &LiveConversion::sourceChanged);
+    connect(m_window.result.document(), &QTextDocument::contentsChange, this, &LiveConversion::resultChanged);
+    connect(&m_window.result, &TextBox::filled, this, &LiveConversion::resultFilled);
+    connect(&m_window.source, &QPlainTextEdit::selectionChanged, this, &LiveConversion::selectionChanged);
+    connect(&m_window.selectionOnly, &QAction::triggered, this, [this] {
+        if (active() && (m_window.source.textCursor().hasSelection() || m_state == State::Selection))
             needWhole();
     });
-    connect(&m_parts.direction, &QComboBox::currentTextChanged, this, &LiveConversion::directionChanged);
-    connect(&m_parts.dictionary, &DictionaryCheck::switched, this, &LiveConversion::directionChanged);
+    connect(&m_window.direction, &QComboBox::currentTextChanged, this, &LiveConversion::directionChanged);
+    connect(&m_window.dictionary, &DictionaryCheck::switched, this, &LiveConversion::directionChanged);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &LiveConversion::tablesFileChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LiveConversion::tablesFileChanged);
 }
@@ -89,9 +89,9 @@ void LiveConversion::start() {
 void LiveConversion::countCompositions() {
     // The status counts the source as F5 does, without a pass over it at each keystroke.
     if (m_on)
-        m_parts.source.keepCount(compositions);
+        m_window.source.keepCount(compositions);
     else
-        m_parts.source.keepCount({});
+        m_window.source.keepCount({});
 }
 
 bool LiveConversion::active() const {
@@ -99,13 +99,13 @@ bool LiveConversion::active() const {
 }
 
 bool LiveConversion::selectionRules() const {
-    return m_parts.selectionOnly.isChecked() && m_parts.source.textCursor().hasSelection();
+    return m_window.selectionOnly.isChecked() && m_window.source.textCursor().hasSelection();
 }
 
 void LiveConversion::switched(bool on) {
     m_on = on;
     // The result box is rewritten at every change: an undo history of it would only grow.
-    m_parts.result.document()->setUndoRedoEnabled(!on);
+    m_window.result.document()->setUndoRedoEnabled(!on);
     if (!m_started)
         return;
     countCompositions();
@@ -128,7 +128,7 @@ void LiveConversion::sourceChanged(int position, int /*removed*/, int added) {
         return;
     ++m_generation;
     cancelJob();
-    const TextBox& box = m_parts.source;
+    const TextBox& box = m_window.source;
     const int lastPosition = box.document()->characterCount() - 1;
     // The document may report more than it changed (a first insertion reports its whole
     // length); more is harmless, it only converts more lines.
@@ -143,7 +143,7 @@ void LiveConversion::resultChanged() {
     if (m_ownEdit || m_swapping)
         return;
     // The slices of a worker's result going in.
-    if (m_filling && m_parts.result.filling() && !m_display.runInProgress())
+    if (m_filling && m_window.result.filling() && !m_display.runInProgress())
         return;
     // Edited by hand or set by another command: the next change converts the whole text again.
     m_filling = false;
@@ -151,9 +151,9 @@ void LiveConversion::resultChanged() {
 }
 
 void LiveConversion::selectionChanged() {
-    if (!active() || m_swapping || !m_parts.selectionOnly.isChecked())
+    if (!active() || m_swapping || !m_window.selectionOnly.isChecked())
         return;
-    if (m_parts.source.textCursor().hasSelection() || m_state == State::Selection)
+    if (m_window.source.textCursor().hasSelection() || m_state == State::Selection)
         needWhole();
 }
 
@@ -191,9 +191,9 @@ void LiveConversion::swapTexts(const std::function<void()>& swap) {
     m_swapping = true;
     swap();
     const QString reverse =
-        reverseDirection(m_parts.direction.currentText(), m_parts.standardLR, m_parts.standardRL);
-    if (m_parts.direction.findText(reverse) >= 0)
-        m_parts.direction.setCurrentText(reverse);
+        reverseDirection(m_window.direction.currentText(), m_window.standardLR, m_window.standardRL);
+    if (m_window.direction.findText(reverse) >= 0)
+        m_window.direction.setCurrentText(reverse);
     m_swapping = false;
     ++m_generation;
     cancelJob();
@@ -201,7 +201,7 @@ void LiveConversion::swapTexts(const std::function<void()>& swap) {
     m_filling = false;
     reloadTables();
     m_state = upToDate && m_linesAlone ? State::Lines : State::Stale;
-    m_resultLines = m_parts.result.lineCount();
+    m_resultLines = m_window.result.lineCount();
     m_cleanHead = m_cleanTail = Untouched;
 }
 
@@ -221,7 +221,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
         return;
     const bool held = std::exchange(m_heldByRun, false);
     // The run's result went in by a fill, which turns the box's undo history back on.
-    m_parts.result.document()->setUndoRedoEnabled(false);
+    m_window.result.document()->setUndoRedoEnabled(false);
     switch (outcome) {
     case run::RunOutcome::Finished:
         if (held) {
@@ -229,7 +229,7 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
         } else {
             // F5 converted the same source with the same tables: its result is the live one.
             m_state = selectionRules() ? State::Selection : m_linesAlone ? State::Lines : State::Stale;
-            m_resultLines = m_parts.result.lineCount();
+            m_resultLines = m_window.result.lineCount();
             m_cleanHead = m_cleanTail = Untouched;
         }
         break;
@@ -245,16 +245,16 @@ void LiveConversion::runFinished(run::RunOutcome outcome) {
 }
 
 void LiveConversion::reloadTables() {
-    m_tables = run::loadLiveTables(m_parts.direction.currentText(), m_parts.tablesFile, m_parts.standardLR,
-                                   m_parts.standardRL);
-    m_tables.wordCapitals = m_parts.wordCapitals.isChecked();
-    m_tables.dictionary = m_parts.dictionary.dictionary();
+    m_tables = run::loadLiveTables(m_window.direction.currentText(), m_window.tablesFile, m_window.standardLR,
+                                   m_window.standardRL);
+    m_tables.wordCapitals = m_window.wordCapitals.isChecked();
+    m_tables.dictionary = m_window.dictionary.dictionary();
     m_linesAlone = run::linesConvertAlone(m_tables);
     watchTablesFile();
 }
 
 void LiveConversion::watchTablesFile() {
-    const QString path = m_parts.tablesFile;
+    const QString path = m_window.tablesFile;
     if (path.isEmpty())
         return;
     // An editor that saves by replacing the file ends the watch of the old one: watch the folder
@@ -294,7 +294,7 @@ void LiveConversion::sync() {
     }
     if (selectionRules()) {
         convertWhole(true);
-    } else if (m_parts.source.isEmpty()) {
+    } else if (m_window.source.isEmpty()) {
         convertEmpty();
     } else if (m_state == State::Lines && m_linesAlone) {
         // While a worker's result goes in, the lines changed meanwhile wait for its end.
@@ -308,9 +308,9 @@ void LiveConversion::sync() {
 void LiveConversion::convertEmpty() {
     m_idle.stop();
     // As after New: an empty result and the counters, no status of a run.
-    if (!m_parts.result.isEmpty() || m_filling) {
+    if (!m_window.result.isEmpty() || m_filling) {
         m_ownEdit = true;
-        m_parts.result.setText(QString());
+        m_window.result.setText(QString());
         m_ownEdit = false;
     }
     m_filling = false;
@@ -323,8 +323,8 @@ void LiveConversion::convertEmpty() {
 bool LiveConversion::convertLines() {
     const run::Clock clock = run::systemTimeOfDay;
     const QTime start = clock();
-    TextBox& src = m_parts.source;
-    TextBox& end = m_parts.result;
+    TextBox& src = m_window.source;
+    TextBox& end = m_window.result;
     const qsizetype lines = src.lineCount();
     if (end.lineCount() != m_resultLines)
         return false;
@@ -339,7 +339,7 @@ bool LiveConversion::convertLines() {
         return false;
 
     const run::LiveResult r = run::convertLive(src.linesText(head, srcLast), m_tables, m_engine, clock);
-    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), false);
+    m_window.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), false);
     if (end.linesText(head, endLast) != r.endText) {
         m_ownEdit = true;
         end.replaceLines(head, endLast, r.endText);
@@ -356,9 +356,9 @@ bool LiveConversion::convertLines() {
 }
 
 void LiveConversion::convertWhole(bool selection) {
-    const QTextCursor c = m_parts.source.textCursor();
+    const QTextCursor c = m_window.source.textCursor();
     const qsizetype length =
-        selection ? qsizetype(c.selectionEnd() - c.selectionStart()) : m_parts.source.textLength();
+        selection ? qsizetype(c.selectionEnd() - c.selectionStart()) : m_window.source.textLength();
     cancelJob();
     if (length > (m_tables.dictionary ? DictionarySyncLimit : SyncLimit)) {
         // Until the worker is done the result box keeps the conversion of an older source.
@@ -367,9 +367,9 @@ void LiveConversion::convertWhole(bool selection) {
         return;
     }
     m_idle.stop();
-    const QString source = selection ? m_parts.source.selectedText() : m_parts.source.text();
+    const QString source = selection ? m_window.source.selectedText() : m_window.source.text();
     const run::LiveResult r = run::convertLive(source, m_tables, m_engine);
-    m_parts.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), true);
+    m_window.dictionary.show(DictionaryCheck::collect(r.marks, r.endText, r.tokens), true);
     show(r.endText, r.status, selection ? State::Selection : m_linesAlone ? State::Lines : State::Stale);
 }
 
@@ -381,7 +381,7 @@ void LiveConversion::startJob() {
         return;
     }
     const bool selection = selectionRules();
-    if (!selection && m_parts.source.isEmpty()) {
+    if (!selection && m_window.source.isEmpty()) {
         convertEmpty();
         return;
     }
@@ -389,7 +389,7 @@ void LiveConversion::startJob() {
     auto engine = std::make_shared<engine::EngineState>();
     m_job = engine;
     const quint64 generation = m_generation;
-    QString source = selection ? m_parts.source.selectedText() : m_parts.source.text();
+    QString source = selection ? m_window.source.selectedText() : m_window.source.text();
     m_pool.start([this, source = std::move(source), tables = m_tables, engine, generation, selection] {
         run::LiveResult result = run::convertLive(source, tables, *engine);
         if (engine->StopTrans == 1 || !result.finished)
@@ -432,9 +432,9 @@ void LiveConversion::showPrepared(Result result, State state) {
     m_filling = true;
     m_fillGeneration = m_generation;
     m_fillStatus = std::move(result.status);
-    m_parts.dictionary.show(std::move(result.marks), true);
+    m_window.dictionary.show(std::move(result.marks), true);
     m_ownEdit = true;
-    m_parts.result.fillText(std::move(result.text));
+    m_window.result.fillText(std::move(result.text));
     m_ownEdit = false;
 }
 
@@ -445,8 +445,8 @@ void LiveConversion::resultFilled() {
     if (!active())
         return;
     // The box's fill turns its undo history back on; a live result keeps none.
-    m_parts.result.document()->setUndoRedoEnabled(false);
-    m_resultLines = m_parts.result.lineCount();
+    m_window.result.document()->setUndoRedoEnabled(false);
+    m_resultLines = m_window.result.lineCount();
     if (m_generation == m_fillGeneration) {
         m_display.showLiveStatus(m_fillStatus);
         emit updated();
@@ -467,12 +467,12 @@ void LiveConversion::cancelJob() {
 
 void LiveConversion::show(const QString& text, const QString& status, State state) {
     m_ownEdit = true;
-    m_parts.result.setText(text);
+    m_window.result.setText(text);
     m_ownEdit = false;
     m_filling = false;
     m_display.showLiveStatus(status);
     m_state = state;
-    m_resultLines = m_parts.result.lineCount();
+    m_resultLines = m_window.result.lineCount();
     m_cleanHead = m_cleanTail = Untouched;
     emit updated();
 }

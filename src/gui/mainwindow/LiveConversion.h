@@ -60,8 +60,8 @@ public:
     /// The settings value (section "Tavrolin") that keeps the check mark between runs.
     static inline const QString SettingName = QStringLiteral("LiveTrans");
 
-    /// The parts of the window conversion as you type reads and writes; they outlive it.
-    struct Parts {
+    /// What of the window conversion as you type reads and writes; it outlives the conversion.
+    struct Window {
         widgets::TextBox& source;
         widgets::TextBox& result;
         QComboBox& direction;   ///< the direction list (cmbNa)
@@ -75,7 +75,7 @@ public:
 
     /// Connects itself to the boxes, the direction list, the selection-only switch and the
     /// dictionary's, and makes `action` (checkable) its switch. Nothing happens until start().
-    LiveConversion(LiveDisplay& display, Parts parts, QAction& action, QObject* parent = nullptr);
+    LiveConversion(LiveDisplay& display, Window window, QAction& action, QObject* parent = nullptr);
     ~LiveConversion() override;
 
     /// The window's load step is done: sets the check mark as the settings store keeps it (off
@@ -144,7 +144,7 @@ private:
     bool selectionRules() const;
 
     LiveDisplay& m_display;
-    Parts m_parts;
+    Window m_window;
     QAction& m_action;
     bool m_on = false;
     bool m_started = false;

@@ -43,8 +43,8 @@ private:
     RunController* m_controller;
 };
 
-RunController::RunController(RunDisplay& display, Parts parts, QObject* parent)
-    : QObject(parent), m_display(display), m_parts(parts), m_forwarder(std::make_unique<Forwarder>(this)) {
+RunController::RunController(RunDisplay& display, Window window, QObject* parent)
+    : QObject(parent), m_display(display), m_window(window), m_forwarder(std::make_unique<Forwarder>(this)) {
     connect(&m_watcher, &QFutureWatcher<Done>::finished, this, &RunController::workerEnded);
 }
 
@@ -52,7 +52,7 @@ RunController::~RunController() {
     // The worker reads the stop flag: it must be done before the window goes.
     m_waiting.clear();
     if (m_watcher.isRunning()) {
-        m_parts.engine.StopTrans = 1;
+        m_window.engine.StopTrans = 1;
         m_watcher.waitForFinished();
     }
 }
@@ -63,29 +63,29 @@ void RunController::setRunning(bool on) {
 }
 
 void RunController::start(run::RunInput input) {
-    if (m_parts.source.isEmpty()) {
-        base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, m_parts.engine);
+    if (m_window.source.isEmpty()) {
+        base::Expected<run::RunResult, run::RunError> empty = run::RunTranslation(input, m_window.engine);
         end(std::move(empty).value(), {}, {});
         return;
     }
 
     // A stop asked for after the last run ended must not end this one.
-    m_parts.engine.StopTrans = 0;
+    m_window.engine.StopTrans = 0;
     setRunning(true);
     // A selection of everything is the text itself, taken with it below; another selection is
     // small enough to read now.
-    m_sourceIsSelection = m_parts.source.selectsAll();
+    m_sourceIsSelection = m_window.source.selectsAll();
     if (!m_sourceIsSelection)
-        input.selectedText = m_parts.source.selectedText();
+        input.selectedText = m_window.source.selectedText();
     m_starting = std::move(input);
     // After an edit, reading a long text would hold the window: it is read a slice at a time,
     // the boxes taking no edits meanwhile.
-    if (m_parts.source.textAtHand()) {
+    if (m_window.source.textAtHand()) {
         startWorker();
     } else {
-        connect(&m_parts.source, &widgets::TextBox::textRead, this, &RunController::startWorker,
+        connect(&m_window.source, &widgets::TextBox::textRead, this, &RunController::startWorker,
                 Qt::SingleShotConnection);
-        m_parts.source.readText();
+        m_window.source.readText();
     }
 }
 
@@ -94,13 +94,13 @@ void RunController::startWorker() {
         return;
     run::RunInput input = std::move(*m_starting);
     m_starting.reset();
-    input.srcText = m_parts.source.text();
+    input.srcText = m_window.source.text();
     if (m_sourceIsSelection)
         input.selectedText = input.srcText;
     // The worker has its own copies of everything but the stop flag, which it only reads.
     m_workerBusy = true;
-    m_watcher.setFuture(QtConcurrent::run([input = std::move(input), &stop = m_parts.engine,
-                                           observer = m_forwarder.get(), clock = m_parts.clock] {
+    m_watcher.setFuture(QtConcurrent::run([input = std::move(input), &stop = m_window.engine,
+                                           observer = m_forwarder.get(), clock = m_window.clock] {
         Done done{run::RunTranslation(input, stop, observer, clock), {}, {}};
         if (done.run) {
             done.report = frmLog::prepareReport(done.run->txtLog);
@@ -118,7 +118,7 @@ void RunController::workerEnded() {
     // A future cancelled before its task began carries no result: the run did not take place.
     if (m_watcher.isCanceled() || m_watcher.future().resultCount() == 0) {
         setRunning(false);
-        m_parts.engine.StopTrans = 0;
+        m_window.engine.StopTrans = 0;
         done(run::RunOutcome::Stopped);
         return;
     }
@@ -129,7 +129,7 @@ void RunController::workerEnded() {
     }
     run::RunResult result = std::move(finished.run).value();
     // Escape came after the worker's last look at the stop flag: the run stops all the same.
-    if (result.outcome == run::RunOutcome::Finished && m_parts.engine.StopTrans == 1) {
+    if (result.outcome == run::RunOutcome::Finished && m_window.engine.StopTrans == 1) {
         end(stoppedResult(std::move(result)), {}, {});
         return;
     }
@@ -149,7 +149,7 @@ run::RunResult RunController::stoppedResult(run::RunResult finished) {
 void RunController::stop() {
     if (!m_running)
         return;
-    m_parts.engine.StopTrans = 1;
+    m_window.engine.StopTrans = 1;
     // A result going in stops there. This is done at once, before the window's message, whose
     // own event loop would let the rest go in meanwhile.
     if (m_resultGoingIn) {
@@ -164,24 +164,24 @@ void RunController::stop() {
 
 void RunController::refuse(const run::RunError& error) {
     setRunning(false);
-    m_parts.engine.StopTrans = 0;
+    m_window.engine.StopTrans = 0;
     m_display.showRefusal(error);
     done(run::RunOutcome::TooLargeForReport);
 }
 
 void RunController::end(run::RunResult result, frmLog::Report report, widgets::TextBox::Prepared prepared) {
     if (result.StandardTable)
-        m_parts.standardTable = std::move(*result.StandardTable);
+        m_window.standardTable = std::move(*result.StandardTable);
     switch (result.outcome) {
     case run::RunOutcome::EmptySource:
-        m_parts.result.setText(result.endText);
+        m_window.result.setText(result.endText);
         break;
     case run::RunOutcome::TooLargeForReport: // only the console program's entry gives it
         break;
     case run::RunOutcome::Stopped:
         m_display.showStopped(result, std::move(report));
         setRunning(false);
-        m_parts.engine.StopTrans = 0;
+        m_window.engine.StopTrans = 0;
         m_display.showStatus(result.status);
         break;
     case run::RunOutcome::Finished:
@@ -190,7 +190,7 @@ void RunController::end(run::RunResult result, frmLog::Report report, widgets::T
         // meanwhile stops it (stop).
         m_resultGoingIn = true;
         m_resultFilled = connect(
-            &m_parts.result, &widgets::TextBox::filled, this,
+            &m_window.result, &widgets::TextBox::filled, this,
             [this, status = result.status] {
                 m_resultGoingIn = false;
                 setRunning(false);
@@ -198,7 +198,7 @@ void RunController::end(run::RunResult result, frmLog::Report report, widgets::T
                 done(run::RunOutcome::Finished);
             },
             Qt::SingleShotConnection);
-        m_parts.result.fillText(std::move(prepared));
+        m_window.result.fillText(std::move(prepared));
         return;
     }
     done(result.outcome);

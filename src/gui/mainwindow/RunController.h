@@ -47,8 +47,8 @@ class RunController : public QObject {
     Q_OBJECT
 
 public:
-    /// The parts of the window a run reads and writes; they outlive the controller.
-    struct Parts {
+    /// What of the window a run reads and writes; it outlives the controller.
+    struct Window {
         widgets::TextBox& source;
         widgets::TextBox& result;
         engine::EngineState& engine;          ///< holds StopTrans, the one value the worker reads
@@ -56,7 +56,7 @@ public:
         const run::Clock& clock;              ///< read at the start of each run
     };
 
-    RunController(RunDisplay& display, Parts parts, QObject* parent = nullptr);
+    RunController(RunDisplay& display, Window window, QObject* parent = nullptr);
     /// Stops a run in progress and waits for its worker; the commands waiting are dropped.
     ~RunController() override;
 
@@ -104,7 +104,7 @@ private:
     static run::RunResult stoppedResult(run::RunResult finished);
 
     RunDisplay& m_display;
-    Parts m_parts;
+    Window m_window;
     std::unique_ptr<Forwarder> m_forwarder;
     QFutureWatcher<Done> m_watcher;
     bool m_running = false;

@@ -89,7 +89,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
     m_run = std::make_unique<mainwindow::RunController>(
         static_cast<mainwindow::RunDisplay&>(*this),
-        mainwindow::RunController::Parts{*srcText, *endText, Engine, StandardTable, runClock});
+        mainwindow::RunController::Window{*srcText, *endText, Engine, StandardTable, runClock});
     connect(m_run.get(), &mainwindow::RunController::finished, this, &frmMain::runFinished);
     connectCommands();
     // Conversion as you type connects itself to srcText, endText, cmbNa, mnuTransSelect
@@ -97,8 +97,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     m_dictionaryCheck = new mainwindow::DictionaryCheck(*endText, *mnuDictionary, this);
     m_live = new mainwindow::LiveConversion(
         static_cast<mainwindow::LiveDisplay&>(*this),
-        mainwindow::LiveConversion::Parts{*srcText, *endText, *cmbNa, *mnuTransSelect, *mnuWordCapitals,
-                                          *m_dictionaryCheck, FullSymbFileName, NaTranslateLR, NaTranslateRL},
+        mainwindow::LiveConversion::Window{*srcText, *endText, *cmbNa, *mnuTransSelect, *mnuWordCapitals,
+                                           *m_dictionaryCheck, FullSymbFileName, NaTranslateLR,
+                                           NaTranslateRL},
         *mnuLiveTrans, this);
     connect(this, &frmMain::runFinished, m_live, &mainwindow::LiveConversion::runFinished);
 

@@ -15,7 +15,7 @@ namespace {
 // selection is decided at once.
 constexpr qsizetype WeighedLength = 4000;
 
-QStringView weighedPart(QStringView text) {
+QStringView weighedText(QStringView text) {
     if (text.size() <= WeighedLength)
         return text;
     qsizetype end = WeighedLength;
@@ -82,7 +82,7 @@ Way decideWay(QStringView text, const Tables& tables) {
         return Way::TooLong;
     qsizetype cyrillic = 0;
     qsizetype latin = 0;
-    for (const QChar c : weighedPart(text)) {
+    for (const QChar c : weighedText(text)) {
         cyrillic += isCyrillic(c);
         latin += isLatin(c);
     }
@@ -100,9 +100,9 @@ Way decideWay(QStringView text, const Tables& tables) {
 bool looksTypedOnLayout(QStringView text, const Tables& tables) {
     if (tables.layout.count == 0)
         return false;
-    const QString part = weighedPart(text).toString();
-    const QString byLayout = convertBy(part, LayoutTableName, tables, false);
-    const QString byLetters = convertBy(part, run::NaTranslateLR, tables, false);
+    const QString weighed = weighedText(text).toString();
+    const QString byLayout = convertBy(weighed, LayoutTableName, tables, false);
+    const QString byLetters = convertBy(weighed, run::NaTranslateLR, tables, false);
     return text::russianScore(byLayout) > text::russianScore(byLetters);
 }
 

@@ -89,12 +89,12 @@ bool write(const QString& path, const Bytes& b) {
         if (!f.resize(b.head.size() + b.times) || !f.seek(f.size()))
             return false;
     } else if (b.times > 0) {
-        // Written in blocks of about a megabyte, so that the test holds no copy of a huge file.
-        const qint64 perBlock = std::max<qint64>(1, (1 << 20) / b.repeated.size());
-        const QByteArray block = b.repeated.repeated(perBlock);
+        // Written in slices of about a megabyte, so that the test holds no copy of a huge file.
+        const qint64 perSlice = std::max<qint64>(1, (1 << 20) / b.repeated.size());
+        const QByteArray slice = b.repeated.repeated(perSlice);
         qint64 left = b.times;
-        for (; left >= perBlock; left -= perBlock)
-            if (f.write(block) != block.size())
+        for (; left >= perSlice; left -= perSlice)
+            if (f.write(slice) != slice.size())
                 return false;
         const QByteArray rest = b.repeated.repeated(left);
         if (f.write(rest) != rest.size())
@@ -107,7 +107,7 @@ bool write(const QString& path, const Bytes& b) {
 qsizetype firstDifference(QStringView got, const Text& t) {
     const qsizetype length = t.head.size() + t.repeated.size() * t.times + t.tail.size();
     qsizetype at = 0;
-    auto part = [&](QStringView expected) {
+    auto expectNext = [&](QStringView expected) {
         if (at < 0)
             return;
         if (!got.sliced(at).startsWith(expected)) {
@@ -123,10 +123,10 @@ qsizetype firstDifference(QStringView got, const Text& t) {
     };
     if (got.size() != length)
         return std::min(got.size(), length);
-    part(t.head);
+    expectNext(t.head);
     for (qint64 i = 0; i < t.times && at >= 0; ++i)
-        part(t.repeated);
-    part(t.tail);
+        expectNext(t.repeated);
+    expectNext(t.tail);
     return at < 0 ? -at - 1 : -1;
 }
 

@@ -8,7 +8,7 @@
 // tools/test-threads.sh.
 #include "GatherSink.h"
 #include "TestFiles.h"
-#include "stream/BlockReader.h"
+#include "stream/SliceReader.h"
 #include "stream/StreamConvert.h"
 #include "stream/StreamRuns.h"
 #include "stream/StreamWorkers.h"
@@ -400,7 +400,7 @@ void TestStreamWorkers::fileReadByTheWorkers() {
     QVERIFY(testfiles::writeFile(path, bytes));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const stream::BlockReader reader(file);
+    const stream::SliceReader reader(file);
     QVERIFY(reader.canReadAt());
     Workers w(run::NaTranslateLR);
     w.give(partsBefore, Handing::Text);

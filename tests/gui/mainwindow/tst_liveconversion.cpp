@@ -94,9 +94,9 @@ void TestLiveConversion::init() {
     m_switch = std::make_unique<QAction>();
     m_dictionary = std::make_unique<mainwindow::DictionaryCheck>(*m_result, *m_dictionarySwitch);
     m_live = std::make_unique<LiveConversion>(m_display,
-                                              LiveConversion::Parts{*m_source, *m_result, *m_direction,
-                                                                    *m_selectionOnly, *m_wordCapitals,
-                                                                    *m_dictionary, m_tablesFile, m_lr, m_rl},
+                                              LiveConversion::Window{*m_source, *m_result, *m_direction,
+                                                                     *m_selectionOnly, *m_wordCapitals,
+                                                                     *m_dictionary, m_tablesFile, m_lr, m_rl},
                                               *m_switch);
     m_dictionary->start();
     m_live->start();

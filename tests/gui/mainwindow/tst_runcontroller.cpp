@@ -104,7 +104,7 @@ void TestRunController::init() {
     m_engine.StopTrans = 0;
     m_clock = run::systemTimeOfDay;
     m_run = std::make_unique<RunController>(
-        m_display, RunController::Parts{*m_source, *m_result, m_engine, m_table, m_clock});
+        m_display, RunController::Window{*m_source, *m_result, m_engine, m_table, m_clock});
     record();
 }
 

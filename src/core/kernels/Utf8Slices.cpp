@@ -1,6 +1,6 @@
-#include "kernels/Utf8Blocks.h"
+#include "kernels/Utf8Slices.h"
 
-#include "kernels/Utf8BlockLoops.h"
+#include "kernels/Utf8SliceLoops.h"
 
 #include <QStringDecoder>
 
@@ -54,7 +54,7 @@ LosslessUtf8Decoder::LosslessUtf8Decoder(Form form) : m_kernel(&kernelFor(form))
 char16_t* LosslessUtf8Decoder::decode(QByteArrayView bytes, char16_t* out, bool last) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
-    // A sequence cut by the last block is completed a byte at a time.
+    // A sequence cut by the last slice is completed a byte at a time.
     while (m_carried > 0 && p < end) {
         m_carry[m_carried++] = *p++;
         const unsigned char* stop = m_kernel->decode(m_high, m_carry, m_carry + m_carried, out, false);

@@ -1,5 +1,5 @@
-// The block converters with SSE2: ASCII passed sixteen bytes or units a step.
-#include "kernels/Utf8BlockLoops.h"
+// The slice converters with SSE2: ASCII passed sixteen bytes or units a step.
+#include "kernels/Utf8SliceLoops.h"
 #include "kernels/Utf8Sse2Steps.h"
 
 #if TAVROLIN_BUILT_SSE2

@@ -1,9 +1,9 @@
-// The console program's block converters, in every form this processor runs, against Qt's and
+// The console program's slice converters, in every form this processor runs, against Qt's and
 // against the plain form: on random text cut at random points, and on every sequence cut at a
-// block's end at every place of a vector step, the slices decode and encode to what the whole
+// slice's end at every place of a vector step, the slices decode and encode to what the whole
 // gives at once. The whole-file reader's lossless UTF-8 (text::TextDecoder) reads every byte as
 // the console program does.
-#include "kernels/Utf8Blocks.h"
+#include "kernels/Utf8Slices.h"
 #include "text/TextDecoding.h"
 
 #include <QRandomGenerator>
@@ -204,22 +204,22 @@ QString randomText(QRandomGenerator& random, int length, bool lone) {
 
 } // namespace
 
-class TestUtf8Blocks : public QObject {
+class TestUtf8Slices : public QObject {
     Q_OBJECT
 private slots:
     void decodesValidUtf8AsQtDoes();
     void decodesAnyBytesByteForByte();
     void decodesProseWithBadBytes_data();
     void decodesProseWithBadBytes();
-    void decodesSequencesCutAtBlockEnds_data();
-    void decodesSequencesCutAtBlockEnds();
+    void decodesSequencesCutAtSliceEnds_data();
+    void decodesSequencesCutAtSliceEnds();
     void encodesAsQtDoes_data();
     void encodesAsQtDoes();
-    void encodesUnitsCutAtBlockEnds_data();
-    void encodesUnitsCutAtBlockEnds();
+    void encodesUnitsCutAtSliceEnds_data();
+    void encodesUnitsCutAtSliceEnds();
 };
 
-void TestUtf8Blocks::decodesValidUtf8AsQtDoes() {
+void TestUtf8Slices::decodesValidUtf8AsQtDoes() {
     QRandomGenerator random(1);
     for (int round = 0; round < 300; ++round) {
         const QString text = randomText(random, 1 + random.bounded(300), false);
@@ -228,7 +228,7 @@ void TestUtf8Blocks::decodesValidUtf8AsQtDoes() {
     }
 }
 
-void TestUtf8Blocks::decodesAnyBytesByteForByte() {
+void TestUtf8Slices::decodesAnyBytesByteForByte() {
     // Valid sequences as UTF-8; every byte of the others (overlong, surrogate, above U+10FFFF,
     // stray continuation, impossible, cut) as its Windows-1251 letter; however the bytes are cut.
     QRandomGenerator random(2);
@@ -252,8 +252,8 @@ void TestUtf8Blocks::decodesAnyBytesByteForByte() {
     for (int round = 0; round < 500; ++round) {
         QByteArray bytes;
         QString expected;
-        const int parts = 1 + random.bounded(60);
-        for (int i = 0; i < parts; ++i) {
+        const int seedCount = 1 + random.bounded(60);
+        for (int i = 0; i < seedCount; ++i) {
             // An invalid seed is closed by an ASCII letter, so that it joins no next seed.
             const Seed& seed = seeds[random.bounded(int(std::size(seeds)))];
             bytes += seed.bytes;
@@ -274,7 +274,7 @@ void TestUtf8Blocks::decodesAnyBytesByteForByte() {
     QCOMPARE(decodeInPiecesAsFiles("ab\xE2\x82", {3}), QStringLiteral("abв‚"));
 }
 
-void TestUtf8Blocks::decodesProseWithBadBytes_data() {
+void TestUtf8Slices::decodesProseWithBadBytes_data() {
     // Russian prose goes 16 bytes at a time; each row's bytes are put in at 32 places in a row,
     // so at every place of such a step, and sprinkled at random.
     QTest::addColumn<QByteArrayList>("insertions");
@@ -282,7 +282,7 @@ void TestUtf8Blocks::decodesProseWithBadBytes_data() {
         << QByteArrayList{"\x80", "\x98", "\xA0", "\xB6", "\xBF", "\x80\x80"};
     QTest::newRow("C0 and C1 leads") << QByteArrayList{"\xC0", "\xC1", "\xC0\xAF", "\xC1\xBF", "\xC1\x81"};
     // Before a continuation of the prose such a lead begins a letter; before ASCII, a lead or
-    // the end of a block or of the input, none.
+    // the end of a slice or of the input, none.
     QTest::newRow("two-byte leads alone") << QByteArrayList{"\xC2", "\xD0", "\xD1", "\xDF"};
     QTest::newRow("two-byte leads before ASCII") << QByteArrayList{"\xD0z", "\xD1 ", "\xC2.", "\xDF\r\n"};
     QTest::newRow("three- and four-byte letters")
@@ -293,7 +293,7 @@ void TestUtf8Blocks::decodesProseWithBadBytes_data() {
     QTest::newRow("ASCII runs") << QByteArrayList{"Privet, kak dela?", "0123456789abcdef", " "};
 }
 
-void TestUtf8Blocks::decodesProseWithBadBytes() {
+void TestUtf8Slices::decodesProseWithBadBytes() {
     QFETCH(QByteArrayList, insertions);
     const QByteArray prose = QStringLiteral(u"Здравствуй, дорогая мама! Пишу тебе из дома: у нас всё хорошо, "
                                             u"щука в пруду, цыплёнок подрос. Твой сын.\r\n")
@@ -305,7 +305,7 @@ void TestUtf8Blocks::decodesProseWithBadBytes() {
             const QByteArray upTo = bytes.left(at + insertion.size());
             const QString expected = decodeByteByByte(bytes);
             CHECK_DECODING(bytes, Cuts{}, expected);
-            // A block that ends with the insertion, then one that begins with it.
+            // A slice that ends with the insertion, then one that begins with it.
             CHECK_DECODING(bytes, Cuts{upTo.size()}, expected);
             CHECK_DECODING(bytes, Cuts{at}, expected);
             // The input that ends with it.
@@ -326,9 +326,9 @@ void TestUtf8Blocks::decodesProseWithBadBytes() {
     }
 }
 
-void TestUtf8Blocks::decodesSequencesCutAtBlockEnds_data() {
+void TestUtf8Slices::decodesSequencesCutAtSliceEnds_data() {
     // Each row's bytes stand after 0 to 40 bytes of ASCII or of Cyrillic, so at every place of a
-    // 16-byte step and across two of them; a block ends before each of its bytes and after the
+    // 16-byte step and across two of them; a slice ends before each of its bytes and after the
     // last, and so does the input.
     QTest::addColumn<QByteArray>("sequence");
     QTest::newRow("two-byte letter") << QByteArray("\xD0\xB6");
@@ -345,7 +345,7 @@ void TestUtf8Blocks::decodesSequencesCutAtBlockEnds_data() {
     QTest::newRow("bytes UTF-8 never holds") << QByteArray("\xF5\xFE\xFF");
 }
 
-void TestUtf8Blocks::decodesSequencesCutAtBlockEnds() {
+void TestUtf8Slices::decodesSequencesCutAtSliceEnds() {
     QFETCH(QByteArray, sequence);
     const QByteArray ascii(48, 'a');
     const QByteArray cyrillic = QString(24, QChar(u'ж')).toUtf8();
@@ -364,7 +364,7 @@ void TestUtf8Blocks::decodesSequencesCutAtBlockEnds() {
     }
 }
 
-void TestUtf8Blocks::encodesAsQtDoes_data() {
+void TestUtf8Slices::encodesAsQtDoes_data() {
     QTest::addColumn<bool>("prose");
     QTest::newRow("any units") << false;
     // ASCII and letters below U+0800 in long runs (eight at a time go through one shuffle),
@@ -372,7 +372,7 @@ void TestUtf8Blocks::encodesAsQtDoes_data() {
     QTest::newRow("Russian prose") << true;
 }
 
-void TestUtf8Blocks::encodesAsQtDoes() {
+void TestUtf8Slices::encodesAsQtDoes() {
     QFETCH(bool, prose);
     static constexpr char16_t Edges[] = {0x00, 0x7F, 0x80, 0xFF, 0x100, 0x7FF, 0x800, 0x401, 0x451, u' '};
     QRandomGenerator random(3);
@@ -396,7 +396,7 @@ void TestUtf8Blocks::encodesAsQtDoes() {
     }
 }
 
-void TestUtf8Blocks::encodesUnitsCutAtBlockEnds_data() {
+void TestUtf8Slices::encodesUnitsCutAtSliceEnds_data() {
     // As the decoder's: each row's units after 0 to 40 units of ASCII or of Cyrillic, a slice
     // ending before each of them and after the last.
     QTest::addColumn<QString>("units");
@@ -409,7 +409,7 @@ void TestUtf8Blocks::encodesUnitsCutAtBlockEnds_data() {
     QTest::newRow("edges of three bytes") << QStringLiteral(u"\u0800\uFFFF\uE000");
 }
 
-void TestUtf8Blocks::encodesUnitsCutAtBlockEnds() {
+void TestUtf8Slices::encodesUnitsCutAtSliceEnds() {
     QFETCH(QString, units);
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (const QChar letter : {QChar(u'a'), QChar(u'ж')}) {
@@ -425,5 +425,5 @@ void TestUtf8Blocks::encodesUnitsCutAtBlockEnds() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestUtf8Blocks)
-#include "tst_utf8blocks.moc"
+QTEST_GUILESS_MAIN(TestUtf8Slices)
+#include "tst_utf8slices.moc"

@@ -1,6 +1,6 @@
-// The block converters' plain form, the reference of the others: ASCII passed eight or sixteen
+// The slice converters' plain form, the reference of the others: ASCII passed eight or sixteen
 // bytes a step in 64-bit words.
-#include "kernels/Utf8BlockLoops.h"
+#include "kernels/Utf8SliceLoops.h"
 
 namespace kernels::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The block converters' loops, shared by their forms (Utf8BlocksPlain.cpp, Utf8BlocksSse2.cpp,
-// Utf8BlocksSsse3.cpp): each form gives the steps that take many units at once, and the loops
+// The slice converters' loops, shared by their forms (Utf8SlicesPlain.cpp, Utf8SlicesSse2.cpp,
+// Utf8SlicesSsse3.cpp): each form gives the steps that take many units at once, and the loops
 // take the rest a sequence at a time. Included by those files only; everything here has internal
 // linkage, so that each form's loop is built with that form's instruction set.
 

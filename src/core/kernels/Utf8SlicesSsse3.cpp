@@ -1,7 +1,7 @@
-// The block converters with SSSE3: ASCII as with SSE2, and Cyrillic mixed with ASCII, one or
+// The slice converters with SSSE3: ASCII as with SSE2, and Cyrillic mixed with ASCII, one or
 // two bytes a unit, sixteen bytes or eight units a step through one shuffle. Built for SSSE3
 // alone (its target attribute); the processor's support is asked by Dispatch.
-#include "kernels/Utf8BlockLoops.h"
+#include "kernels/Utf8SliceLoops.h"
 #include "kernels/Utf8Sse2Steps.h"
 
 #if TAVROLIN_BUILT_SSSE3 && TAVROLIN_BUILT_SSE2

@@ -11,8 +11,8 @@ namespace detail {
 struct Utf8Kernel;
 }
 
-/// Decodes UTF-8 given in blocks into UTF-16 without losing a byte: a sequence cut by the end
-/// of a block is completed from the next; every byte that begins no well-formed sequence (a
+/// Decodes UTF-8 given in slices into UTF-16 without losing a byte: a sequence cut by the end
+/// of a slice is completed from the next; every byte that begins no well-formed sequence (a
 /// stray continuation byte, a lead byte without its continuation, an overlong form, a
 /// surrogate, a code point above U+10FFFF, a sequence cut by the end of the input) becomes the
 /// character of that byte in Windows-1251, as if the byte stood in a Windows-1251 text. So an
@@ -29,13 +29,13 @@ public:
     static constexpr qsizetype requiredSpace(qsizetype bytes) { return bytes + 4; }
 
     /// Writes the text of `bytes` at `out` and returns its end. With `last` false, a sequence cut
-    /// at the end waits for the next block; with `last` true it is decoded byte by byte.
+    /// at the end waits for the next slice; with `last` true it is decoded byte by byte.
     char16_t* decode(QByteArrayView bytes, char16_t* out, bool last);
 
 private:
     const detail::Utf8Kernel* m_kernel;
     char16_t m_high[128];          ///< Windows-1251's characters of the bytes 0x80 to 0xFF
-    unsigned char m_carry[4] = {}; ///< a sequence cut by the end of the last block
+    unsigned char m_carry[4] = {}; ///< a sequence cut by the end of the last slice
     int m_carried = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "stream/BlockReader.h"
+#include "stream/SliceReader.h"
 
 #include "stream/StreamConvert.h"
 #include "stream/UninitialisedBuffer.h"
@@ -17,7 +17,7 @@
 
 namespace stream {
 
-BlockReader::BlockReader(QIODevice& device) : m_device(device) {
+SliceReader::SliceReader(QIODevice& device) : m_device(device) {
 #ifdef Q_OS_UNIX
     auto* file = qobject_cast<QFileDevice*>(&device);
     if (file && file->handle() >= 0) {
@@ -34,7 +34,7 @@ BlockReader::BlockReader(QIODevice& device) : m_device(device) {
     m_pipe = device.isSequential();
 }
 
-qint64 BlockReader::read(char* to, qint64 size) {
+qint64 SliceReader::read(char* to, qint64 size) {
 #ifdef Q_OS_UNIX
     if (m_fd >= 0) {
         for (;;) {
@@ -54,7 +54,7 @@ qint64 BlockReader::read(char* to, qint64 size) {
     return got;
 }
 
-bool BlockReader::wouldWait() {
+bool SliceReader::wouldWait() {
 #ifdef Q_OS_UNIX
     if (m_fd >= 0) {
         pollfd p{m_fd, POLLIN, 0};
@@ -64,7 +64,7 @@ bool BlockReader::wouldWait() {
     return m_device.bytesAvailable() == 0;
 }
 
-qint64 BlockReader::readAt(char* to, qint64 size, qint64 offset, QString& reason) const {
+qint64 SliceReader::readAt(char* to, qint64 size, qint64 offset, QString& reason) const {
     qint64 got = 0;
 #ifdef Q_OS_UNIX
     while (got < size) {
@@ -88,8 +88,8 @@ qint64 BlockReader::readAt(char* to, qint64 size, qint64 offset, QString& reason
     return got;
 }
 
-qint64 BlockReader::lastLineStart(qint64 from, qint64 end, qint64 reach) {
-    Buffer<char> bytes(size_t(std::min<qint64>(StreamBlockBytes, std::max<qint64>(end - from, 0))));
+qint64 SliceReader::lastLineStart(qint64 from, qint64 end, qint64 reach) {
+    Buffer<char> bytes(size_t(std::min<qint64>(ReadSliceBytes, std::max<qint64>(end - from, 0))));
     for (qint64 to = end; to > from && end - to < reach;) {
         const qint64 at = std::max(from, to - qint64(bytes.size()));
         const qint64 got = readAt(bytes.data(), to - at, at, m_reason);
@@ -105,7 +105,7 @@ qint64 BlockReader::lastLineStart(qint64 from, qint64 end, qint64 reach) {
     return from;
 }
 
-bool BlockReader::seek(qint64 offset) {
+bool SliceReader::seek(qint64 offset) {
 #ifdef Q_OS_UNIX
     if (::lseek(m_fd, off_t(offset), SEEK_SET) >= 0)
         return true;
@@ -116,7 +116,7 @@ bool BlockReader::seek(qint64 offset) {
     return false;
 }
 
-qint64 BlockReader::position() const {
+qint64 SliceReader::position() const {
 #ifdef Q_OS_UNIX
     return ::lseek(m_fd, 0, SEEK_CUR);
 #else

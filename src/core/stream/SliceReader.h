@@ -7,14 +7,14 @@ class QIODevice;
 
 namespace stream {
 
-/// Reads a device a block at a time. A file device is read through its descriptor, so that a
-/// read from a pipe returns what has arrived instead of waiting for a whole block; a regular
+/// Reads a device a slice at a time. A file device is read through its descriptor, so that a
+/// read from a pipe returns what has arrived instead of waiting for a whole slice; a regular
 /// file can also be read at any offset, on several threads at once.
-class BlockReader {
+class SliceReader {
 public:
-    explicit BlockReader(QIODevice& device);
+    explicit SliceReader(QIODevice& device);
 
-    /// Whether the device is no regular file: its output is handed on after every block.
+    /// Whether the device is no regular file: its output is handed on after every slice.
     bool isPipe() const { return m_pipe; }
 
     /// Up to `size` bytes; 0 at the end, -1 on a failure (reason() says why).
