@@ -421,12 +421,13 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
         return {TokenChoice::Kind::Keep, KeepReason::Name};
     const bool capital = isLatin(core[0]) && core[0].isUpper();
     if (russianKnown) {
-        // Inside a sentence, after a token kept as written, a capital on a common English word
-        // whose Russian reading is a common noun (Debian General, Read More): Russian writes no
-        // capital there, so it is the English word. After a Russian word it is a Russian name
-        // (hochet Bog, Fortune); names that en_US knows with their capital only (Ivan, Vera) stay
-        // Russian.
-        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart && context.keptBefore) {
+        // Inside a sentence, after a token kept as written or in brackets, a capital on a common
+        // English word whose Russian reading is a common noun (Debian General, (Extra)): Russian
+        // writes no capital there, so it is the English word. After a Russian word it is a
+        // Russian name (hochet Bog, nastupaj Fortune); names that en_US knows with their capital
+        // only (Ivan, Vera) stay Russian.
+        if (capital && upper == 1 && letters >= 3 && !context.sentenceStart &&
+            (context.keptBefore || token.startsWith(u'('))) {
             const TokenCore r = coreOf(reading);
             // The Russian test first: its stems turn most names away without a lock.
             if (m_russian->check(reading.sliced(r.from, r.to - r.from).toString().toLower()) &&

@@ -68,8 +68,8 @@ TokenCore coreOf(QStringView token);
 ///     makes a Russian word of one letter (zh); capitals the English dictionary knows are an
 ///     acronym, and a hyphenated name with a capital in each part one when its letters favour
 ///     English; a token all of whose words the Russian dictionary knows is Russian, but for a
-///     capital inside a sentence, after a token kept as written, on a word the English
-///     dictionary knows in lower case (English); then one the English dictionary knows is
+///     capital inside a sentence, after a token kept as written or in brackets, on a word the
+///     English dictionary knows in lower case (English); then one the English dictionary knows is
 ///     English, one whose layout reading the Russian dictionary knows is on the wrong layout,
 ///     capitals are an acronym and digits are kept; a token no dictionary knows goes by its
 ///     letters (a ' inside it before no English ending is a letter of Russian): the letter pairs

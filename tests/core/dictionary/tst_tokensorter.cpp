@@ -162,10 +162,12 @@ void TestTokenSorter::convertsTheRussianAroundIt_data() {
     QTest::newRow("Roman numeral among Russian")
         << QStringLiteral("v XIX veke") << QStringLiteral("в XIX веке");
     // A capital on a word whose Russian reading is a common noun: English after a token kept as
-    // written (Russian writes no capital there), a Russian name after a Russian word.
+    // written or in brackets (Russian writes no capital there), a Russian name after a Russian word.
     QTest::newRow("capital on an English word after a kept one")
         << QStringLiteral("sm. Debian General i Debian More")
         << QStringLiteral("см. Debian General и Debian More");
+    QTest::newRow("capital on an English word in brackets")
+        << QStringLiteral("prioritet (Extra)") << QStringLiteral("приоритет (Extra)");
     QTest::newRow("capital on a Russian name after a Russian word")
         << QStringLiteral("togo hochet Bog, ne nastupaj Fortune na pjatki")
         << QStringLiteral("того хочет Бог, не наступай Фортуне на пятки");
