@@ -84,12 +84,13 @@ public:
 
     static constexpr int MaxCandidates = 32;
 
-    /// A word read, kept by a hash of its text, with its reading in a text of each way.
+    /// One of a word's valid readings.
     struct Option {
         QString out; // lower case
         int count;   // in the word counts
         quint8 ways; // the ways that write it so
     };
+    /// A word read, kept by a hash of its text, with its reading in a text of each way.
     struct Entry {
         QString word;
         QString table;                 ///< the table's reading, lower case
