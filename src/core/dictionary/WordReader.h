@@ -84,8 +84,13 @@ public:
 
     static constexpr int MaxCandidates = 32;
 
+    /// One of a word's valid readings.
+    struct Option {
+        QString out; // lower case
+        int count;   // in the word counts
+        quint8 ways; // the ways that write it so
+    };
     /// A word read, kept by a hash of its text, with its reading in a text of each way.
-    struct Option;
     struct Entry {
         QString word;
         QString table;                 ///< the table's reading, lower case

@@ -41,6 +41,22 @@ void name(QWidget* w) {
         w->setAccessibleName(text);
 }
 
+// The state of a text control: several lines of selectable text, editable unless read-only.
+QAccessible::State textState(QAccessible::State s, bool readOnly) {
+    s.multiLine = true;
+    s.selectableText = true;
+    s.readOnly = readOnly;
+    s.editable = !readOnly;
+    return s;
+}
+
+// A text control's texts: its Value is its whole text, the others are the widget's.
+template <class TextAccessible> QString textOf(const TextAccessible& control, QAccessible::Text t) {
+    if (t == QAccessible::Value)
+        return control.text(0, control.characterCount());
+    return control.QAccessibleWidget::text(t);
+}
+
 /// A TextBox for assistive technology. Offsets are the document's positions, one for each
 /// character and each line break.
 class TextBoxAccessible : public QAccessibleWidget,
@@ -58,19 +74,9 @@ public:
     }
 
     QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.multiLine = true;
-        s.selectableText = true;
-        s.readOnly = box()->isReadOnly();
-        s.editable = !s.readOnly;
-        return s;
+        return textState(QAccessibleWidget::state(), box()->isReadOnly());
     }
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return text(0, characterCount());
-        return QAccessibleWidget::text(t);
-    }
+    QString text(QAccessible::Text t) const override { return textOf(*this, t); }
 
     // Selection and caret.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
@@ -186,20 +192,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.multiLine = true;
-        s.selectableText = true;
-        s.readOnly = true;
-        s.editable = false;
-        return s;
-    }
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return text(0, characterCount());
-        return QAccessibleWidget::text(t);
-    }
+    QAccessible::State state() const override { return textState(QAccessibleWidget::state(), true); }
+    QString text(QAccessible::Text t) const override { return textOf(*this, t); }
 
     // Selection and caret.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {

@@ -23,32 +23,9 @@ done
 command -v wish8.6 >/dev/null || command -v featherpad >/dev/null || command -v mousepad >/dev/null ||
     { echo "SKIP: no editor to drive"; exit 77; }
 program=$1
-for tool in Xvfb xclip xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
-work=$(mktemp -d)
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # TAVROLIN_TEST_DISPLAY picks the display number (on a machine shared with other X servers).
-if [ -n "${TAVROLIN_TEST_DISPLAY:-}" ]; then
-    echo "$TAVROLIN_TEST_DISPLAY" >"$work/display"
-    Xvfb ":$TAVROLIN_TEST_DISPLAY" -screen 0 1280x800x24 >/dev/null 2>&1 &
-    sleep 0.5
-else
-    Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display" >/dev/null 2>&1 &
-fi
-xvfb=$!
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+x_display=${TAVROLIN_TEST_DISPLAY:-}
+. "$(dirname "$0")/../widgets/x-server.sh"
 
 # start_program [ARG]: starts the program and sets `window` to its main window (576 pixels wide;
 # the title is in the captions' language). A message box of a first start (the empty
