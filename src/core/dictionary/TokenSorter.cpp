@@ -247,10 +247,12 @@ bool numeralEnding(QStringView core, QStringView reading) {
 }
 
 // Whether a ' between letters stands for a letter (Makdonal'ds) rather than English's elision:
-// not before an English ending (don't, Debian's, we'll) and not after a single letter (O'Reilly).
+// not before an English ending (don't, Debian's, we'll), not after a single letter (O'Reilly),
+// not one of several (rock'n'roll).
 bool apostropheLetter(QStringView core) {
     const qsizetype at = core.indexOf(u'\'');
-    if (at <= 1 || at + 1 >= core.size() || !isLatin(core[at - 1]) || !isLatin(core[at + 1]))
+    if (at <= 1 || at + 1 >= core.size() || !isLatin(core[at - 1]) || !isLatin(core[at + 1]) ||
+        core.indexOf(u'\'', at + 1) >= 0)
         return false;
     return !oneOf(core.sliced(at + 1), {u"s", u"t", u"d", u"ll", u"re", u"ve", u"m"});
 }

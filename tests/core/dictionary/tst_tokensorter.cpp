@@ -176,10 +176,10 @@ void TestTokenSorter::convertsTheRussianAroundIt_data() {
     // zh reads as ж, a word of one letter, not as the layout's яр, nor as a name without a vowel.
     QTest::newRow("the particle zh") << QStringLiteral("CHto zh, gde zh ego vzjat'")
                                      << QStringLiteral("Что ж, где ж его взять");
-    // ' for ь inside a word; English elision and O' stay as written.
+    // ' for ь inside a word; English elision, O' and ' twice stay as written.
     QTest::newRow("an apostrophe for the soft sign")
-        << QStringLiteral("idi v \"Makdonal'ds\", don't, O'Reilly")
-        << QStringLiteral("иди в \"Макдональдс\", don't, O'Reilly");
+        << QStringLiteral("idi v \"Makdonal'ds\", don't, O'Reilly, rock'n'roll")
+        << QStringLiteral("иди в \"Макдональдс\", don't, O'Reilly, rock'n'roll");
 }
 
 void TestTokenSorter::convertsTheRussianAroundIt() {
