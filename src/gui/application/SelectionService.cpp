@@ -6,6 +6,7 @@
 #include "selection/ShortcutSetting.h"
 #include "selection/frmShortcut.h"
 #include "startup/InstanceLock.h"
+#include "startup/StringTable.h"
 #include "startup/UiLanguage.h"
 #include "widgets/MessageBox.h"
 
@@ -25,6 +26,12 @@ namespace {
 /// The shipped tables, built into the program.
 const QString BuiltInTables = QStringLiteral(":/tables/Symbols.ini");
 
+/// A menu text of the string table, in the user's language.
+QString tableCaption(int id) {
+    return startup::LoadResString(id, startup::userLanguage());
+}
+
+/// A notification's text (messages are not in the string table), in the user's language.
 QString caption(const char* english, const char* russian) {
     return startup::userLanguage() == startup::Language::Russian ? QString::fromUtf8(russian)
                                                                  : QString::fromUtf8(english);
@@ -69,13 +76,12 @@ void SelectionService::createTray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_trayMenu = std::make_unique<QMenu>();
-    QAction* showHide = m_trayMenu->addAction(caption("Show/Hide", "Показать/скрыть"));
+    QAction* showHide = m_trayMenu->addAction(tableCaption(141));
     connect(showHide, &QAction::triggered, this, &SelectionService::showHideRequested);
-    QAction* convertItem =
-        m_trayMenu->addAction(caption("Convert the selection", "Перевести выделенный текст"));
+    QAction* convertItem = m_trayMenu->addAction(tableCaption(142));
     connect(convertItem, &QAction::triggered, this, &SelectionService::convert);
     m_trayMenu->addSeparator();
-    QAction* quit = m_trayMenu->addAction(caption("Quit", "Выход"));
+    QAction* quit = m_trayMenu->addAction(tableCaption(143));
     connect(quit, &QAction::triggered, this, &SelectionService::quitRequested);
     m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/tavrolin-32.png")), this);
     m_tray->setToolTip(QStringLiteral("Tavrolin"));
@@ -92,18 +98,14 @@ void SelectionService::attach(QWidget* mainWindow) {
     if (mainWindow == nullptr)
         return;
     if (auto* translate = mainWindow->findChild<QMenu*>(QStringLiteral("mnuTranslate"))) {
-        auto* item = new QAction(caption("Keys to convert a selection in any program...",
-                                         "Клавиши перевода выделения в других программах..."),
-                                 mainWindow);
+        auto* item = new QAction(tableCaption(139), mainWindow);
         item->setObjectName(QStringLiteral("mnuSelectionShortcut"));
         translate->addSeparator();
         translate->addAction(item);
         connect(item, &QAction::triggered, this, &SelectionService::editShortcut);
     }
     if (auto* view = mainWindow->findChild<QMenu*>(QStringLiteral("mnuView"))) {
-        auto* item = new QAction(caption("Keep running in the notification area when closed",
-                                         "При закрытии оставаться в области уведомлений"),
-                                 mainWindow);
+        auto* item = new QAction(tableCaption(140), mainWindow);
         item->setObjectName(QStringLiteral("mnuCloseToTray"));
         item->setCheckable(true);
         item->setChecked(selection::storedCloseToTray());
