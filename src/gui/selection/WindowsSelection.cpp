@@ -18,8 +18,6 @@ namespace selection {
 namespace {
 
 constexpr int HotKeyId = 0x5441; // any id of this program's own
-constexpr int KeyPollMs = 20;
-constexpr int KeyPollLimit = 150;
 constexpr int CopyWaitMs = 500;
 
 UINT virtualKeyOf(Qt::Key key) {
@@ -74,15 +72,7 @@ void sendKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
 
 } // namespace
 
-WindowsSelection::WindowsSelection() {
-    m_keyPoll.setInterval(KeyPollMs);
-    connect(&m_keyPoll, &QTimer::timeout, this, [this] {
-        if (anyKeyDown() && ++m_keyPolls < KeyPollLimit)
-            return;
-        m_keyPoll.stop();
-        if (auto then = std::exchange(m_afterRelease, nullptr))
-            then();
-    });
+WindowsSelection::WindowsSelection() : m_keyRelease(anyKeyDown) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -131,9 +121,7 @@ bool WindowsSelection::nativeEventFilter(const QByteArray& eventType, void* mess
 }
 
 void WindowsSelection::whenKeysReleased(std::function<void()> then) {
-    m_afterRelease = std::move(then);
-    m_keyPolls = 0;
-    m_keyPoll.start();
+    m_keyRelease.start(std::move(then));
 }
 
 QString WindowsSelection::selectedText() {

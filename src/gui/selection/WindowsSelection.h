@@ -4,10 +4,10 @@
 
 #ifdef Q_OS_WIN
 
+#include "selection/KeyReleaseWait.h"
 #include "selection/SelectionPlatform.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QTimer>
 
 namespace selection {
 
@@ -34,9 +34,7 @@ private:
     void unregister();
 
     bool m_registered = false;
-    QTimer m_keyPoll;
-    int m_keyPolls = 0;
-    std::function<void()> m_afterRelease;
+    KeyReleaseWait m_keyRelease;
 };
 
 } // namespace selection

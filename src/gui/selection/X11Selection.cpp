@@ -22,9 +22,6 @@ constexpr std::uint32_t KeysymControlL = 0xffe3;
 constexpr std::uint32_t KeysymV = 0x0076;
 constexpr std::uint32_t KeysymDelete = 0xffff;
 
-constexpr int KeyPollMs = 20;
-constexpr int KeyPollLimit = 150; // three seconds
-
 struct KeyName {
     Qt::Key key;
     std::uint32_t keysym;
@@ -91,14 +88,6 @@ X11Selection::X11Selection(xcb_connection_t* connection, std::uint32_t root)
     m_multipleAtom = atom("MULTIPLE");
     m_timestampAtom = atom("TIMESTAMP");
     m_clientBits = ~xcb_get_setup(connection)->resource_id_mask;
-    m_keyPoll.setInterval(KeyPollMs);
-    connect(&m_keyPoll, &QTimer::timeout, this, [this] {
-        if (keysDown() && ++m_keyPolls < KeyPollLimit)
-            return;
-        m_keyPoll.stop();
-        if (auto then = std::exchange(m_afterRelease, nullptr))
-            then();
-    });
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -175,14 +164,7 @@ bool X11Selection::keysDown() const {
 }
 
 void X11Selection::whenKeysReleased(std::function<void()> then) {
-    m_afterRelease = std::move(then);
-    m_keyPolls = 0;
-    if (!keysDown()) {
-        m_keyPoll.stop();
-        std::exchange(m_afterRelease, nullptr)();
-        return;
-    }
-    m_keyPoll.start();
+    m_keyRelease.start(std::move(then));
 }
 
 std::uint32_t X11Selection::focusWindow() const {

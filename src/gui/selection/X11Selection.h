@@ -1,10 +1,10 @@
 #pragma once
 
+#include "selection/KeyReleaseWait.h"
 #include "selection/SelectionPlatform.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QList>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -62,9 +62,7 @@ private:
     std::uint32_t m_pasteTarget = XCB_NONE; ///< the focus window the last paste keys went to
     QKeySequence m_keys;                    ///< the shortcut asked for
     QList<Grab> m_grabs;
-    QTimer m_keyPoll;
-    int m_keyPolls = 0;
-    std::function<void()> m_afterRelease;
+    KeyReleaseWait m_keyRelease{[this] { return keysDown(); }};
 };
 
 } // namespace selection
