@@ -21,6 +21,14 @@ namespace cli {
 
 namespace {
 
+/// Keeps the last dictionary opened until the process ends: hunspell's teardown frees its words
+/// one small allocation at a time, about 20 ms a copy of the dictionary after the output is
+/// done, where the end of the process gives the memory back at once.
+void keepUntilExit(std::shared_ptr<dictionary::Dictionary> dictionary) {
+    static auto* const kept = new std::shared_ptr<dictionary::Dictionary>;
+    *kept = std::move(dictionary);
+}
+
 /// Converts every input; true when one of them could not be read and was skipped.
 Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& err) {
     const Step<QStringList> entries = directionList(o.symbols);
@@ -60,6 +68,7 @@ Step<bool> convert(const Options& o, QIODevice& in, QIODevice& out, QIODevice& e
         if (!keep)
             return base::unexpected(keep.error());
         dictionary->setKeepList(std::move(*keep));
+        keepUntilExit(dictionary);
     }
 
     // Both targets are opened before anything is converted, so that one that cannot be written
