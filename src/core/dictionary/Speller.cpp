@@ -56,10 +56,11 @@ std::shared_ptr<Speller> Speller::openLanguage(const QString& language, const QS
 Speller::Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString affPath,
                  QString dicPath)
     : m_forms(std::move(forms)), m_affPath(std::move(affPath)), m_dicPath(std::move(dicPath)) {
-    m_idle.push_back(std::move(hunspell));
+    m_copy[0].hunspell = std::move(hunspell);
 }
 
 Speller::~Speller() {
+    const std::lock_guard lock(m_loadingMutex);
     for (std::thread& t : m_loading)
         t.join();
 }
@@ -68,44 +69,53 @@ bool Speller::check(QStringView word) const {
     const bool lower = std::none_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); });
     if (!mayBeWord(lower ? word : QStringView(word.toString().toLower())))
         return false;
-    Shard& shard = m_checked[qHash(word) % ShardCount];
+    const QString key = word.toString();
+    Shard& shard = m_checked[qHash(key) % ShardCount];
     {
         const std::lock_guard lock(shard.mutex);
-        if (const auto it = shard.words.constFind(word.toString()); it != shard.words.constEnd())
+        if (const auto it = shard.words.constFind(key); it != shard.words.constEnd())
             return *it;
     }
-    std::unique_ptr<Hunspell> hunspell = borrow();
-    const bool valid = hunspell->spell(word.toUtf8().toStdString());
-    giveBack(std::move(hunspell));
+    const bool valid = spell(key.toStdString());
     const std::lock_guard lock(shard.mutex);
     // Bounded: about 2 MiB for all shards.
     if (shard.words.size() >= 2048)
         shard.words.clear();
-    shard.words.insert(word.toString(), valid);
+    shard.words.insert(key, valid);
     return valid;
 }
 
-std::unique_ptr<Hunspell> Speller::borrow() const {
-    std::unique_lock lock(m_mutex);
-    if (m_idle.empty() && ++m_waits >= qint64(CopyAfter) * m_copies && m_copies < MostCopies) {
-        ++m_copies;
-        m_loading.emplace_back([this] {
-            giveBack(std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),
-                                                QFile::encodeName(m_dicPath).constData()));
-        });
+bool Speller::spell(const std::string& utf8) const {
+    // Threads are told apart by where their own copy starts, spread over the copies there are.
+    static std::atomic<unsigned> threads{0};
+    thread_local const unsigned thread = threads++;
+    const int ready = m_ready.load(std::memory_order_acquire);
+    const int own = int(thread % unsigned(ready));
+    for (int k = 0; k < ready; ++k) {
+        Copy& copy = m_copy[size_t((own + k) % ready)];
+        const std::unique_lock lock(copy.mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            return copy.hunspell->spell(utf8);
     }
-    m_returned.wait(lock, [&] { return !m_idle.empty(); });
-    std::unique_ptr<Hunspell> hunspell = std::move(m_idle.back());
-    m_idle.pop_back();
-    return hunspell;
+    if (++m_waits >= qint64(CopyAfter) * m_copies.load() && m_copies.load() < MostCopies)
+        loadCopy();
+    Copy& copy = m_copy[size_t(own)];
+    const std::lock_guard lock(copy.mutex);
+    return copy.hunspell->spell(utf8);
 }
 
-void Speller::giveBack(std::unique_ptr<Hunspell> hunspell) const {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(hunspell));
-    }
-    m_returned.notify_one();
+void Speller::loadCopy() const {
+    const std::lock_guard lock(m_loadingMutex);
+    // One copy at a time, so that the copies are published in order.
+    const int index = m_copies.load();
+    if (index >= MostCopies || m_ready.load() < index || m_waits.load() < qint64(CopyAfter) * index)
+        return;
+    m_copies.store(index + 1);
+    m_loading.emplace_back([this, index] {
+        m_copy[size_t(index)].hunspell = std::make_unique<Hunspell>(QFile::encodeName(m_affPath).constData(),
+                                                                    QFile::encodeName(m_dicPath).constData());
+        m_ready.store(index + 1, std::memory_order_release);
+    });
 }
 
 bool Speller::mayBeWord(QStringView lowerWord) const {

@@ -6,9 +6,10 @@
 #include <QStringView>
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,19 +64,25 @@ public:
 private:
     Speller(std::unique_ptr<Hunspell> hunspell, std::unique_ptr<const WordForms> forms, QString affPath,
             QString dicPath);
-    std::unique_ptr<Hunspell> borrow() const;
-    void giveBack(std::unique_ptr<Hunspell> hunspell) const;
+    bool spell(const std::string& utf8) const;
+    void loadCopy() const;
 
     std::unique_ptr<const WordForms> m_forms; ///< null when the dictionary's rules are beyond it
     QString m_affPath;
     QString m_dicPath;
-    // Hunspell keeps working buffers in the object: each copy checks for one thread at a time.
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_returned;
-    mutable std::vector<std::unique_ptr<Hunspell>> m_idle;
-    mutable int m_copies = 1;
+    // Hunspell keeps working buffers in the object: each copy checks for one thread at a time,
+    // under its own lock. A thread takes the first copy it finds free, starting from its own,
+    // and waits for its own only when all are busy; a copy is published once (m_ready) and kept.
+    struct Copy {
+        std::mutex mutex;
+        std::unique_ptr<Hunspell> hunspell;
+    };
+    mutable std::array<Copy, MostCopies> m_copy;
+    mutable std::atomic<int> m_ready{1};  ///< the copies loaded: m_copy[0] to m_copy[m_ready - 1]
+    mutable std::atomic<int> m_copies{1}; ///< those loaded or being loaded
+    mutable std::atomic<qint64> m_waits{0}; ///< the checks that found every copy busy
+    mutable std::mutex m_loadingMutex;
     mutable std::vector<std::thread> m_loading; ///< the threads that load copies
-    mutable qint64 m_waits = 0;                 ///< the checks that found every copy busy
     struct Shard {
         std::mutex mutex;
         QHash<QString, bool> words;
