@@ -78,8 +78,8 @@ private:
         std::unique_ptr<Hunspell> hunspell;
     };
     mutable std::array<Copy, MostCopies> m_copy;
-    mutable std::atomic<int> m_ready{1};  ///< the copies loaded: m_copy[0] to m_copy[m_ready - 1]
-    mutable std::atomic<int> m_copies{1}; ///< those loaded or being loaded
+    mutable std::atomic<int> m_ready{1};    ///< the copies loaded: m_copy[0] to m_copy[m_ready - 1]
+    mutable std::atomic<int> m_copies{1};   ///< those loaded or being loaded
     mutable std::atomic<qint64> m_waits{0}; ///< the checks that found every copy busy
     mutable std::mutex m_loadingMutex;
     mutable std::vector<std::thread> m_loading; ///< the threads that load copies
