@@ -123,7 +123,7 @@ void SelectionService::editShortcut() {
     const QKeySequence before = selection::storedShortcut();
     // While the window records keys, the shortcut is not taken: pressing it there records it.
     m_platform->setShortcut({});
-    selection::frmShortcut dialog(before, m_mainWindow);
+    selection::frmShortcut dialog(before, startup::userLanguage(), m_mainWindow);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QKeySequence chosen = accepted ? dialog.keys() : before;
     if (m_platform->setShortcut(chosen)) {

@@ -1,6 +1,7 @@
 #include "selection/frmShortcut.h"
 
 #include "selection/ShortcutSetting.h"
+#include "startup/StringTable.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,25 +12,25 @@
 
 namespace selection {
 
-frmShortcut::frmShortcut(const QKeySequence& current, QWidget* parent) : QDialog(parent) {
+frmShortcut::frmShortcut(const QKeySequence& current, startup::Language language, QWidget* parent)
+    : QDialog(parent) {
+    auto text = [language](int id) { return startup::LoadResString(id, language); };
     setObjectName(QStringLiteral("frmShortcut"));
-    setWindowTitle(QStringLiteral("Перевод выделенного текста"));
-    lblPrompt = new QLabel(QStringLiteral("Сочетание клавиш, которое переводит текст, выделенный в любой "
-                                          "программе (нажмите его здесь):"),
-                           this);
+    setWindowTitle(text(144));
+    lblPrompt = new QLabel(text(145), this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setWordWrap(true);
     txtShortcut = new QKeySequenceEdit(current, this);
     txtShortcut->setObjectName(QStringLiteral("txtShortcut"));
     lblPrompt->setBuddy(txtShortcut);
-    cmdDefault = new QPushButton(QStringLiteral("По умолчанию"), this);
+    cmdDefault = new QPushButton(text(146), this);
     cmdDefault->setObjectName(QStringLiteral("cmdDefault"));
-    cmdNone = new QPushButton(QStringLiteral("Нет"), this);
+    cmdNone = new QPushButton(text(147), this);
     cmdNone->setObjectName(QStringLiteral("cmdNone"));
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cmdCancel = new QPushButton(text(148), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "settings/Reg.h"
 
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,7 +20,7 @@ private slots:
     void cleanup() { m_settings.reset(); }
 
     void recordsOneCombinationThenReturnIsOk() {
-        selection::frmShortcut window(selection::DefaultShortcut);
+        selection::frmShortcut window(selection::DefaultShortcut, startup::Language::English);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.txtShortcut->setFocus();
@@ -32,8 +33,29 @@ private slots:
         QCOMPARE(window.result(), int(QDialog::Accepted));
     }
 
+    void textsInEitherLanguage_data() {
+        QTest::addColumn<startup::Language>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("English") << startup::Language::English << QStringLiteral("Converting a selection")
+                                 << QStringLiteral("Cancel");
+        QTest::newRow("Russian") << startup::Language::Russian << QStringLiteral("Перевод выделенного текста")
+                                 << QStringLiteral("Отмена");
+    }
+    void textsInEitherLanguage() {
+        QFETCH(startup::Language, language);
+        QFETCH(QString, title);
+        QFETCH(QString, cancel);
+        const selection::frmShortcut window(selection::DefaultShortcut, language);
+        QCOMPARE(window.windowTitle(), title);
+        QCOMPARE(window.cmdCancel->text(), cancel);
+        for (const QPushButton* button : {window.cmdDefault, window.cmdNone, window.cmdOK})
+            QVERIFY(!button->text().isEmpty());
+        QVERIFY(!window.lblPrompt->text().isEmpty());
+    }
+
     void defaultAndNone() {
-        selection::frmShortcut window(QKeySequence(Qt::CTRL | Qt::Key_F12));
+        selection::frmShortcut window(QKeySequence(Qt::CTRL | Qt::Key_F12), startup::Language::Russian);
         QCOMPARE(window.keys(), QKeySequence(Qt::CTRL | Qt::Key_F12));
         window.cmdNone->click();
         QVERIFY(window.keys().isEmpty());
