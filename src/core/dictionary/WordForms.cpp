@@ -72,7 +72,9 @@ std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QStri
     for (size_t k = 0; k < forms->m_suffixes.size(); ++k) {
         const QString& append = forms->m_suffixes[k].append;
         forms->m_longestAppend = std::max(forms->m_longestAppend, append.size());
-        forms->m_byHash.emplace_back(hashOn(HashStart, append), int(k));
+        const quint64 h = hashOn(HashStart, append);
+        forms->m_byHash.emplace_back(h, int(k));
+        forms->m_appendBits[(h >> 6) & 1023] |= quint64(1) << (h & 63);
     }
     std::sort(forms->m_byHash.begin(), forms->m_byHash.end());
 
@@ -144,6 +146,8 @@ bool WordForms::mayBeWord(QStringView w) const {
     for (qsizetype length = 0; length <= m_longestAppend && length <= n; ++length) {
         const QStringView end = w.last(length);
         const quint64 h = hashOn(HashStart, end);
+        if (!hasBit(m_appendBits, h))
+            continue;
         // Two appends of one hash are told apart by their text.
         for (auto it = std::lower_bound(m_byHash.begin(), m_byHash.end(), std::pair(h, 0));
              it != m_byHash.end() && it->first == h; ++it) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,12 @@ private:
     std::vector<Suffix> m_suffixes;
     /// m_suffixes by the hash of the append (hashed as a word's last units are), sorted.
     std::vector<std::pair<quint64, int>> m_byHash;
+    /// A bit for each append by the low bits of its hash: most of a word's endings are told to
+    /// be no append by one bit, without the search.
+    std::array<quint64, 1024> m_appendBits{};
+    static bool hasBit(const std::array<quint64, 1024>& bits, quint64 hash) {
+        return (bits[(hash >> 6) & 1023] >> (hash & 63)) & 1;
+    }
     qsizetype m_longestAppend = 0;
 };
 

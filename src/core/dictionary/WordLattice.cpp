@@ -1,6 +1,8 @@
 #include "dictionary/WordLattice.h"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
 
 namespace dictionary {
 
@@ -22,8 +24,8 @@ constexpr quint64 TextBase = 0x100000001b3ull;
 } // namespace
 
 struct WordReader::Edge {
-    int length; // source units consumed
-    QString out;
+    int length;      // source units consumed
+    QStringView out; // the reader's own text, a literal or this thread's (never shared refcounts)
     int cost;
     int first; // the pair indexes of its first and last letters
     int last;
@@ -42,7 +44,12 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         edges.resize(size_t(n));
     for (qsizetype p = 0; p < n; ++p)
         edges[size_t(p)].clear();
-    auto add = [&](qsizetype p, int length, const QString& out, int cost, quint8 ways, quint64 spelling) {
+    // The texts an edge may need beside the reader's: a letter kept as it is, a sign put back.
+    // A thread's own, so that no count of a text shared by the threads is written for each edge.
+    thread_local std::deque<QString> made;
+    made.clear();
+    auto keepText = [&](QString t) -> QStringView { return made.emplace_back(std::move(t)); };
+    auto add = [&](qsizetype p, int length, QStringView out, int cost, quint8 ways, quint64 spelling) {
         quint64 text = 0, shift = 1;
         for (QChar u : out) {
             text = text * TextBase + u.unicode();
@@ -73,9 +80,9 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         // (the alternatives list a letter's table entries first, in index order).
         if (c == u'w' || c == u'x' || c == u'q') {
             add(p, 1,
-                c == u'w'   ? QStringLiteral("в")
-                : c == u'x' ? QStringLiteral("кс")
-                            : QStringLiteral("кв"),
+                c == u'w'   ? QStringView(u"в")
+                : c == u'x' ? QStringView(u"кс")
+                            : QStringView(u"кв"),
                 0, TableBit, 0);
         } else {
             const Alternative* best = nullptr;
@@ -87,7 +94,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
             if (best)
                 add(p, int(best->latin.size()), best->out, 0, TableBit, 0);
             else
-                add(p, 1, QString(QChar(c)), 0, TableBit, 0);
+                add(p, 1, w.sliced(p, 1), 0, TableBit, 0);
         }
         if (!here)
             continue;
@@ -105,11 +112,11 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                 continue;
             const char16_t end = e.out.back().unicode();
             if (const quint8 soft = e.ways & m_softSignWays; soft && takesSoftSign(end))
-                add(p, e.length, e.out + QStringLiteral("ь"), e.cost + SignCost, soft, 0);
+                add(p, e.length, keepText(e.out.toString() + u'ь'), e.cost + SignCost, soft, 0);
             if (const quint8 hard = e.ways & m_hardSignWays; hard && p + e.length < n &&
                                                              QStringView(u"бвдзнпрстф").contains(end) &&
                                                              QStringView(u"yje").contains(w[p + e.length]))
-                add(p, e.length, e.out + QStringLiteral("ъ"), e.cost + SignCost, hard, 0);
+                add(p, e.length, keepText(e.out.toString() + u'ъ'), e.cost + SignCost, hard, 0);
         }
     }
 
@@ -137,26 +144,39 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
         at.resize(size_t(n + 1));
     for (qsizetype p = 0; p <= n; ++p)
         at[size_t(p)].clear();
-    // Where each text that reaches a position stands in its partials: one partial per text, the best.
+    // Where each text that reaches a position stands in its partials: one partial per text, the
+    // best. A slot belongs to this word's position when it holds the position's stamp, so that the
+    // tables are never cleared.
     constexpr size_t Slots = 1024;
-    thread_local std::vector<std::vector<int>> seen;
+    struct Slot {
+        quint32 stamp = 0;
+        int index = 0;
+    };
+    thread_local std::vector<std::vector<Slot>> seen;
+    thread_local quint32 stamps = 0;
     if (seen.size() < size_t(n + 1))
         seen.resize(size_t(n + 1));
-    for (qsizetype p = 0; p <= n; ++p)
-        seen[size_t(p)].clear();
+    if (stamps > std::numeric_limits<quint32>::max() - quint32(n + 1)) {
+        for (std::vector<Slot>& table : seen)
+            std::fill(table.begin(), table.end(), Slot{});
+        stamps = 0;
+    }
+    const quint32 stamp = stamps + 1; // position p's is stamp + p
+    stamps += quint32(n + 1);
     auto put = [&](size_t to, const Partial& next) {
-        std::vector<int>& table = seen[to];
+        std::vector<Slot>& table = seen[to];
         if (table.empty())
-            table.assign(Slots, -1);
+            table.resize(Slots);
+        const quint32 mine = stamp + quint32(to);
         for (size_t h = size_t(next.hash) & (Slots - 1);; h = (h + 1) & (Slots - 1)) {
-            if (table[h] < 0) {
+            if (table[h].stamp != mine) {
                 if (at[to].size() >= Slots / 2)
                     return; // more than a beam ever needs
-                table[h] = int(at[to].size());
+                table[h] = {mine, int(at[to].size())};
                 at[to].push_back(next);
                 return;
             }
-            Partial& old = at[to][size_t(table[h])];
+            Partial& old = at[to][size_t(table[h].index)];
             if (old.hash == next.hash) {
                 const quint8 ways = old.ways | next.ways;
                 if (better(next, old))
@@ -166,11 +186,28 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
             }
         }
     };
-    auto prune = [&](std::vector<Partial>& here) {
-        if (here.size() > size_t(BeamWidth)) {
-            std::nth_element(here.begin(), here.begin() + BeamWidth, here.end(), better);
-            here.resize(BeamWidth);
+    // The partials in the order better() gives, ties by their index: sorted by one packed key each.
+    thread_local std::vector<qint64> order;
+    thread_local std::vector<Partial> kept;
+    auto keep = [&](std::vector<Partial>& here, size_t count, bool sorted) {
+        order.clear();
+        for (size_t k = 0; k < here.size(); ++k)
+            order.push_back(qint64(here[k].key()) * (qint64(1) << 32) | qint64(here[k].cost) << 16 |
+                            qint64(k));
+        if (order.size() > count) {
+            std::nth_element(order.begin(), order.begin() + qsizetype(count), order.end());
+            order.resize(count);
         }
+        if (sorted)
+            std::sort(order.begin(), order.end());
+        kept.clear();
+        for (const qint64 o : order)
+            kept.push_back(here[size_t(o & 0xffff)]);
+        here.swap(kept);
+    };
+    auto prune = [&](std::vector<Partial>& here) {
+        if (here.size() > size_t(BeamWidth))
+            keep(here, BeamWidth, false);
     };
     at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0, quint8(TableBit | AllWaysBits), 0});
     for (qsizetype p = 0; p < n; ++p) {
@@ -198,8 +235,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     auto& done = at[size_t(n)];
     for (Partial& c : done)
         c.score += Pairs[c.last][Boundary];
-    prune(done);
-    std::sort(done.begin(), done.end(), better);
+    keep(done, BeamWidth, true);
     std::vector<Candidate> out;
     for (size_t k = 0; k < done.size() && k < size_t(MaxCandidates); ++k) {
         const Edge* path[MaxWordUnits + 1];
