@@ -63,6 +63,7 @@ private slots:
     void reportsTheWordsItChanged();
     void theWholeTextRunReadsWordsAndMarksThem();
     void threadsSharingAReaderReadAsOneDoes();
+    void threadsCheckingAtOnceAgreeWithOne();
     void noDictionaryWhereNoneIsInstalled();
     void readsAsItAlwaysHas_data();
     void readsAsItAlwaysHas();
@@ -376,6 +377,44 @@ void TestWordReader::threadsSharingAReaderReadAsOneDoes() {
         t.join();
     for (const QStringList& part : parts)
         QCOMPARE(part, alone);
+}
+
+void TestWordReader::threadsCheckingAtOnceAgreeWithOne() {
+    // Distinct words of the dictionary's own list and the same words spoiled, checked by eight
+    // threads at once: enough asked of hunspell for the threads to find every copy busy, so that
+    // more copies are loaded and used while they check.
+    const std::shared_ptr<const dictionary::Speller> alone = dictionary::Speller::open();
+    QVERIFY(alone);
+    QFile dic(alone->dicPath());
+    QVERIFY(dic.open(QIODevice::ReadOnly));
+    dic.readLine();
+    QStringList words;
+    while (!dic.atEnd() && words.size() < 24000) {
+        const QString stem = QString::fromUtf8(dic.readLine()).section(u'/', 0, 0).trimmed();
+        words << stem << stem + QStringLiteral("ть");
+    }
+    QList<bool> expected;
+    for (const QString& w : words)
+        expected << alone->check(w);
+    QVERIFY(expected.contains(true) && expected.contains(false));
+
+    const std::shared_ptr<const dictionary::Speller> shared = dictionary::Speller::open();
+    constexpr int Threads = 8;
+    std::array<QList<bool>, Threads> got;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread in its own order, so that they ask for different words at once.
+            for (qsizetype k = 0; k < words.size(); ++k)
+                got[size_t(t)] << shared->check(words[(k * (2 * t + 1) + t * 997) % words.size()]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < Threads; ++t)
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            const qsizetype w = (k * (2 * t + 1) + t * 997) % words.size();
+            QVERIFY2(got[size_t(t)][k] == expected[w], qPrintable(words[w]));
+        }
 }
 
 void TestWordReader::theStemTestTurnsAwayOnlyNonWords() {
