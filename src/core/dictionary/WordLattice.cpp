@@ -70,7 +70,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
                 e.inner += Pairs[e.last][i];
             e.last = i;
         }
-        edges[size_t(p)].push_back(std::move(e));
+        edges[size_t(p)].push_back(e);
     };
     for (qsizetype p = 0; p < n; ++p) {
         const char16_t c = w[p].unicode();
