@@ -182,6 +182,25 @@ void TestStreaming::acrossSliceEnds_data() {
     QTest::newRow("lines about as long as a file chunk, Cyrillic")
         << QStringLiteral("щука\n").toUtf8().repeated(int(Chunk)) + aboutAChunk.repeated(3) << "rl";
 
+    // A long plain ASCII start is looked through on several threads, each a stretch of its own
+    // (2 MiB at least): the first byte of another kind decides, in whichever stretch it stands.
+    // (Under the 8 Mi characters that a whole text is reported for.)
+    const QByteArray ascii =
+        QByteArray("Privet, shchuka! SHCH Shch 'ja'\r\n").repeated(300'000).left(7'000'000);
+    QStringEncoder cp1251("windows-1251");
+    const QByteArray russian1251 =
+        cp1251.encode(QStringLiteral("Съешь же ещё этих мягких булок\r\n").repeated(200));
+    const QByteArray russianUtf8 =
+        QStringLiteral("Съешь же ещё этих мягких булок\r\n").repeated(200).toUtf8();
+    QTest::newRow("plain ASCII, then windows-1251 in a later stretch")
+        << ascii.left(5'000'123) + russian1251 + ascii.left(1'000'000) << "lr";
+    QTest::newRow("plain ASCII, then windows-1251, later UTF-8: the first decides")
+        << ascii.left(3'000'001) + russian1251 + ascii.left(3'000'000) + russianUtf8 << "lr";
+    QTest::newRow("plain ASCII, UTF-8 just after the first slice")
+        << ascii.left(Slice) + russianUtf8 + ascii << "lr";
+    QTest::newRow("plain ASCII, UTF-8 as the last bytes") << ascii + QStringLiteral("ж").toUtf8() << "rl";
+    QTest::newRow("all plain ASCII, several stretches") << ascii << "lr";
+
     // UTF-16 with its byte-order mark: a surrogate pair split between two slices.
     QStringEncoder utf16(QStringEncoder::Utf16LE);
     QByteArray le("\xFF\xFE");

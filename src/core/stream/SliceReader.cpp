@@ -2,12 +2,17 @@
 
 #include "stream/StreamConvert.h"
 #include "stream/UninitialisedBuffer.h"
+#include "text/EncodingSniffer.h"
 
 #include <QFileDevice>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -103,6 +108,52 @@ qint64 SliceReader::lastLineStart(qint64 from, qint64 end, qint64 reach) {
         to = at;
     }
     return from;
+}
+
+qint64 SliceReader::plainAsciiEnd(qint64 from, qint64 end, int threads, QString& reason) const {
+    // A stretch for each thread of at least this much: a thread costs about what it reads in this.
+    constexpr qint64 LeastStretch = 2 * 1024 * 1024;
+    const qint64 length = std::max<qint64>(end - from, 0);
+    const int stretches = int(std::clamp<qint64>(length / LeastStretch, 1, std::max(threads, 1)));
+    const qint64 stretch = (length + stretches - 1) / stretches;
+    std::atomic<qint64> found{end};  // the first such byte found yet
+    std::atomic<qint64> failed{end}; // the first offset that could not be read
+    std::mutex reasonMutex;
+    auto least = [](std::atomic<qint64>& value, qint64 offset) {
+        for (qint64 seen = value.load(); offset < seen && !value.compare_exchange_weak(seen, offset);) {
+        }
+    };
+    auto scan = [&](qint64 begin, qint64 stop) {
+        Buffer<char> bytes(size_t(std::min<qint64>(ReadSliceBytes, std::max<qint64>(stop - begin, 1))));
+        QString why;
+        for (qint64 at = begin; at < stop && at < found.load(std::memory_order_relaxed);) {
+            const qint64 got =
+                readAt(bytes.data(), std::min<qint64>(qint64(bytes.size()), stop - at), at, why);
+            if (got < 0) {
+                least(failed, at);
+                const std::lock_guard lock(reasonMutex);
+                if (failed.load() == at)
+                    reason = why;
+                return;
+            }
+            if (got == 0)
+                return; // the file is shorter than it was: what follows is read as it comes
+            const qsizetype plain = text::plainAsciiLength(QByteArrayView(bytes.data(), got));
+            if (plain < got) {
+                least(found, at + plain);
+                return;
+            }
+            at += got;
+        }
+    };
+    std::vector<std::thread> others;
+    for (int k = 1; k < stretches; ++k)
+        others.emplace_back(scan, from + k * stretch, std::min(end, from + (k + 1) * stretch));
+    scan(from, std::min(end, from + stretch));
+    for (std::thread& t : others)
+        t.join();
+    // A stretch that could not be read matters only before the first byte found.
+    return failed.load() < found.load() ? -1 : found.load();
 }
 
 bool SliceReader::seek(qint64 offset) {

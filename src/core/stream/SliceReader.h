@@ -40,6 +40,12 @@ public:
     /// -1 on a failure (reason() says why).
     qint64 lastLineStart(qint64 from, qint64 end, qint64 reach);
 
+    /// Where the first byte that is not plain ASCII (text::plainAsciiLength()) stands in the
+    /// file's bytes from `from` to `end`: `end` when there is none, -1 on a failure (`reason`
+    /// says why). The bytes are cut into a stretch for each of up to `threads` threads, which
+    /// read with readAt(), each only as far as no byte has been found before.
+    qint64 plainAsciiEnd(qint64 from, qint64 end, int threads, QString& reason) const;
+
     /// Reads on from `offset` of the file.
     bool seek(qint64 offset);
     /// Where the next read() of the file reads from.

@@ -153,6 +153,17 @@ std::optional<Ahead> decideAhead(const SliceReader& reader) {
     const std::unique_ptr<char[]> slice(new char[size_t(ReadSliceBytes)]);
     QString reason;
     for (qint64 at = reader.start(); !sniffer.full();) {
+        // Past the first slice, a plain ASCII stretch is looked through on every core, to the
+        // plain byte before the first other one.
+        if (at > reader.start() && sniffer.windowStart() < 0 && reader.size() - at > ReadSliceBytes) {
+            const qint64 plainEnd = reader.plainAsciiEnd(at, reader.size(), platform::usableCores(), reason);
+            if (plainEnd < 0)
+                return std::nullopt;
+            if (plainEnd - 1 > at) {
+                sniffer.passPlainAscii(plainEnd - 1 - at);
+                at = plainEnd - 1;
+            }
+        }
         const qint64 got = reader.readAt(slice.get(), ReadSliceBytes, at, reason);
         if (got < 0)
             return std::nullopt;

@@ -190,6 +190,11 @@ void EncodingSniffer::feed(QByteArrayView bytes) {
     s.fed += bytes.size();
 }
 
+void EncodingSniffer::passPlainAscii(qint64 count) {
+    Q_ASSERT(m->windowStart < 0 && m->fed > 0 && count >= 0);
+    m->fed += count;
+}
+
 bool EncodingSniffer::full() const {
     return m->window.size() >= DecisionBytes;
 }

@@ -73,6 +73,11 @@ public:
     void continuesText();
 
     void feed(QByteArrayView bytes);
+    /// Takes `count` bytes of plain ASCII as fed without seeing them (they were looked through
+    /// elsewhere): only while every byte fed is plain ASCII, after the first byte. The bytes fed
+    /// next follow them; the window's decision reads the plain byte before it, so they start
+    /// with a plain byte.
+    void passPlainAscii(qint64 count);
     /// The encoding decided on the window as fed so far, taken as all of the text unless more
     /// bytes are to come (a pipe that stalled): then a UTF-8 sequence cut by the end of what came
     /// is left out of the decision.
