@@ -189,14 +189,22 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     // The partials in the order better() gives, ties by their index: sorted by one packed key each.
     thread_local std::vector<qint64> order;
     thread_local std::vector<Partial> kept;
+    // The `count` smallest keys are kept in a heap with the largest of them on top: most
+    // partials are worse than that and cost one comparison that is nearly always the same.
     auto keep = [&](std::vector<Partial>& here, size_t count, bool sorted) {
         order.clear();
-        for (size_t k = 0; k < here.size(); ++k)
-            order.push_back(qint64(here[k].key()) * (qint64(1) << 32) | qint64(here[k].cost) << 16 |
-                            qint64(k));
-        if (order.size() > count) {
-            std::nth_element(order.begin(), order.begin() + qsizetype(count), order.end());
-            order.resize(count);
+        for (size_t k = 0; k < here.size(); ++k) {
+            const qint64 key =
+                qint64(here[k].key()) * (qint64(1) << 32) | qint64(here[k].cost) << 16 | qint64(k);
+            if (order.size() < count) {
+                order.push_back(key);
+                if (order.size() == count)
+                    std::make_heap(order.begin(), order.end());
+            } else if (key < order.front()) {
+                std::pop_heap(order.begin(), order.end());
+                order.back() = key;
+                std::push_heap(order.begin(), order.end());
+            }
         }
         if (sorted)
             std::sort(order.begin(), order.end());
