@@ -34,9 +34,9 @@ constexpr int CapitalBias = 12;
 // Mean odds above this (Russian in Latin letters against English, sixteenths of a bit per pair)
 // spare a word the English dictionary.
 constexpr int EnglishLetters = 16;
-// Mean odds below this in a part of a word that is written with a capital in each part (Wi-Fi)
-// keep it as a name, though each part may read as Russian.
-constexpr int NamePartOdds = -16;
+// Mean odds below this in one of the words of a hyphenated word written with a capital in each
+// (Wi-Fi) keep it as a name, though each may read as Russian.
+constexpr int NameWordOdds = -16;
 // Per letter, in sixteenths of a bit: a word the layout reads as Russian at least as plausible
 // as LayoutFloor, and LayoutMargin likelier than what the reader made of it, is read by the layout.
 constexpr int LayoutFloor = 8;
@@ -100,10 +100,10 @@ bool isKeyCombination(QStringView core) {
     if (!core.contains(u'+'))
         return false;
     bool modifier = false;
-    for (QStringView part : core.split(u'+')) {
-        if (part.isEmpty() || !isKeyName(part))
+    for (QStringView key : core.split(u'+')) {
+        if (key.isEmpty() || !isKeyName(key))
             return false;
-        modifier |= isModifier(part);
+        modifier |= isModifier(key);
     }
     return modifier;
 }
@@ -465,14 +465,14 @@ TokenChoice TokenSorter::byWords(QStringView token, QStringView core, bool russi
 }
 
 bool TokenSorter::hyphenatedName(QStringView core) {
-    int parts = 0, least = 0;
-    for (QStringView part : core.split(u'-')) {
-        if (part.isEmpty() || !isLatin(part[0]) || !part[0].isUpper())
+    int words = 0, least = 0;
+    for (QStringView word : core.split(u'-')) {
+        if (word.isEmpty() || !isLatin(word[0]) || !word[0].isUpper())
             return false;
-        least = std::min(least, latinOdds(part));
-        ++parts;
+        least = std::min(least, latinOdds(word));
+        ++words;
     }
-    return parts >= 2 && least < NamePartOdds;
+    return words >= 2 && least < NameWordOdds;
 }
 
 bool TokenSorter::layoutAfter(const TokenChoice& choice, bool layoutBefore) {

@@ -66,7 +66,7 @@ TokenCore coreOf(QStringView token);
 ///     the Russian dictionary knows it; a letter alone is Russian (or a preposition on the wrong
 ///     layout), and so are a number with a Russian ending (25-j) and two letters that the reader
 ///     makes a Russian word of one letter (zh); capitals the English dictionary knows are an
-///     acronym, and a hyphenated name with a capital in each part one when its letters favour
+///     acronym, and a hyphenated name with a capital in each word one when its letters favour
 ///     English; a token all of whose words the Russian dictionary knows is Russian, but for a
 ///     capital inside a sentence, after a token kept as written or in brackets, on a word the
 ///     English dictionary knows in lower case (English); then one the English dictionary knows is
@@ -105,7 +105,7 @@ public:
     bool russianWords(QStringView text, qsizetype longest = 1) const;
 
 private:
-    /// A word of parts joined by hyphens, each with a capital, one of whose letters favour English
+    /// Words joined by hyphens, each with a capital, one of whose letters favour English
     /// (Wi-Fi).
     static bool hyphenatedName(QStringView core);
     bool englishWord(QStringView core) const;
