@@ -135,6 +135,12 @@ bool holdsLineBreak(const StreamSettings& settings) {
     return engine::holdsLineBreak(*settings.additional);
 }
 
+/// The threads a conversion works on: one for each core the process may use, up to twelve (more
+/// add memory and little speed).
+int streamThreads() {
+    return std::min(platform::usableCores(), 12);
+}
+
 /// The encoding of a regular file decided ahead, and the bytes of its byte-order mark.
 struct Ahead {
     text::TextEncoding encoding = text::TextEncoding::Utf8;
@@ -156,7 +162,7 @@ std::optional<Ahead> decideAhead(const SliceReader& reader) {
         // Past the first slice, a plain ASCII stretch is looked through on every core, to the
         // plain byte before the first other one.
         if (at > reader.start() && sniffer.windowStart() < 0 && reader.size() - at > ReadSliceBytes) {
-            const qint64 plainEnd = reader.plainAsciiEnd(at, reader.size(), platform::usableCores(), reason);
+            const qint64 plainEnd = reader.plainAsciiEnd(at, reader.size(), streamThreads(), reason);
             if (plainEnd < 0)
                 return std::nullopt;
             if (plainEnd - 1 > at) {
@@ -194,7 +200,7 @@ public:
         // at line ends; a text without line ends goes on in one run. So do the line-wise runs
         // of a pipe. Neither cuts where an entry of the table may match across a line end.
         // The threads follow the cores the process may use: one core, no thread of its own.
-        const int threads = std::min(platform::usableCores(), 12);
+        const int threads = streamThreads();
         if (!settings.report && m_cutsAtLineEnds &&
             (settings.direction == run::NaTranslateLR || settings.direction == run::NaTranslateRL))
             m_workers.emplace(settings, result, m_runs, threads);
