@@ -10,12 +10,23 @@ namespace dictionary {
 
 namespace {
 
-constexpr quint64 HashStart = 0xcbf29ce484222325ull;
+// A text's hash is polynomial: hash(a + b) = hash(a) * shift(b) + hash(b), shift(b) being
+// HashBase to the length of b. So a stem's hash is its word's first units' hash carried on over
+// the strip, and a word's endings are hashed from its end, one unit more each time.
+constexpr quint64 HashBase = 0x100000001b3ull;
 
-quint64 hashOn(quint64 h, QStringView s) {
+quint64 hashOf(QStringView s) {
+    quint64 h = 0;
     for (QChar u : s)
-        h = (h ^ u.unicode()) * 0x100000001b3ull;
+        h = h * HashBase + u.unicode();
     return h;
+}
+
+quint64 shiftOf(qsizetype length) {
+    quint64 shift = 1;
+    for (qsizetype i = 0; i < length; ++i)
+        shift *= HashBase;
+    return shift;
 }
 
 // What the table keeps of a stem's hash: two stems that share it only let a word through to
@@ -65,16 +76,19 @@ std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QStri
             it = byAppend.insert(append, int(forms->m_suffixes.size()));
             forms->m_suffixes.push_back({append, {}});
         }
-        std::vector<QString>& strips = forms->m_suffixes[size_t(*it)].strips;
-        if (std::find(strips.begin(), strips.end(), strip) == strips.end())
-            strips.push_back(strip);
+        std::vector<Strip>& strips = forms->m_suffixes[size_t(*it)].strips;
+        const Strip taken{hashOf(strip), shiftOf(strip.size())};
+        if (std::none_of(strips.begin(), strips.end(),
+                         [&](const Strip& s) { return s.hash == taken.hash && s.shift == taken.shift; }))
+            strips.push_back(taken);
     }
     for (size_t k = 0; k < forms->m_suffixes.size(); ++k) {
         const QString& append = forms->m_suffixes[k].append;
         forms->m_longestAppend = std::max(forms->m_longestAppend, append.size());
-        const quint64 h = hashOn(HashStart, append);
+        const quint64 h = hashOf(append);
         forms->m_byHash.emplace_back(h, int(k));
-        forms->m_appendBits[(h >> 6) & 1023] |= quint64(1) << (h & 63);
+        const quint64 folded = h ^ (h >> 32);
+        forms->m_appendBits[(folded >> 6) & 1023] |= quint64(1) << (folded & 63);
     }
     std::sort(forms->m_byHash.begin(), forms->m_byHash.end());
 
@@ -94,8 +108,7 @@ std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QStri
             ++end;
         if (end == 0)
             continue;
-        const quint32 h =
-            slotHash(hashOn(HashStart, QString::fromUtf8(line.first(end)).remove(u'\\').toLower()));
+        const quint32 h = slotHash(hashOf(QString::fromUtf8(line.first(end)).remove(u'\\').toLower()));
         if (4 * (used + 1) > 3 * qsizetype(forms->m_stems.size())) {
             // More stems than the count said: grow.
             std::vector<quint32> old = std::move(forms->m_stems);
@@ -137,25 +150,29 @@ bool WordForms::mayBeWord(QStringView w) const {
     constexpr qsizetype Longest = 128;
     if (n >= Longest)
         return true;
-    std::array<quint64, Longest> prefix; // prefix[i]: the hash of w's first i units
-    prefix[0] = HashStart;
+    std::array<quint64, Longest + 1> prefix; // prefix[i]: the hash of w's first i units
+    prefix[0] = 0;
     for (qsizetype i = 0; i < n; ++i)
-        prefix[size_t(i + 1)] = hashOn(prefix[size_t(i)], w.sliced(i, 1));
+        prefix[size_t(i + 1)] = prefix[size_t(i)] * HashBase + w[i].unicode();
     if (hasStem(prefix[size_t(n)]))
         return true;
+    quint64 ending = 0, shift = 1; // the hash of w's last `length` units, and its shift
     for (qsizetype length = 0; length <= m_longestAppend && length <= n; ++length) {
-        const QStringView end = w.last(length);
-        const quint64 h = hashOn(HashStart, end);
-        if (!hasBit(m_appendBits, h))
+        if (length > 0) {
+            ending += w[n - length].unicode() * shift;
+            shift *= HashBase;
+        }
+        if (!hasBit(m_appendBits, ending))
             continue;
+        const QStringView end = w.last(length);
         // Two appends of one hash are told apart by their text.
-        for (auto it = std::lower_bound(m_byHash.begin(), m_byHash.end(), std::pair(h, 0));
-             it != m_byHash.end() && it->first == h; ++it) {
+        for (auto it = std::lower_bound(m_byHash.begin(), m_byHash.end(), std::pair(ending, 0));
+             it != m_byHash.end() && it->first == ending; ++it) {
             const Suffix& suffix = m_suffixes[size_t(it->second)];
             if (suffix.append != end)
                 continue;
-            for (const QString& strip : suffix.strips)
-                if (hasStem(hashOn(prefix[size_t(n - length)], strip)))
+            for (const Strip& strip : suffix.strips)
+                if (hasStem(prefix[size_t(n - length)] * strip.shift + strip.hash))
                     return true;
         }
     }

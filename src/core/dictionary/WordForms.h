@@ -29,9 +29,14 @@ private:
     bool hasStem(quint64 hash) const;
 
     std::vector<quint32> m_stems; ///< open addressing by (folded) hash, 0 for a free slot
+    /// What a rule takes off the stem, as its hash and the shift of its length (WordForms.cpp).
+    struct Strip {
+        quint64 hash;
+        quint64 shift;
+    };
     struct Suffix {
         QString append;
-        std::vector<QString> strips; ///< what the rules with this append take off the stem
+        std::vector<Strip> strips; ///< what the rules with this append take off the stem
     };
     std::vector<Suffix> m_suffixes;
     /// m_suffixes by the hash of the append (hashed as a word's last units are), sorted.
@@ -40,7 +45,8 @@ private:
     /// be no append by one bit, without the search.
     std::array<quint64, 1024> m_appendBits{};
     static bool hasBit(const std::array<quint64, 1024>& bits, quint64 hash) {
-        return (bits[(hash >> 6) & 1023] >> (hash & 63)) & 1;
+        const quint64 folded = hash ^ (hash >> 32);
+        return (bits[(folded >> 6) & 1023] >> (folded & 63)) & 1;
     }
     qsizetype m_longestAppend = 0;
 };
