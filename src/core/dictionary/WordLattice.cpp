@@ -189,25 +189,21 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     // The partials in the order better() gives, ties by their index: sorted by one packed key each.
     thread_local std::vector<qint64> order;
     thread_local std::vector<Partial> kept;
-    // The `count` smallest keys are kept in a heap with the largest of them on top: most
-    // partials are worse than that and cost one comparison that is nearly always the same.
-    auto keep = [&](std::vector<Partial>& here, size_t count, bool sorted) {
+    // The `count` best partials, best first: their keys are kept in order, the worst last, which
+    // most partials are no better than, at the cost of one comparison that is nearly always the
+    // same (a partition of them all branched at random on every key).
+    auto keep = [&](std::vector<Partial>& here, size_t count) {
         order.clear();
         for (size_t k = 0; k < here.size(); ++k) {
             const qint64 key =
                 qint64(here[k].key()) * (qint64(1) << 32) | qint64(here[k].cost) << 16 | qint64(k);
-            if (order.size() < count) {
-                order.push_back(key);
-                if (order.size() == count)
-                    std::make_heap(order.begin(), order.end());
-            } else if (key < order.front()) {
-                std::pop_heap(order.begin(), order.end());
-                order.back() = key;
-                std::push_heap(order.begin(), order.end());
+            if (order.size() == count) {
+                if (key >= order.back())
+                    continue;
+                order.pop_back();
             }
+            order.insert(std::upper_bound(order.begin(), order.end(), key), key);
         }
-        if (sorted)
-            std::sort(order.begin(), order.end());
         kept.clear();
         for (const qint64 o : order)
             kept.push_back(here[size_t(o & 0xffff)]);
@@ -215,7 +211,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     };
     auto prune = [&](std::vector<Partial>& here) {
         if (here.size() > size_t(BeamWidth))
-            keep(here, BeamWidth, false);
+            keep(here, BeamWidth);
     };
     at[0].push_back({-1, -1, nullptr, 0, 0, Boundary, 0, quint8(TableBit | AllWaysBits), 0});
     for (qsizetype p = 0; p < n; ++p) {
@@ -243,7 +239,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     auto& done = at[size_t(n)];
     for (Partial& c : done)
         c.score += Pairs[c.last][Boundary];
-    keep(done, BeamWidth, true);
+    keep(done, BeamWidth);
     std::vector<Candidate> out;
     for (size_t k = 0; k < done.size() && k < size_t(MaxCandidates); ++k) {
         const Edge* path[MaxWordUnits + 1];
