@@ -41,8 +41,8 @@ private:
     std::vector<Suffix> m_suffixes;
     /// m_suffixes by the hash of the append (hashed as a word's last units are), sorted.
     std::vector<std::pair<quint64, int>> m_byHash;
-    /// A bit for each append by the low bits of its hash: most of a word's endings are told to
-    /// be no append by one bit, without the search.
+    /// A bit for each append, by the low bits of its folded hash: most of a word's endings are
+    /// told to be no append by one bit, without the search.
     std::array<quint64, 1024> m_appendBits{};
     static bool hasBit(const std::array<quint64, 1024>& bits, quint64 hash) {
         const quint64 folded = hash ^ (hash >> 32);

@@ -186,12 +186,12 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
             }
         }
     };
-    // The partials in the order better() gives, ties by their index: sorted by one packed key each.
+    // Keeps the `count` best partials, best first: in the order better() gives, ties by their
+    // index, by one packed key each. The keys are kept in order, the worst last, which most
+    // partials are no better than, at the cost of one comparison that is nearly always the same
+    // (a partition of them all branched at random on every key).
     thread_local std::vector<qint64> order;
     thread_local std::vector<Partial> kept;
-    // The `count` best partials, best first: their keys are kept in order, the worst last, which
-    // most partials are no better than, at the cost of one comparison that is nearly always the
-    // same (a partition of them all branched at random on every key).
     auto keep = [&](std::vector<Partial>& here, size_t count) {
         order.clear();
         for (size_t k = 0; k < here.size(); ++k) {
