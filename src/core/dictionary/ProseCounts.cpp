@@ -53,8 +53,8 @@ constexpr PairCount PairCounts[] = {
 
 } // namespace
 
-int countOf(const QString& word) {
-    return wordCounts().value(QStringView(word), 0);
+int countOf(QStringView word) {
+    return wordCounts().value(word, 0);
 }
 
 // The word written with its ё, when `lower` is the е spelling of a word of YoWords.

@@ -7,7 +7,7 @@ namespace dictionary {
 
 /// How often `word` (lower case) stands in the project's word counts of Russian prose
 /// (RussianWords.inc); 0 for a word they do not hold.
-int countOf(const QString& word);
+int countOf(QStringView word);
 
 /// The word written with its ё, when `lower` is the е spelling of a word with ё whose е spelling
 /// is no other word (RussianYo.inc); empty otherwise.

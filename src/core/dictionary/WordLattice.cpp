@@ -240,18 +240,36 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
     for (Partial& c : done)
         c.score += Pairs[c.last][Boundary];
     keep(done, BeamWidth);
+    // The candidates' texts one after the other in one buffer of the thread's, sized first, so
+    // that their views stay put.
+    const size_t count = std::min(done.size(), size_t(MaxCandidates));
+    thread_local std::vector<const Edge*> paths;
+    thread_local std::vector<int> steps;
+    paths.clear();
+    steps.clear();
+    size_t length = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t from = paths.size();
+        for (const Partial* c = &done[k]; c->edge && paths.size() - from <= size_t(MaxWordUnits);
+             c = &at[size_t(c->from)][size_t(c->parent)]) {
+            paths.push_back(c->edge);
+            length += size_t(c->edge->out.size());
+        }
+        steps.push_back(int(paths.size() - from));
+    }
+    thread_local std::vector<char16_t> texts;
+    texts.resize(length);
     std::vector<Candidate> out;
-    for (size_t k = 0; k < done.size() && k < size_t(MaxCandidates); ++k) {
-        const Edge* path[MaxWordUnits + 1];
-        int steps = 0;
-        for (const Partial* c = &done[k]; c->edge && steps <= MaxWordUnits;
-             c = &at[size_t(c->from)][size_t(c->parent)])
-            path[steps++] = c->edge;
-        QString text;
-        text.reserve(2 * steps);
-        while (steps > 0)
-            text += path[--steps]->out;
-        out.push_back({text, done[k].cost, done[k].score, done[k].last, done[k].ways});
+    out.reserve(count);
+    char16_t* to = texts.data();
+    for (size_t k = 0, from = 0; k < count; from += size_t(steps[k]), ++k) {
+        const char16_t* start = to;
+        for (size_t e = from + size_t(steps[k]); e > from; --e) {
+            const QStringView piece = paths[e - 1]->out;
+            to = std::copy(piece.utf16(), piece.utf16() + piece.size(), to);
+        }
+        out.push_back(
+            {QStringView(start, to - start), done[k].cost, done[k].score, done[k].last, done[k].ways});
     }
     return out;
 }
@@ -259,7 +277,7 @@ std::vector<WordReader::Candidate> WordReader::build(QStringView w) const {
 QStringList WordReader::candidates(QStringView lowerWord) const {
     QStringList out;
     for (const Candidate& c : build(lowerWord))
-        out << c.out;
+        out << c.out.toString();
     return out;
 }
 

@@ -32,7 +32,7 @@ inline constexpr quint8 TableBit = 1 << TableWay;
 inline constexpr quint8 AllWaysBits = quint8((1 << WayCount) - 1) & ~TableBit;
 
 struct WordReader::Candidate {
-    QString out;
+    QStringView out; // the calling thread's own text, until its next build()
     int cost = 0;
     int score = 0; // letter pairs, sixteenths of a bit
     int last = Boundary;

@@ -19,7 +19,7 @@ namespace {
 // about 10 microseconds).
 constexpr int MinPair = -180;
 
-bool plausible(const QString& s) {
+bool plausible(QStringView s) {
     int last = Boundary;
     for (QChar u : s) {
         const int i = pairIndex(u.unicode());
@@ -30,7 +30,7 @@ bool plausible(const QString& s) {
     return Pairs[last][Boundary] >= MinPair;
 }
 
-bool allCyrillic(const QString& s) {
+bool allCyrillic(QStringView s) {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return engine::LetterIndex(c.unicode()) >= 0; });
 }
 
@@ -52,16 +52,16 @@ Capitals capitalsOf(QStringView word) {
     return firstUpper ? Capitals::First : Capitals::None;
 }
 
-QString withCapitals(const QString& lower, Capitals capitals) {
+QString withCapitals(QStringView lower, Capitals capitals) {
     switch (capitals) {
     case Capitals::All:
         return engine::upperSimple(lower);
     case Capitals::First:
-        return lower.isEmpty() ? lower : engine::upperSimple(lower.left(1)) + lower.mid(1);
+        return lower.isEmpty() ? QString() : engine::upperSimple(lower.first(1)) + lower.sliced(1);
     case Capitals::None:
         break;
     }
-    return lower;
+    return lower.toString();
 }
 
 // Numbers the readers, for the threads' own caches.
@@ -201,9 +201,10 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
     // capitals as well as in lower case, and a proper name only with its capital. (The word counts
     // are no substitute: they hold words hunspell does not, such as "виндовс", which would then
     // read "Windows" as Russian.)
-    auto isWord = [&](const QString& out) {
+    auto isWord = [&](QStringView out) {
         return allCyrillic(out) && plausible(out) &&
-               m_speller->check(capitals == Capitals::None ? out : withCapitals(out, capitals));
+               (capitals == Capitals::None ? m_speller->check(out)
+                                           : m_speller->check(withCapitals(out, capitals)));
     };
     // The dictionary is the cost of a word: the candidates are checked best first, and only as far
     // as a choice can still change. A valid table reading is weighed only against frequent words
@@ -220,7 +221,7 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
             (c.cost > OverrideCost || (count == 0 && c.cost != SignCost)))
             continue;
         if (isWord(c.out)) {
-            valid.push_back({c.out, c.cost, count, c.score, c.ways});
+            valid.push_back({c.out.toString(), c.cost, count, c.score, c.ways});
             after = std::max(after, 0);
         } else if (after >= 0) {
             ++after;
@@ -262,7 +263,7 @@ std::shared_ptr<const WordReader::Entry> WordReader::readUncached(QStringView wo
                     if (((c.ways >> way) & 1) && (!best || c.score > best->score))
                         best = &c;
                 if (best && best->out != table && allCyrillic(best->out))
-                    unknown[size_t(way)] = best->out;
+                    unknown[size_t(way)] = best->out.toString();
             }
         return done();
     }
