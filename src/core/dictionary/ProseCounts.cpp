@@ -40,6 +40,22 @@ char16_t withoutDots(char16_t c) {
     return c == u'ё' ? u'е' : c;
 }
 
+// A table's word (up to its 0) against `key`, unit by unit, `fold` applied to both: below 0 when
+// the word comes first, as QStringView::compare() orders them. Without measuring the word first,
+// which a search would do at every step.
+template <typename Fold> int compareTo(const char16_t* word, QStringView key, Fold fold) {
+    qsizetype i = 0;
+    for (; word[i] != 0 && i < key.size(); ++i)
+        if (const char16_t a = fold(word[i]), b = fold(key[i].unicode()); a != b)
+            return a < b ? -1 : 1;
+    if (word[i] != 0)
+        return 1;
+    return i < key.size() ? -1 : 0;
+}
+char16_t asIs(char16_t c) {
+    return c;
+}
+
 // Word pairs of Russian prose (tools/make-russian-pairs.py): a word and the next, a word and the
 // ending of the next ("-ть"), and ("", ending) for how often any word ends so; sorted.
 struct PairCount {
@@ -61,16 +77,10 @@ int countOf(QStringView word) {
 QString withYo(const QString& lower) {
     if (!lower.contains(u'е'))
         return {};
-    auto less = [](QStringView a, QStringView b) {
-        const qsizetype n = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < n; ++i)
-            if (withoutDots(a[i].unicode()) != withoutDots(b[i].unicode()))
-                return withoutDots(a[i].unicode()) < withoutDots(b[i].unicode());
-        return a.size() < b.size();
-    };
-    const auto* it = std::lower_bound(std::begin(YoWords), std::end(YoWords), QStringView(lower),
-                                      [&](const char16_t* w, QStringView key) { return less(w, key); });
-    if (it == std::end(YoWords) || less(lower, *it))
+    const auto* it = std::lower_bound(
+        std::begin(YoWords), std::end(YoWords), QStringView(lower),
+        [](const char16_t* w, QStringView key) { return compareTo(w, key, withoutDots) < 0; });
+    if (it == std::end(YoWords) || compareTo(*it, lower, withoutDots) != 0)
         return {};
     return QString::fromUtf16(*it);
 }
@@ -78,11 +88,11 @@ QString withYo(const QString& lower) {
 int pairCount(QStringView previous, QStringView next) {
     const auto* it = std::lower_bound(std::begin(PairCounts), std::end(PairCounts), std::pair(previous, next),
                                       [](const PairCount& p, const std::pair<QStringView, QStringView>& key) {
-                                          const int c = QStringView(p.previous).compare(key.first);
-                                          return c != 0 ? c < 0 : QStringView(p.next).compare(key.second) < 0;
+                                          const int c = compareTo(p.previous, key.first, asIs);
+                                          return c != 0 ? c < 0 : compareTo(p.next, key.second, asIs) < 0;
                                       });
-    return it != std::end(PairCounts) && QStringView(it->previous) == previous &&
-                   QStringView(it->next) == next
+    return it != std::end(PairCounts) && compareTo(it->previous, previous, asIs) == 0 &&
+                   compareTo(it->next, next, asIs) == 0
                ? it->count
                : 0;
 }
