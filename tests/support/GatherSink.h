@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 /// Gathers what a streaming run emits.
 class GatherSink : public run::StreamSink {
 public:
@@ -12,3 +14,10 @@ public:
     QString text;
     QString log;
 };
+
+/// Feeds `text` to `run` in slices of `slice` units, then finishes the run.
+inline void feedInSlices(run::StreamingRun& run, QStringView text, qsizetype slice, run::StreamSink& sink) {
+    for (qsizetype at = 0; at < text.size(); at += slice)
+        run.feed(text.sliced(at, std::min(slice, text.size() - at)), sink);
+    run.finish(sink);
+}

@@ -87,8 +87,8 @@ std::unique_ptr<const WordForms> WordForms::load(const QString& aff, const QStri
         forms->m_longestAppend = std::max(forms->m_longestAppend, append.size());
         const quint64 h = hashOf(append);
         forms->m_byHash.emplace_back(h, int(k));
-        const quint64 folded = h ^ (h >> 32);
-        forms->m_appendBits[(folded >> 6) & 1023] |= quint64(1) << (folded & 63);
+        const auto [word, bit] = appendBit(h);
+        forms->m_appendBits[word] |= bit;
     }
     std::sort(forms->m_byHash.begin(), forms->m_byHash.end());
 
@@ -162,7 +162,7 @@ bool WordForms::mayBeWord(QStringView w) const {
             ending += w[n - length].unicode() * shift;
             shift *= HashBase;
         }
-        if (!hasBit(m_appendBits, ending))
+        if (const auto [word, bit] = appendBit(ending); !(m_appendBits[word] & bit))
             continue;
         const QStringView end = w.last(length);
         // Two appends of one hash are told apart by their text.

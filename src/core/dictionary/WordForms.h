@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dictionary {
@@ -44,9 +45,10 @@ private:
     /// A bit for each append, by the low bits of its folded hash: most of a word's endings are
     /// told to be no append by one bit, without the search.
     std::array<quint64, 1024> m_appendBits{};
-    static bool hasBit(const std::array<quint64, 1024>& bits, quint64 hash) {
+    /// The word of m_appendBits and the bit in it that stand for a hash.
+    static std::pair<size_t, quint64> appendBit(quint64 hash) {
         const quint64 folded = hash ^ (hash >> 32);
-        return (bits[(folded >> 6) & 1023] >> (folded & 63)) & 1;
+        return {size_t((folded >> 6) & 1023), quint64(1) << (folded & 63)};
     }
     qsizetype m_longestAppend = 0;
 };

@@ -313,9 +313,7 @@ void TestTokenSorter::anySplitOfTheStreamGivesTheSameText() {
         run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
         run.useTokens(m_dictionary->tokens());
         GatherSink g;
-        for (qsizetype at = 0; at < text.size(); at += slice)
-            run.feed(QStringView(text).sliced(at, std::min(slice, text.size() - at)), g);
-        run.finish(g);
+        feedInSlices(run, text, slice, g);
         QCOMPARE(g.text, whole);
     }
 }

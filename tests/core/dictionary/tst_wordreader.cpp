@@ -271,9 +271,7 @@ void TestWordReader::anySplitOfTheStreamGivesTheSameText() {
         run::StreamingRun run(run::NaTranslateLR, engine::defaultStandardTable(), {}, false, noon);
         run.useDictionary(m_dictionary->reader(engine::defaultStandardTable()));
         GatherSink g;
-        for (qsizetype at = 0; at < text.size(); at += slice)
-            run.feed(QStringView(text).sliced(at, std::min(slice, text.size() - at)), g);
-        run.finish(g);
+        feedInSlices(run, text, slice, g);
         QCOMPARE(g.text, whole);
     }
 }
